@@ -1,0 +1,33 @@
+# Shared compile settings and the small helpers that every module, test and
+# benchmark folder uses, so that each CMakeLists.txt lists only its files.
+
+add_library(cone_warnings INTERFACE)
+target_compile_options(cone_warnings INTERFACE -Wall -Wextra -Wpedantic
+                       $<$<BOOL:${CONE_WARNINGS_AS_ERRORS}>:-Werror>)
+
+# cone_module(<name> SOURCES ... [DEPS ...]) -> library cone_<name>, alias cone::<name>.
+# Headers are included by module path from src/, e.g. "geometry/Cone.h".
+function(cone_module name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+    add_library(cone_${name} STATIC ${ARG_SOURCES})
+    add_library(cone::${name} ALIAS cone_${name})
+    target_include_directories(cone_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(cone_${name} PUBLIC ${ARG_DEPS} PRIVATE cone_warnings)
+endfunction()
+
+# cone_test(<name> LABEL <unit|gl|e2e> SOURCES ... [DEPS ...])
+# One CTest entry per binary: GL binaries share one context for all their cases.
+function(cone_test name)
+    cmake_parse_arguments(ARG "" "LABEL" "SOURCES;DEPS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS} cone_warnings)
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+    target_compile_definitions(${name} PRIVATE
+        CONE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+        CONE_TESTDATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES LABELS ${ARG_LABEL})
+    if(ARG_LABEL STREQUAL "gl" OR ARG_LABEL STREQUAL "e2e")
+        set_tests_properties(${name} PROPERTIES TIMEOUT 300)
+    endif()
+endfunction()
