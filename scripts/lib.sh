@@ -1,0 +1,84 @@
+# Shared by run.sh and test.sh: Debian packages, configure-and-build, and a
+# private X server for running GL programs without a display.
+# shellcheck shell=bash
+
+ROOT_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+JOBS=$(nproc 2>/dev/null || echo 2)
+
+# Installs the named Debian packages that are missing: as root with apt-get,
+# otherwise by printing the exact command and stopping.
+ensure_packages() {
+    local missing=() package
+    for package in "$@"; do
+        if [ "$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null)" != "install ok installed" ]; then
+            missing+=("$package")
+        fi
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "Missing Debian packages. Install them with:" >&2
+        echo "  sudo apt-get install -y --no-install-recommends ${missing[*]}" >&2
+        exit 1
+    fi
+    echo "Installing Debian packages: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# Packages that building and running the program needs.
+RUNTIME_PACKAGES=(g++ cmake make libglfw3-dev python3-glad libgl1-mesa-dri xvfb xdotool imagemagick)
+# Packages that the tests and benchmarks need on top.
+TEST_PACKAGES=(libgtest-dev libbenchmark-dev libstb-dev libglm-dev)
+
+# configure_and_build <preset> [cmake cache options...] [-- targets...]
+# Configures only when the build tree has no cache yet or options are given,
+# so repeated runs build incrementally.
+configure_and_build() {
+    local preset=$1
+    shift
+    local options=() targets=()
+    while [ $# -gt 0 ] && [ "$1" != "--" ]; do
+        options+=("$1")
+        shift
+    done
+    [ "${1:-}" = "--" ] && shift
+    targets=("$@")
+    (cd "$ROOT_DIR" && cmake --preset "$preset" "${options[@]}" >/dev/null)
+    if [ ${#targets[@]} -gt 0 ]; then
+        (cd "$ROOT_DIR" && cmake --build --preset "$preset" -j "$JOBS" --target "${targets[@]}")
+    else
+        (cd "$ROOT_DIR" && cmake --build --preset "$preset" -j "$JOBS")
+    fi
+}
+
+# Starts a private Xvfb and exports its DISPLAY; stop_xvfb ends it. The
+# server picks a free display number itself (-displayfd), so parallel runs
+# cannot collide, and -ardelay keeps held synthetic keys from repeating.
+XVFB_PID=
+start_xvfb() {
+    local displayFile
+    displayFile=$(mktemp)
+    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -ardelay 5000 3>"$displayFile" 2>/dev/null &
+    XVFB_PID=$!
+    local tries=0
+    while [ ! -s "$displayFile" ]; do
+        if ! kill -0 "$XVFB_PID" 2>/dev/null || [ $tries -gt 200 ]; then
+            echo "Xvfb did not start" >&2
+            rm -f "$displayFile"
+            exit 1
+        fi
+        sleep 0.05
+        tries=$((tries + 1))
+    done
+    export DISPLAY=":$(cat "$displayFile")"
+    rm -f "$displayFile"
+}
+
+stop_xvfb() {
+    if [ -n "$XVFB_PID" ]; then
+        kill "$XVFB_PID" 2>/dev/null || true
+        wait "$XVFB_PID" 2>/dev/null || true
+        XVFB_PID=
+    fi
+}

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test: unit, GL (real Mesa driver) and
+# end-to-end (the real program under a private X server, driven by xdotool).
+# Then the unit tests again under AddressSanitizer + UndefinedBehaviorSanitizer,
+# and a short fuzzing run of the BMP decoder when clang is present.
+# Exits non-zero on any failure.
+set -euo pipefail
+source "$(dirname "$0")/lib.sh"
+
+ensure_packages "${RUNTIME_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+
+failures=()
+step() { echo; echo "=== $* ==="; }
+
+step "Release build (warnings are errors)"
+configure_and_build release -DCONE_WARNINGS_AS_ERRORS=ON
+
+trap stop_xvfb EXIT
+start_xvfb
+step "Tests on display $DISPLAY"
+(cd "$ROOT_DIR" && ctest --preset release -j "$JOBS") || failures+=("release tests")
+stop_xvfb
+
+step "Benchmarks (one short pass each, to show they run)"
+for bench in cone_bench bmp_bench; do
+    "$ROOT_DIR/build/bin/$bench" --benchmark_min_time=0.01 >/dev/null || failures+=("$bench")
+done
+
+step "Sanitizer build"
+configure_and_build asan -DCONE_WARNINGS_AS_ERRORS=ON
+step "Unit tests under AddressSanitizer + UndefinedBehaviorSanitizer"
+(cd "$ROOT_DIR" && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --preset asan-unit -j "$JOBS") || failures+=("sanitizer unit tests")
+
+if command -v clang++ >/dev/null 2>&1; then
+    step "Fuzzing the BMP decoder for 30 s"
+    FUZZ_DIR="$ROOT_DIR/build/fuzz"
+    if cmake -S "$ROOT_DIR" -B "$FUZZ_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+        -DCONE_BUILD_FUZZERS=ON -DCONE_BUILD_BENCHMARKS=OFF >/dev/null &&
+        cmake --build "$FUZZ_DIR" -j "$JOBS" --target bmp_fuzzer; then
+        "$ROOT_DIR/tests/image/run_fuzzer.sh" "$FUZZ_DIR/bin/bmp_fuzzer" 30 || failures+=("fuzzing")
+    else
+        failures+=("fuzzer build")
+    fi
+else
+    step "clang++ not found: fuzzing skipped"
+fi
+
+echo
+if [ ${#failures[@]} -gt 0 ]; then
+    echo "FAILED: ${failures[*]}"
+    exit 1
+fi
+echo "All tests passed."

@@ -1,0 +1,76 @@
+// The overlay works in window coordinates: origin at the bottom-left corner
+// of the client area, y up, in the units of windowWidth and windowHeight. A
+// text position is the left end of the text's baseline.
+#include "app/Overlay.h"
+
+#include <iomanip>
+#include <sstream>
+#include <string>
+
+#include "app/AppState.h"
+#include "app/Handlers.h"
+#include "math/Timer.h"
+
+void drawInfoText() {
+    // The sizes are read anew so that a resize moves the text with the top
+    // and right edges in this very frame.
+    glfwGetWindowSize(mainWindow, &windowWidth, &windowHeight);
+    glfwGetFramebufferSize(mainWindow, &framebufferWidth, &framebufferHeight);
+    glViewport(0, 0, framebufferWidth, framebufferHeight);
+
+    overlayFont.setWindowSize(windowWidth, windowHeight);
+
+    std::ostringstream text;
+    text << std::fixed << std::setprecision(3);
+    overlayFont.setColor(1, 1, 1, 1);
+
+    const int lineHeight = overlayFont.getLineHeight();
+    int y = windowHeight - overlayFont.getBase();
+    auto drawLine = [&]() {
+        overlayFont.drawText(1, static_cast<float>(y), text.str().c_str());
+        text.str("");
+        y -= lineHeight;
+    };
+
+    text << "Base Radius: " << smoothCone.getBaseRadius();
+    drawLine();
+    text << "Height: " << smoothCone.getHeight();
+    drawLine();
+    text << "Sector Count: " << smoothCone.getSectorCount();
+    drawLine();
+    text << "Stack Count: " << smoothCone.getStackCount();
+    drawLine();
+    text << "Vertex Count: " << smoothCone.getVertexCount();
+    drawLine();
+    text << "Index Count: " << smoothCone.getIndexCount();
+    drawLine();
+
+    overlayFont.drawText(1, 1, "Press SPACE to change the number of stacks");
+
+    drawFrameRate();
+
+    setPerspectiveProjection();
+}
+
+void drawFrameRate() {
+    // The timer is never started before its first query, so the first frame
+    // measures from the clock's origin and at once replaces the start text.
+    static Timer fpsTimer;
+    static std::string fpsText = "0.0 FPS";
+    static int fpsFrameCount = 0;
+
+    ++fpsFrameCount;
+    const double seconds = fpsTimer.elapsed();
+    if (seconds >= 1.0) {
+        std::ostringstream text;
+        text << std::fixed << std::setprecision(1) << fpsFrameCount / seconds << " FPS";
+        fpsText = text.str();
+        fpsFrameCount = 0;
+        fpsTimer.start();
+    }
+
+    const int x = windowWidth - overlayFont.getTextWidth(fpsText.c_str()) - 1;
+    const int y = windowHeight - overlayFont.getBase();
+    overlayFont.setColor(1, 1, 0, 1);
+    overlayFont.drawText(static_cast<float>(x), static_cast<float>(y), fpsText.c_str());
+}

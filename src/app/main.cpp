@@ -1,0 +1,94 @@
+// Cone demo: three cones side by side in one 1500 x 500 window, lit per
+// fragment; the right one wears the grid texture. Left drag turns them,
+// right drag zooms, Space steps the stack count, D cycles fill/line/point,
+// Escape quits.
+//
+// Start-up runs in a fixed order, and only a missing window stops the
+// program: every later step's failure leaves its objects empty and the frame
+// loop draws with whatever exists.
+#include <glad/gl.h>
+
+#include <GLFW/glfw3.h>
+
+#include <cstdlib>
+#include <iostream>
+
+#include "app/AppState.h"
+#include "app/Handlers.h"
+#include "app/Scene.h"
+#include "font/FontCourier20.h"
+#include "gpu/ConeBuffers.h"
+#include "gpu/LightingProgram.h"
+#include "gpu/Texture.h"
+
+namespace {
+
+const char* glString(GLenum name) {
+    // glGetString yields null when the loader found no entry points.
+    const GLubyte* text = glad_glGetString ? glGetString(name) : nullptr;
+    return text ? reinterpret_cast<const char*>(text) : "";
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // --- Start-up --------------------------------------------------------
+    initAppState();
+
+    glfwInit();
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+
+    const char* title = argc > 0 && argv[0] ? argv[0] : "cone-demo";
+    mainWindow = glfwCreateWindow(1500, 500, title, nullptr, nullptr);
+    if (!mainWindow) {
+        std::cout << "[ERROR] Failed to create GLFW window" << std::endl;
+        glfwTerminate();
+        return EXIT_FAILURE;
+    }
+
+    int width = 0;
+    int height = 0;
+    int fbWidth = 0;
+    int fbHeight = 0;
+    glfwGetWindowSize(mainWindow, &width, &height);
+    glfwGetFramebufferSize(mainWindow, &fbWidth, &fbHeight);
+    std::cout << "GLFW window is created: " << width << "x" << height << " (Framebuffer: "
+              << fbWidth << "x" << fbHeight << ")" << std::endl;
+
+    glfwMakeContextCurrent(mainWindow);
+    gladLoadGL(glfwGetProcAddress);
+    std::cout << "OpenGL Version: " << glString(GL_VERSION) << std::endl;
+    std::cout << "GLSL Version: " << glString(GL_SHADING_LANGUAGE_VERSION) << std::endl;
+
+    setupGlState();
+    createLightingProgram();
+    buildConeBuffers();
+    overlayFont.load(fontDescriptor, bitmapCourier20);
+
+    glfwSetFramebufferSizeCallback(mainWindow, onFramebufferResize);
+    glfwSetKeyCallback(mainWindow, onKey);
+    glfwSetMouseButtonCallback(mainWindow, onMouseButton);
+    glfwSetCursorPosCallback(mainWindow, onCursorMove);
+    glfwSetErrorCallback(onError);
+
+    gridTexture = loadTextureFromBmp("grid512.bmp", true);
+    setPerspectiveProjection();
+    glfwSwapInterval(1);
+
+    // --- Frame loop ------------------------------------------------------
+    while (!glfwWindowShouldClose(mainWindow)) {
+        drawFrame();
+        glfwPollEvents();
+    }
+
+    // --- Shutdown --------------------------------------------------------
+    // The font is a global that outlives the context; its GL objects go
+    // while the context is still current, so its destructor has nothing
+    // left to delete.
+    overlayFont.release();
+    glfwTerminate();
+    std::cout << "Terminate program" << std::endl;
+    return EXIT_SUCCESS;
+}

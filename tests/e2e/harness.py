@@ -1,0 +1,177 @@
+"""Runs the real cone-demo under the X server named by DISPLAY and drives it
+the way a user does: xdotool for keys, mouse and window size, ImageMagick's
+import for screenshots of the window as presented.
+
+Only the standard library is used; run with Debian's /usr/bin/python3.
+"""
+
+import os
+import shutil
+import subprocess
+import tempfile
+import threading
+import time
+import unittest
+
+PROGRAM = os.environ.get("CONE_DEMO", "")
+DATA_DIR = os.environ.get("CONE_DATA_DIR", "")
+IMPORT = "/usr/bin/import"  # another ImageMagick may come first on PATH
+
+WIDTH, HEIGHT = 1500, 500
+
+
+def xdotool(*args, check=True):
+    result = subprocess.run(["xdotool", *map(str, args)], capture_output=True, text=True,
+                            timeout=30)
+    if check and result.returncode != 0:
+        raise RuntimeError("xdotool %s failed: %s" % (" ".join(map(str, args)), result.stderr))
+    return result.stdout.strip()
+
+
+class Image:
+    """An RGB screenshot; pixel (x, y) counts from the top-left corner."""
+
+    def __init__(self, width, height, data):
+        self.width, self.height, self.data = width, height, data
+
+    def pixel(self, x, y):
+        i = (y * self.width + x) * 3
+        return tuple(self.data[i:i + 3])
+
+    def region(self, x0, y0, x1, y1):
+        """Raw bytes of the rectangle [x0, x1) x [y0, y1)."""
+        rows = []
+        for y in range(y0, y1):
+            start = (y * self.width + x0) * 3
+            rows.append(self.data[start:start + (x1 - x0) * 3])
+        return b"".join(rows)
+
+    def count_lit(self, x0, y0, x1, y1, threshold=8):
+        """Pixels in the rectangle brighter than the cleared background."""
+        count = 0
+        for y in range(y0, y1):
+            row = self.data[(y * self.width + x0) * 3:(y * self.width + x1) * 3]
+            for i in range(0, len(row), 3):
+                if row[i] > threshold or row[i + 1] > threshold or row[i + 2] > threshold:
+                    count += 1
+        return count
+
+    def scene(self):
+        """The picture without the frame-rate text, which changes on its own."""
+        return self.region(0, 20, self.width, self.height) + self.region(0, 0, self.width - 200, 20)
+
+
+class Demo:
+    """One run of the program. Use as a context manager; the program is
+    stopped on exit if a test left it running."""
+
+    def __init__(self, cwd=None, env=None):
+        if not PROGRAM:
+            raise unittest.SkipTest("CONE_DEMO is not set")
+        self.cwd = cwd or DATA_DIR
+        self.env = dict(os.environ if env is None else env)
+        self.lines = []
+        self._lock = threading.Lock()
+        self.process = None
+        self.window = None
+
+    def __enter__(self):
+        self.process = subprocess.Popen([PROGRAM], cwd=self.cwd, env=self.env,
+                                        stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                        text=True, bufsize=1)
+        self._reader = threading.Thread(target=self._read, daemon=True)
+        self._reader.start()
+        return self
+
+    def __exit__(self, *exc):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        self._reader.join(timeout=5)
+
+    def _read(self):
+        for line in self.process.stdout:
+            with self._lock:
+                self.lines.append(line.rstrip("\n"))
+
+    def output(self):
+        with self._lock:
+            return list(self.lines)
+
+    def wait_for_line(self, predicate, timeout=10):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            for line in self.output():
+                if predicate(line):
+                    return line
+            if self.process.poll() is not None:
+                self._reader.join(timeout=5)
+                break
+            time.sleep(0.02)
+        for line in self.output():
+            if predicate(line):
+                return line
+        raise AssertionError("no matching line in output:\n" + "\n".join(self.output()))
+
+    def wait_for_window(self, timeout=20):
+        """Waits until the window is mapped, has the focus and shows frames."""
+        self.window = xdotool("search", "--sync", "--onlyvisible", "--pid",
+                              self.process.pid).splitlines()[0]
+        deadline = time.monotonic() + timeout
+        while xdotool("getwindowfocus", check=False) != self.window:
+            if time.monotonic() > deadline:
+                raise AssertionError("the window never got the focus")
+            time.sleep(0.02)
+        self.wait_for_line(lambda line: line.startswith("GLSL Version: "))
+        self.settle()
+        return self.window
+
+    @staticmethod
+    def settle():
+        # Frames are not throttled under Xvfb (hundreds per second), so a
+        # short pause always covers several presented frames.
+        time.sleep(0.25)
+
+    def key(self, *names):
+        for name in names:
+            xdotool("key", name)
+        self.settle()
+
+    def drag(self, button, start, end, steps=10):
+        """Presses `button` at `start`, moves to `end` in steps, releases."""
+        xdotool("mousemove", "--window", self.window, *start)
+        time.sleep(0.05)
+        xdotool("mousedown", button)
+        time.sleep(0.05)
+        for i in range(1, steps + 1):
+            x = start[0] + (end[0] - start[0]) * i // steps
+            y = start[1] + (end[1] - start[1]) * i // steps
+            xdotool("mousemove", "--window", self.window, x, y)
+            time.sleep(0.02)
+        xdotool("mouseup", button)
+        self.settle()
+
+    def screenshot(self):
+        geometry = xdotool("getwindowgeometry", "--shell", self.window)
+        size = dict(line.split("=") for line in geometry.splitlines())
+        width, height = int(size["WIDTH"]), int(size["HEIGHT"])
+        data = subprocess.run([IMPORT, "-window", self.window, "-depth", "8", "rgb:-"],
+                              capture_output=True, check=True, timeout=30).stdout
+        if len(data) != width * height * 3:
+            raise AssertionError("screenshot of %d bytes for %dx%d" % (len(data), width, height))
+        return Image(width, height, data)
+
+    def save_png(self, path):
+        subprocess.run([IMPORT, "-window", self.window, path], check=True, timeout=30)
+
+    def wait_exit(self, timeout=20):
+        status = self.process.wait(timeout=timeout)
+        self._reader.join(timeout=5)
+        return status
+
+
+def temporary_directory(test):
+    """A fresh folder removed after the test."""
+    path = tempfile.mkdtemp(prefix="cone-e2e-")
+    test.addCleanup(shutil.rmtree, path, True)
+    return path
