@@ -195,24 +195,34 @@ std::size_t rleStreamLimit(const Layout& layout) {
     return std::min(layout.regionBytes, 4 * (layout.stride + 1) * rows + 16);
 }
 
-// The copies below take restrict-qualified pointers and fixed pixel sizes so
-// that the compiler vectorises them.
+// The red/blue copies take restrict-qualified pointers and fixed pixel sizes
+// so that the compiler vectorises them. Shuffling 3-byte pixels needs byte
+// shuffles that the x86-64 baseline lacks, so there the copies are also built
+// for SSSE3 and AVX2 and the loader picks the best one the processor runs.
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__APPLE__)
+#define BMP_VECTOR_CLONES __attribute__((target_clones("avx2", "ssse3", "default")))
+#else
+#define BMP_VECTOR_CLONES
+#endif
+
+BMP_VECTOR_CLONES
 void copySwapped3(unsigned char* __restrict dst, const unsigned char* __restrict src,
-                  std::size_t bytes) {
-    for (std::size_t i = 0; i + 3 <= bytes; i += 3) {
-        dst[i] = src[i + 2];
-        dst[i + 1] = src[i + 1];
-        dst[i + 2] = src[i];
+                  std::size_t pixelCount) {
+    for (std::size_t i = 0; i < pixelCount; ++i) {
+        dst[3 * i] = src[3 * i + 2];
+        dst[3 * i + 1] = src[3 * i + 1];
+        dst[3 * i + 2] = src[3 * i];
     }
 }
 
+BMP_VECTOR_CLONES
 void copySwapped4(unsigned char* __restrict dst, const unsigned char* __restrict src,
-                  std::size_t bytes) {
-    for (std::size_t i = 0; i + 4 <= bytes; i += 4) {
-        dst[i] = src[i + 2];
-        dst[i + 1] = src[i + 1];
-        dst[i + 2] = src[i];
-        dst[i + 3] = src[i + 3];
+                  std::size_t pixelCount) {
+    for (std::size_t i = 0; i < pixelCount; ++i) {
+        dst[4 * i] = src[4 * i + 2];
+        dst[4 * i + 1] = src[4 * i + 1];
+        dst[4 * i + 2] = src[4 * i];
+        dst[4 * i + 3] = src[4 * i + 3];
     }
 }
 
@@ -221,9 +231,9 @@ void copyPixels(unsigned char* dst, const unsigned char* src, std::size_t bytes,
     if (!swap)
         std::memcpy(dst, src, bytes);
     else if (pixelBytes == 3)
-        copySwapped3(dst, src, bytes);
+        copySwapped3(dst, src, bytes / 3);
     else
-        copySwapped4(dst, src, bytes);
+        copySwapped4(dst, src, bytes / 4);
 }
 
 // Fills both arrays from `stored`, the rows in file order and stride. When
@@ -254,9 +264,12 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 } // namespace
 
-Bmp::Bmp() : width_(0), height_(0), bitCount_(0), dataSize_(0), errorMessage_(MSG_NO_ERROR) {}
+Bmp::Bmp()
+    : width_(0), height_(0), bitCount_(0), dataSize_(0), pixels_(nullptr), rgbPixels_(nullptr),
+      errorMessage_(MSG_NO_ERROR) {}
 
-Bmp::Bmp(const Bmp& other) : width_(0), height_(0), bitCount_(0), dataSize_(0) {
+Bmp::Bmp(const Bmp& other)
+    : width_(0), height_(0), bitCount_(0), dataSize_(0), pixels_(nullptr), rgbPixels_(nullptr) {
     copyFrom(other);
 }
 
@@ -272,26 +285,25 @@ Bmp::~Bmp() = default;
 
 void Bmp::copyFrom(const Bmp& other) {
     const std::size_t size = static_cast<std::size_t>(std::max(other.dataSize_, 0));
-    std::unique_ptr<unsigned char[]> pixels;
-    std::unique_ptr<unsigned char[]> rgbPixels;
-    if (other.pixels_)
-        pixels.reset(allocateBytes(size));
-    if (other.rgbPixels_)
-        rgbPixels.reset(allocateBytes(size));
-    if ((other.pixels_ && !pixels) || (other.rgbPixels_ && !rgbPixels)) {
+    if (!allocateArrays(other.pixels_ ? size : 0, other.rgbPixels_ ? size : 0)) {
         fail(MSG_OUT_OF_MEMORY);
         return;
     }
-    if (pixels && size > 0)
-        std::memcpy(pixels.get(), other.pixels_.get(), size);
-    if (rgbPixels && size > 0)
-        std::memcpy(rgbPixels.get(), other.rgbPixels_.get(), size);
+    // Null stays null.
+    if (other.pixels_)
+        std::memcpy(pixels_, other.pixels_, size);
+    else
+        pixels_ = nullptr;
+    if (other.rgbPixels_)
+        std::memcpy(rgbPixels_, other.rgbPixels_, size);
+    else
+        rgbPixels_ = nullptr;
+    if (!pixels_ && !rgbPixels_)
+        storage_.reset();
     width_ = other.width_;
     height_ = other.height_;
     bitCount_ = other.bitCount_;
     dataSize_ = other.dataSize_;
-    pixels_ = std::move(pixels);
-    rgbPixels_ = std::move(rgbPixels);
     errorMessage_ = other.errorMessage_;
 }
 
@@ -300,8 +312,9 @@ void Bmp::reset() {
     height_ = 0;
     bitCount_ = 0;
     dataSize_ = 0;
-    pixels_.reset();
-    rgbPixels_.reset();
+    pixels_ = nullptr;
+    rgbPixels_ = nullptr;
+    storage_.reset();
     errorMessage_ = MSG_NO_ERROR;
 }
 
@@ -311,13 +324,25 @@ bool Bmp::fail(const char* message) {
     return false;
 }
 
+bool Bmp::allocateArrays(std::size_t pixelBytes, std::size_t rgbBytes) {
+    // rgbPixels starts on a cache line of its own.
+    const std::size_t rgbOffset = (pixelBytes + 63) / 64 * 64;
+    storage_.reset(new (std::nothrow) unsigned char[rgbOffset + rgbBytes]);
+    if (!storage_) {
+        pixels_ = nullptr;
+        rgbPixels_ = nullptr;
+        return false;
+    }
+    pixels_ = storage_.get();
+    rgbPixels_ = storage_.get() + rgbOffset;
+    return true;
+}
+
 bool Bmp::allocate(std::int32_t width, std::int32_t height, std::int32_t bitCount,
                    std::size_t pixelBytes) {
     const std::size_t dataSize =
         static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * (bitCount / 8);
-    pixels_.reset(allocateBytes(pixelBytes));
-    rgbPixels_.reset(allocateBytes(dataSize));
-    if (!pixels_ || !rgbPixels_)
+    if (!allocateArrays(pixelBytes, dataSize))
         return false;
     width_ = width;
     height_ = height;
@@ -356,19 +381,19 @@ bool Bmp::read(const char* fileName) {
         if (std::fread(stream.get(), 1, streamBytes, file.get()) != streamBytes)
             return fail(MSG_READ_FAILED);
         file.reset();
-        if (!decodeRle8(stream.get(), streamBytes, pixels_.get(), layout.dataSize, layout.width,
+        if (!decodeRle8(stream.get(), streamBytes, pixels_, layout.dataSize, layout.width,
                         layout.height))
             return fail(MSG_RLE_TRUNCATED);
-        assembleImage(layout, pixels_.get(), layout.rowBytes, pixels_.get(), rgbPixels_.get());
+        assembleImage(layout, pixels_, layout.rowBytes, pixels_, rgbPixels_);
         return true;
     }
 
     if (!allocate(layout.width, layout.height, layout.bitCount, layout.storedBytes))
         return fail(MSG_OUT_OF_MEMORY);
-    if (std::fread(pixels_.get(), 1, layout.storedBytes, file.get()) != layout.storedBytes)
+    if (std::fread(pixels_, 1, layout.storedBytes, file.get()) != layout.storedBytes)
         return fail(MSG_READ_FAILED);
     file.reset();
-    assembleImage(layout, pixels_.get(), layout.stride, pixels_.get(), rgbPixels_.get());
+    assembleImage(layout, pixels_, layout.stride, pixels_, rgbPixels_);
     return true;
 }
 
@@ -388,13 +413,13 @@ bool Bmp::decode(const unsigned char* bytes, std::size_t size) {
     const unsigned char* region = bytes + layout.dataOffset;
 
     if (layout.compression == COMPRESSION_RLE8) {
-        if (!decodeRle8(region, rleStreamLimit(layout), pixels_.get(), layout.dataSize,
-                        layout.width, layout.height))
+        if (!decodeRle8(region, rleStreamLimit(layout), pixels_, layout.dataSize, layout.width,
+                        layout.height))
             return fail(MSG_RLE_TRUNCATED);
-        assembleImage(layout, pixels_.get(), layout.rowBytes, pixels_.get(), rgbPixels_.get());
+        assembleImage(layout, pixels_, layout.rowBytes, pixels_, rgbPixels_);
         return true;
     }
-    assembleImage(layout, region, layout.stride, pixels_.get(), rgbPixels_.get());
+    assembleImage(layout, region, layout.stride, pixels_, rgbPixels_);
     return true;
 }
 

@@ -65,8 +65,8 @@ public:
     int height() const { return height_; }
     int bitCount() const { return bitCount_; }
     int dataSize() const { return dataSize_; }
-    const unsigned char* pixels() const { return pixels_.get(); }
-    const unsigned char* rgbPixels() const { return rgbPixels_.get(); }
+    const unsigned char* pixels() const { return pixels_; }
+    const unsigned char* rgbPixels() const { return rgbPixels_; }
     const std::string& errorMessage() const { return errorMessage_; }
 
 private:
@@ -77,6 +77,8 @@ private:
     // `dataSize`. False when memory runs out.
     bool allocate(std::int32_t width, std::int32_t height, std::int32_t bitCount,
                   std::size_t pixelBytes);
+    // Makes room for both arrays; false (and no arrays) when memory runs out.
+    bool allocateArrays(std::size_t pixelBytes, std::size_t rgbBytes);
     void copyFrom(const Bmp& other);
 
     // The fields carry a trailing underscore because the accessors have the
@@ -85,8 +87,12 @@ private:
     std::int32_t height_;   // always the absolute value of the file's height
     std::int32_t bitCount_; // as in the file
     std::int32_t dataSize_; // width * height * bitCount / 8: packed rows
-    std::unique_ptr<unsigned char[]> pixels_;
-    std::unique_ptr<unsigned char[]> rgbPixels_;
+    // Both arrays live in one allocation owned by `storage_`: a repeated read
+    // of the same size then gets the same memory back from the allocator
+    // instead of fresh pages from the kernel for each array.
+    std::unique_ptr<unsigned char[]> storage_;
+    unsigned char* pixels_;
+    unsigned char* rgbPixels_;
     std::string errorMessage_;
 };
 
