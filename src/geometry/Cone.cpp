@@ -1,0 +1,548 @@
+// Cone mesh generation: parameters, both generators, the interleaved array,
+// the up-axis turn and the report. No OpenGL here (see ConeDraw.cpp).
+//
+// Generation is the CPU hot path: every Space press regenerates both cones.
+// The generators therefore size each array once to its closed-form length
+// and write through raw pointers in tight loops. Appending element by element
+// would give the same values, but each push_back re-checks the capacity and
+// keeps the compiler from vectorising, which costs several times the memory
+// bandwidth the loops actually need. All float expressions keep the order in
+// which they are written below, so the output does not depend on how the
+// loops are arranged.
+#include "geometry/Cone.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <iostream>
+#include <locale>
+#include <sstream>
+
+namespace {
+
+// 2 pi in single precision.
+constexpr float TWO_PI = 6.2831855f;
+
+// Values shared by every vertex of ring i of m (ring 0 = base, ring m = apex).
+struct Ring {
+    float z;
+    float radius;
+    float t;
+};
+
+inline Ring ringValues(int i, int m, float baseRadius, float height) {
+    const float a = static_cast<float>(i) / static_cast<float>(m);
+    return {a * height - 0.5f * height, (1.0f - a) * baseRadius, 1.0f - a};
+}
+
+template <typename T>
+void release(Cone::Array<T>& array) {
+    Cone::Array<T>().swap(array);
+}
+
+// The six quarter turns between axes; (a, b) is the inverse of (b, a).
+template <int FROM, int TO>
+inline void turn(const float* in, float* out) {
+    const float x = in[0], y = in[1], z = in[2];
+    if constexpr (FROM == 1 && TO == 2) {
+        out[0] = -y, out[1] = x, out[2] = z;
+    } else if constexpr (FROM == 1 && TO == 3) {
+        out[0] = -z, out[1] = y, out[2] = x;
+    } else if constexpr (FROM == 2 && TO == 1) {
+        out[0] = y, out[1] = -x, out[2] = z;
+    } else if constexpr (FROM == 2 && TO == 3) {
+        out[0] = x, out[1] = -z, out[2] = y;
+    } else if constexpr (FROM == 3 && TO == 1) {
+        out[0] = z, out[1] = y, out[2] = -x;
+    } else {
+        static_assert(FROM == 3 && TO == 2, "no turn between equal axes");
+        out[0] = x, out[1] = z, out[2] = -y;
+    }
+}
+
+template <int FROM, int TO>
+void turnAll(float* vertices, float* normals, float* interleaved, std::size_t vertexCount) {
+    for (std::size_t v = 0; v < vertexCount; ++v) {
+        float* position = vertices + 3 * v;
+        float* normal = normals + 3 * v;
+        float* record = interleaved + 8 * v;
+        // Turned into locals and stored to both places from registers:
+        // reading back the just-stored floats stalls store forwarding.
+        float p[3], q[3];
+        turn<FROM, TO>(position, p);
+        turn<FROM, TO>(normal, q);
+        for (int k = 0; k < 3; ++k) {
+            position[k] = p[k];
+            record[k] = p[k];
+            normal[k] = q[k];
+            record[3 + k] = q[k];
+        }
+    }
+}
+
+} // namespace
+
+int Cone::maxStackCount(int sectorCount) {
+    const long long n = sectorCount;
+    // Flat cones are the larger shading: 4nm + n + 1 vertices.
+    const long long stacks = (static_cast<long long>(MAX_VERTEX_COUNT) - 1 - n) / (4 * n);
+    return static_cast<int>(std::max(stacks, 1LL));
+}
+
+Cone::Cone(float baseRadius, float height, int sectorCount, int stackCount, bool smoothShading,
+           int upAxis) {
+    setParameters(baseRadius, height, sectorCount, stackCount, smoothShading, upAxis);
+}
+
+void Cone::setParameters(float baseRadius, float height, int sectorCount, int stackCount,
+                         bool smoothShading, int upAxis) {
+    // Rejecting infinity as well as zero, negatives and NaN: an infinite
+    // length would turn the apex ring (radius 0 x infinity) into NaN.
+    if (baseRadius > 0.0f && std::isfinite(baseRadius)) {
+        this->baseRadius = baseRadius;
+    }
+    if (height > 0.0f && std::isfinite(height)) {
+        this->height = height;
+    }
+    this->sectorCount = std::clamp(sectorCount, MIN_SECTOR_COUNT, MAX_SECTOR_COUNT);
+    this->stackCount = std::clamp(stackCount, MIN_STACK_COUNT, maxStackCount(this->sectorCount));
+    this->smoothShading = smoothShading;
+    this->upAxis = (upAxis >= 1 && upAxis <= 3) ? upAxis : 3;
+
+    rebuildUnitCircle();
+    if (this->smoothShading) {
+        generateSmoothMesh();
+    } else {
+        generateFlatMesh();
+    }
+}
+
+void Cone::setBaseRadius(float radius) {
+    if (radius == baseRadius) {
+        return;
+    }
+    setParameters(radius, height, sectorCount, stackCount, smoothShading, upAxis);
+}
+
+void Cone::setHeight(float newHeight) {
+    if (newHeight == height) {
+        return;
+    }
+    setParameters(baseRadius, newHeight, sectorCount, stackCount, smoothShading, upAxis);
+}
+
+void Cone::setSectorCount(int sectors) {
+    if (sectors == sectorCount) {
+        return;
+    }
+    setParameters(baseRadius, height, sectors, stackCount, smoothShading, upAxis);
+}
+
+void Cone::setStackCount(int stacks) {
+    if (stacks == stackCount) {
+        return;
+    }
+    setParameters(baseRadius, height, sectorCount, stacks, smoothShading, upAxis);
+}
+
+void Cone::setSmoothShading(bool smooth) {
+    if (smooth == smoothShading) {
+        return;
+    }
+    smoothShading = smooth;
+    // The sector count is unchanged, so the unit circle still holds.
+    if (smoothShading) {
+        generateSmoothMesh();
+    } else {
+        generateFlatMesh();
+    }
+}
+
+void Cone::setUpAxis(int axis) {
+    if (axis == upAxis || axis < 1 || axis > 3) {
+        return;
+    }
+    convertUpAxis(upAxis, axis);
+    upAxis = axis;
+}
+
+void Cone::rebuildUnitCircle() {
+    release(unitCircle);
+    const int n = sectorCount;
+    const float sectorStep = TWO_PI / static_cast<float>(n);
+    unitCircle.resize(3 * (static_cast<std::size_t>(n) + 1));
+    float* out = unitCircle.data();
+    // n + 1 entries: the last closes the circle, so the seam has its own
+    // boundary values instead of wrapping around to entry 0.
+    for (int j = 0; j <= n; ++j) {
+        const double angle = static_cast<double>(j) * static_cast<double>(sectorStep);
+        out[0] = static_cast<float>(std::cos(angle));
+        out[1] = static_cast<float>(std::sin(angle));
+        out[2] = 0.0f;
+        out += 3;
+    }
+}
+
+std::vector<float> Cone::computeSideNormals() const {
+    const int n = sectorCount;
+    const float sectorStep = TWO_PI / static_cast<float>(n);
+    // The side leans inwards towards the apex, so its outward normal tilts
+    // up from the horizontal by the slope angle.
+    const float slope = static_cast<float>(
+        std::atan2(static_cast<double>(baseRadius), static_cast<double>(height)));
+    const float cosSlope = static_cast<float>(std::cos(static_cast<double>(slope)));
+    const float sinSlope = static_cast<float>(std::sin(static_cast<double>(slope)));
+
+    std::vector<float> sideNormals(3 * (static_cast<std::size_t>(n) + 1));
+    float* out = sideNormals.data();
+    for (int j = 0; j <= n; ++j) {
+        const double angle = static_cast<double>(j) * static_cast<double>(sectorStep);
+        out[0] = static_cast<float>(static_cast<double>(cosSlope) * std::cos(angle));
+        out[1] = static_cast<float>(static_cast<double>(cosSlope) * std::sin(angle));
+        out[2] = sinSlope;
+        out += 3;
+    }
+    return sideNormals;
+}
+
+inline std::array<float, 3> Cone::faceNormal(const GridPoint& p1, const GridPoint& p2,
+                                             const GridPoint& p3) {
+    // Evaluated in double so that neither a tiny nor a huge cone loses its
+    // normals to underflow or overflow. A triangle counts as degenerate when
+    // its edges are parallel to within about 1e-6 radians: an absolute area
+    // threshold would also zero the small but sound quads near the apex of a
+    // finely divided or small cone.
+    const double e1x = static_cast<double>(p2.x) - p1.x;
+    const double e1y = static_cast<double>(p2.y) - p1.y;
+    const double e1z = static_cast<double>(p2.z) - p1.z;
+    const double e2x = static_cast<double>(p3.x) - p1.x;
+    const double e2y = static_cast<double>(p3.y) - p1.y;
+    const double e2z = static_cast<double>(p3.z) - p1.z;
+    const double cx = e1y * e2z - e1z * e2y;
+    const double cy = e1z * e2x - e1x * e2z;
+    const double cz = e1x * e2y - e1y * e2x;
+    const double crossSquared = cx * cx + cy * cy + cz * cz;
+    const double edgeProduct =
+        (e1x * e1x + e1y * e1y + e1z * e1z) * (e2x * e2x + e2y * e2y + e2z * e2z);
+    if (!(crossSquared > 1e-12 * edgeProduct)) {
+        return {0.0f, 0.0f, 0.0f};
+    }
+    const double inverseLength = 1.0 / std::sqrt(crossSquared);
+    return {static_cast<float>(cx * inverseLength), static_cast<float>(cy * inverseLength),
+            static_cast<float>(cz * inverseLength)};
+}
+
+// Sizes every array for a mesh of `vertexCount` vertices, `sideVertexCount`
+// of them on the side: the side part is written through pointers, the base
+// appended within the reserved room.
+void Cone::sizeArrays(std::size_t sideVertexCount, std::size_t vertexCount) {
+    const std::size_t quadCount = static_cast<std::size_t>(sectorCount) * stackCount;
+    vertices.reserve(3 * vertexCount);
+    normals.reserve(3 * vertexCount);
+    texCoords.reserve(2 * vertexCount);
+    indices.reserve(6 * quadCount + 3 * static_cast<std::size_t>(sectorCount));
+    vertices.resize(3 * sideVertexCount);
+    normals.resize(3 * sideVertexCount);
+    texCoords.resize(2 * sideVertexCount);
+    indices.resize(6 * quadCount);
+    lineIndices.resize(4 * quadCount + 2 * static_cast<std::size_t>(sectorCount));
+    release(interleavedVertices);
+    interleavedVertices.resize(8 * vertexCount);
+}
+
+void Cone::generateSmoothMesh() {
+    releaseMeshArrays();
+    const std::vector<float> sideNormals = computeSideNormals();
+
+    const int n = sectorCount;
+    const int m = stackCount;
+    const std::size_t ringSize = static_cast<std::size_t>(n) + 1;
+    const std::size_t sideVertexCount = (static_cast<std::size_t>(m) + 1) * ringSize;
+    sizeArrays(sideVertexCount, sideVertexCount + ringSize);
+
+    // s depends on the sector only; every ring repeats the same row.
+    std::vector<float> sectorS(ringSize);
+    for (int j = 0; j <= n; ++j) {
+        sectorS[j] = static_cast<float>(j) / static_cast<float>(n);
+    }
+
+    // Every ring, the apex ring included, repeats the sector's side normal:
+    // the apex gets one vertex per sector so that each keeps its own normal
+    // and s.
+    const float* circle = unitCircle.data();
+    for (int i = 0; i <= m; ++i) {
+        const Ring ring = ringValues(i, m, baseRadius, height);
+        const std::size_t first = static_cast<std::size_t>(i) * ringSize;
+        float* position = vertices.data() + 3 * first;
+        float* texCoord = texCoords.data() + 2 * first;
+        for (std::size_t j = 0; j < ringSize; ++j) {
+            position[3 * j] = circle[3 * j] * ring.radius;
+            position[3 * j + 1] = circle[3 * j + 1] * ring.radius;
+            position[3 * j + 2] = ring.z;
+            texCoord[2 * j] = sectorS[j];
+            texCoord[2 * j + 1] = ring.t;
+        }
+        std::memcpy(normals.data() + 3 * first, sideNormals.data(), 3 * ringSize * sizeof(float));
+        finishVertices(first, first + ringSize);
+    }
+
+    unsigned int* triangle = indices.data();
+    unsigned int* line = lineIndices.data();
+    for (int i = 0; i < m; ++i) {
+        unsigned int k1 = static_cast<unsigned int>(i) * static_cast<unsigned int>(ringSize);
+        unsigned int k2 = k1 + static_cast<unsigned int>(ringSize);
+        for (int j = 0; j < n; ++j, ++k1, ++k2) {
+            triangle[0] = k1;
+            triangle[1] = k1 + 1;
+            triangle[2] = k2;
+            triangle[3] = k2;
+            triangle[4] = k1 + 1;
+            triangle[5] = k2 + 1;
+            triangle += 6;
+            line[0] = k1;
+            line[1] = k2;
+            line[2] = k2;
+            line[3] = k2 + 1;
+            line += 4;
+            // Only the first stack draws its lower edge; higher stacks share
+            // it with the upper edge of the stack below.
+            if (i == 0) {
+                line[0] = k1;
+                line[1] = k1 + 1;
+                line += 2;
+            }
+        }
+    }
+    baseIndex = static_cast<int>(indices.size());
+
+    appendBase(static_cast<unsigned int>(sideVertexCount));
+    finishVertices(sideVertexCount, sideVertexCount + ringSize);
+}
+
+void Cone::generateFlatMesh() {
+    releaseMeshArrays();
+
+    const int n = sectorCount;
+    const int m = stackCount;
+    const std::size_t ringSize = static_cast<std::size_t>(n) + 1;
+    const std::size_t sideVertexCount = 4 * static_cast<std::size_t>(n) * m;
+
+    Array<GridPoint> grid((static_cast<std::size_t>(m) + 1) * ringSize);
+    {
+        const float* circle = unitCircle.data();
+        GridPoint* point = grid.data();
+        for (int i = 0; i <= m; ++i) {
+            const Ring ring = ringValues(i, m, baseRadius, height);
+            for (int j = 0; j <= n; ++j, ++point) {
+                point->x = circle[3 * j] * ring.radius;
+                point->y = circle[3 * j + 1] * ring.radius;
+                point->z = ring.z;
+                point->s = static_cast<float>(j) / static_cast<float>(n);
+                point->t = ring.t;
+            }
+        }
+    }
+
+    sizeArrays(sideVertexCount, sideVertexCount + ringSize);
+
+    // Each quad gets four private vertices so that all of them can carry
+    // the quad's own face normal.
+    float* position = vertices.data();
+    float* normal = normals.data();
+    float* texCoord = texCoords.data();
+    unsigned int* triangle = indices.data();
+    unsigned int* line = lineIndices.data();
+    unsigned int k = 0;
+    for (int i = 0; i < m; ++i) {
+        const GridPoint* lower = grid.data() + static_cast<std::size_t>(i) * ringSize;
+        const GridPoint* upper = lower + ringSize;
+        for (int j = 0; j < n; ++j, k += 4) {
+            const GridPoint& p00 = lower[j];
+            const GridPoint& p10 = upper[j];
+            const GridPoint& p01 = lower[j + 1];
+            const GridPoint& p11 = upper[j + 1];
+            // Taken from the lower edge and the left edge, which never
+            // collapse, unlike the upper edge of the top stack at the apex.
+            const std::array<float, 3> faceN = faceNormal(p00, p01, p10);
+
+            const GridPoint* corners[4] = {&p00, &p10, &p01, &p11};
+            for (int c = 0; c < 4; ++c) {
+                position[0] = corners[c]->x;
+                position[1] = corners[c]->y;
+                position[2] = corners[c]->z;
+                texCoord[0] = corners[c]->s;
+                texCoord[1] = corners[c]->t;
+                normal[0] = faceN[0];
+                normal[1] = faceN[1];
+                normal[2] = faceN[2];
+                position += 3;
+                texCoord += 2;
+                normal += 3;
+            }
+
+            // In the top stack (k + 1, k + 2, k + 3) has zero area; it stays
+            // so that every stack has the same index layout.
+            triangle[0] = k;
+            triangle[1] = k + 2;
+            triangle[2] = k + 1;
+            triangle[3] = k + 1;
+            triangle[4] = k + 2;
+            triangle[5] = k + 3;
+            triangle += 6;
+            line[0] = k;
+            line[1] = k + 1;
+            line[2] = k + 1;
+            line[3] = k + 3;
+            line += 4;
+            if (i == 0) {
+                line[0] = k;
+                line[1] = k + 2;
+                line += 2;
+            }
+        }
+        finishVertices(k - 4 * static_cast<std::size_t>(n), k);
+    }
+    baseIndex = static_cast<int>(indices.size());
+
+    appendBase(static_cast<unsigned int>(sideVertexCount));
+    finishVertices(sideVertexCount, sideVertexCount + ringSize);
+}
+
+// Base disc shared by both shadings: the centre, one ring vertex per sector
+// (the fan closes on the first one, so no seam copy is needed), and the fan
+// wound to face -Z.
+void Cone::appendBase(unsigned int centre) {
+    const float baseZ = -0.5f * height;
+    appendVertex(0.0f, 0.0f, baseZ);
+    appendNormal(0.0f, 0.0f, -1.0f);
+    appendTexCoord(0.5f, 0.5f);
+
+    const int n = sectorCount;
+    const float* circle = unitCircle.data();
+    for (int j = 0; j < n; ++j) {
+        const float ux = circle[3 * j];
+        const float uy = circle[3 * j + 1];
+        appendVertex(ux * baseRadius, uy * baseRadius, baseZ);
+        appendNormal(0.0f, 0.0f, -1.0f);
+        appendTexCoord(0.5f - 0.5f * ux, 0.5f - 0.5f * uy);
+    }
+
+    const unsigned int sectors = static_cast<unsigned int>(n);
+    for (unsigned int j = 0; j + 1 < sectors; ++j) {
+        appendTriangle(centre, centre + j + 2, centre + j + 1);
+    }
+    appendTriangle(centre, centre + 1, centre + sectors);
+}
+
+void Cone::releaseMeshArrays() {
+    release(vertices);
+    release(normals);
+    release(texCoords);
+    release(indices);
+    release(lineIndices);
+}
+
+void Cone::appendVertex(float x, float y, float z) {
+    vertices.push_back(x);
+    vertices.push_back(y);
+    vertices.push_back(z);
+}
+
+void Cone::appendNormal(float x, float y, float z) {
+    normals.push_back(x);
+    normals.push_back(y);
+    normals.push_back(z);
+}
+
+void Cone::appendTexCoord(float s, float t) {
+    texCoords.push_back(s);
+    texCoords.push_back(t);
+}
+
+void Cone::appendTriangle(unsigned int a, unsigned int b, unsigned int c) {
+    indices.push_back(a);
+    indices.push_back(b);
+    indices.push_back(c);
+}
+
+void Cone::finishVertices(std::size_t first, std::size_t last) {
+    buildInterleavedArray(first, last);
+    if (upAxis != 3) {
+        convertUpAxis(3, upAxis, first, last);
+    }
+}
+
+void Cone::buildInterleavedArray(std::size_t first, std::size_t last) {
+    const float* position = vertices.data() + 3 * first;
+    const float* normal = normals.data() + 3 * first;
+    const float* texCoord = texCoords.data() + 2 * first;
+    float* record = interleavedVertices.data() + 8 * first;
+    for (std::size_t v = first; v < last; ++v) {
+        record[0] = position[0];
+        record[1] = position[1];
+        record[2] = position[2];
+        record[3] = normal[0];
+        record[4] = normal[1];
+        record[5] = normal[2];
+        record[6] = texCoord[0];
+        record[7] = texCoord[1];
+        position += 3;
+        normal += 3;
+        texCoord += 2;
+        record += 8;
+    }
+}
+
+void Cone::convertUpAxis(int from, int to) {
+    convertUpAxis(from, to, 0, vertices.size() / 3);
+}
+
+void Cone::convertUpAxis(int from, int to, std::size_t first, std::size_t last) {
+    float* position = vertices.data() + 3 * first;
+    float* normal = normals.data() + 3 * first;
+    float* record = interleavedVertices.data() + 8 * first;
+    const std::size_t count = last - first;
+    switch (from * 4 + to) {
+    case 1 * 4 + 2:
+        turnAll<1, 2>(position, normal, record, count);
+        break;
+    case 1 * 4 + 3:
+        turnAll<1, 3>(position, normal, record, count);
+        break;
+    case 2 * 4 + 1:
+        turnAll<2, 1>(position, normal, record, count);
+        break;
+    case 2 * 4 + 3:
+        turnAll<2, 3>(position, normal, record, count);
+        break;
+    case 3 * 4 + 1:
+        turnAll<3, 1>(position, normal, record, count);
+        break;
+    case 3 * 4 + 2:
+        turnAll<3, 2>(position, normal, record, count);
+        break;
+    default:
+        break;
+    }
+}
+
+void Cone::printReport() const {
+    // Formatted on a fresh stream so that flags or a locale someone set on
+    // std::cout cannot change the numbers.
+    std::ostringstream report;
+    report.imbue(std::locale::classic());
+    const char* axisName = upAxis == 1 ? "X" : (upAxis == 2 ? "Y" : "Z");
+    report << "===== Cone =====\n"
+           << "   Base Radius: " << static_cast<double>(baseRadius) << '\n'
+           << "        Height: " << static_cast<double>(height) << '\n'
+           << "  Sector Count: " << sectorCount << '\n'
+           << "   Stack Count: " << stackCount << '\n'
+           << "Smooth Shading: " << (smoothShading ? "true" : "false") << '\n'
+           << "       Up Axis: " << axisName << '\n'
+           << "Triangle Count: " << getTriangleCount() << '\n'
+           << "   Index Count: " << getIndexCount() << '\n'
+           << "  Vertex Count: " << getVertexCount() << '\n'
+           << "  Normal Count: " << getNormalCount() << '\n'
+           << "TexCoord Count: " << getTexCoordCount() << '\n';
+    std::cout << report.str() << std::flush;
+}

@@ -1,0 +1,210 @@
+// Cone: a right circular cone mesh generated on the CPU, centred on the
+// origin, in flat or smooth shading.
+//
+// Conventions
+// - The mesh is always built with base-to-apex along +Z (base plane at
+//   z = -h/2, apex at z = +h/2) and then turned onto the requested up axis
+//   (1 = X, 2 = Y, 3 = Z) by a quarter-turn rotation.
+// - Triangles are counter-clockwise seen from outside (the base from below).
+// - Indices are unsigned 32-bit. indices[0, baseIndex) are the side,
+//   indices[baseIndex, end) the base fan.
+// - Interleaved record: 8 floats, 32 bytes per vertex: position at byte 0,
+//   normal at byte 12, texture coordinate (s, t) at byte 24.
+//
+// Layout before the axis turn, n sectors, m stacks (ring 0 = base ring,
+// ring m = apex, sector 0 at angle 0 on +X, angles growing towards +Y):
+//
+//        ring m   o-------o-------o      all n+1 points at the apex
+//                 |     / |     / |
+//        ring i+1 k2---/--k2+1 /  |      t = 1 - i/m, s = j/n
+//                 |  /    |  /    |
+//        ring i   k1------k1+1----o ...  sector n repeats sector 0 (seam)
+//
+//   smooth: side vertex (i, j) = i(n+1) + j, shared between quads;
+//           base centre c = (m+1)(n+1), base ring c+1 ... c+n;
+//           V = (m+1)(n+1) + n + 1
+//   flat:   quad (i, j) owns k = 4(i n + j) ... k+3 = lower j, upper j,
+//           lower j+1, upper j+1, all with the quad's face normal;
+//           base centre c = 4nm, base ring c+1 ... c+n;
+//           V = 4nm + n + 1
+//   both:   6nm + 3n triangle indices, 4nm + 2n line indices,
+//           baseIndex = 6nm.
+//
+// Size bound: every mesh stays within MAX_VERTEX_COUNT (2^24) vertices in
+// either shading, so vertex numbers fit in 32 bits and the arrays stay near
+// 1 GiB (64 bytes of vertex data per vertex plus indices). The sector count
+// is capped at MAX_SECTOR_COUNT (a one-stack flat cone of that many sectors
+// still fits) and the stack count at maxStackCount(sectorCount), the largest
+// m for which the flat count 4nm + n + 1 fits. Larger requests are clamped
+// silently, like the lower bounds. Changing the sector count re-clamps the
+// current stack count against the new limit.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <memory>
+#include <new>
+#include <utility>
+#include <vector>
+
+// std::allocator whose value-less construct leaves the element uninitialised,
+// so that resize() ahead of the generators, which write every element, costs
+// no zero-fill pass over arrays of up to a gigabyte.
+template <typename T>
+struct UninitializedAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = UninitializedAllocator<U>;
+    };
+
+    UninitializedAllocator() noexcept = default;
+    template <typename U>
+    UninitializedAllocator(const UninitializedAllocator<U>&) noexcept {}
+
+    template <typename U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
+class Cone {
+public:
+    static constexpr int MAX_VERTEX_COUNT = 1 << 24;
+    // 5n + 1 vertices for a flat cone of one stack must fit.
+    static constexpr int MAX_SECTOR_COUNT = (MAX_VERTEX_COUNT - 1) / 5;
+    static constexpr int MIN_SECTOR_COUNT = 3;
+    static constexpr int MIN_STACK_COUNT = 1;
+
+    // Largest stack count allowed with `sectorCount` sectors (already within
+    // MIN_SECTOR_COUNT ... MAX_SECTOR_COUNT); at least 1.
+    static int maxStackCount(int sectorCount);
+
+    // A non-positive or non-finite radius or height leaves the unit default.
+    Cone(float baseRadius, float height, int sectorCount, int stackCount, bool smoothShading,
+         int upAxis);
+
+    // Stores the values (clamped or ignored as described above) and
+    // regenerates every array, even when nothing changed.
+    void setParameters(float baseRadius, float height, int sectorCount, int stackCount,
+                       bool smoothShading, int upAxis);
+    // Each setter does nothing when the argument equals the current value
+    // (compared before clamping); otherwise it regenerates through
+    // setParameters.
+    void setBaseRadius(float radius);
+    void setHeight(float height);
+    void setSectorCount(int sectorCount);
+    void setStackCount(int stackCount);
+    void setSmoothShading(bool smooth);
+    // Turns the existing arrays from the current axis onto `axis` without
+    // regenerating them, so the result depends on the path taken; an
+    // unchanged axis or one outside 1 ... 3 is ignored.
+    void setUpAxis(int axis);
+
+    float getBaseRadius() const { return baseRadius; }
+    float getHeight() const { return height; }
+    int getSectorCount() const { return sectorCount; }
+    int getStackCount() const { return stackCount; }
+    bool getSmoothShading() const { return smoothShading; }
+    int getUpAxis() const { return upAxis; }
+
+    unsigned int getVertexCount() const { return static_cast<unsigned int>(vertices.size() / 3); }
+    unsigned int getNormalCount() const { return static_cast<unsigned int>(normals.size() / 3); }
+    unsigned int getTexCoordCount() const {
+        return static_cast<unsigned int>(texCoords.size() / 2);
+    }
+    unsigned int getIndexCount() const { return static_cast<unsigned int>(indices.size()); }
+    unsigned int getTriangleCount() const { return static_cast<unsigned int>(indices.size() / 3); }
+    unsigned int getLineIndexCount() const { return static_cast<unsigned int>(lineIndices.size()); }
+    // Position in the index list where the base triangles begin.
+    unsigned int getBaseIndex() const { return static_cast<unsigned int>(baseIndex); }
+
+    // Separate arrays: 3 floats per vertex (positions, normals), 2 per vertex
+    // (texture coordinates), 2 indices per line segment.
+    const float* getVertices() const { return vertices.data(); }
+    const float* getNormals() const { return normals.data(); }
+    const float* getTexCoords() const { return texCoords.data(); }
+    const unsigned int* getLineIndices() const { return lineIndices.data(); }
+    unsigned int getLineIndexSize() const {
+        return static_cast<unsigned int>(lineIndices.size() * sizeof(unsigned int));
+    }
+
+    const unsigned int* getIndices() const { return indices.data(); }
+    unsigned int getIndexSize() const {
+        return static_cast<unsigned int>(indices.size() * sizeof(unsigned int));
+    }
+    const float* getInterleavedVertices() const { return interleavedVertices.data(); }
+    unsigned int getInterleavedVertexSize() const {
+        return static_cast<unsigned int>(interleavedVertices.size() * sizeof(float));
+    }
+    int getInterleavedStride() const { return interleavedStride; }
+
+    // Parameters and counts on standard output, flushed.
+    void printReport() const;
+
+    // Fixed-function drawing from the client-side arrays (needs a current
+    // compatibility-profile context; defined in ConeDraw.cpp, library
+    // cone::geometry_gl). They use whatever lighting, material and texture
+    // state the caller has set.
+    void draw() const;
+    void drawSide() const;
+    void drawBase() const;
+    // `lineColor` is RGBA; leaves lighting and 2D texturing enabled and the
+    // colour and front diffuse material set to it.
+    void drawLines(const float* lineColor) const;
+    // Filled cone pushed back by polygon offset, its lines on top.
+    void drawFilledWithLines(const float* lineColor) const;
+
+    template <typename T>
+    using Array = std::vector<T, UninitializedAllocator<T>>;
+
+private:
+    struct GridPoint {
+        float x, y, z, s, t;
+    };
+
+    void rebuildUnitCircle();
+    std::vector<float> computeSideNormals() const;
+    static std::array<float, 3> faceNormal(const GridPoint& p1, const GridPoint& p2,
+                                           const GridPoint& p3);
+    void generateSmoothMesh();
+    void generateFlatMesh();
+    void releaseMeshArrays();
+    void appendVertex(float x, float y, float z);
+    void appendNormal(float x, float y, float z);
+    void appendTexCoord(float s, float t);
+    void appendTriangle(unsigned int a, unsigned int b, unsigned int c);
+    void sizeArrays(std::size_t sideVertexCount, std::size_t vertexCount);
+    void appendBase(unsigned int centre);
+    // The generators finish their vertices block by block (a ring or a
+    // stack at a time) while the block is still in cache: interleaving and
+    // turning the whole mesh afterwards would stream every array through
+    // memory twice more. interleavedVertices is sized for the whole mesh
+    // before the first block.
+    void buildInterleavedArray(std::size_t first, std::size_t last);
+    void convertUpAxis(int from, int to, std::size_t first, std::size_t last);
+    void convertUpAxis(int from, int to);
+    void finishVertices(std::size_t first, std::size_t last);
+    void drawTriangles(std::size_t first, std::size_t count) const;
+
+    // Defined before setParameters so that a rejected first radius or
+    // height still leaves a usable cone.
+    float baseRadius = 1.0f;
+    float height = 1.0f;
+    int sectorCount = MIN_SECTOR_COUNT;
+    int stackCount = MIN_STACK_COUNT;
+    int baseIndex = 0;
+    bool smoothShading = true;
+    int upAxis = 3;
+    Array<float> unitCircle;
+    Array<float> vertices;
+    Array<float> normals;
+    Array<float> texCoords;
+    Array<unsigned int> indices;
+    Array<unsigned int> lineIndices;
+    Array<float> interleavedVertices;
+    int interleavedStride = 32;
+};

@@ -1,0 +1,79 @@
+// Helpers shared by the cone tests: copies of a cone's arrays that can be
+// compared bit for bit, and the closed-form counts of both shadings.
+#pragma once
+
+#include "geometry/Cone.h"
+
+#include <cstring>
+#include <vector>
+
+namespace conetest {
+
+struct MeshSnapshot {
+    std::vector<float> vertices;
+    std::vector<float> normals;
+    std::vector<float> texCoords;
+    std::vector<float> interleaved;
+    std::vector<unsigned int> indices;
+    std::vector<unsigned int> lineIndices;
+    unsigned int baseIndex = 0;
+
+    static MeshSnapshot of(const Cone& cone) {
+        MeshSnapshot s;
+        const unsigned int v = cone.getVertexCount();
+        s.vertices.assign(cone.getVertices(), cone.getVertices() + 3 * v);
+        s.normals.assign(cone.getNormals(), cone.getNormals() + 3 * cone.getNormalCount());
+        s.texCoords.assign(cone.getTexCoords(), cone.getTexCoords() + 2 * cone.getTexCoordCount());
+        s.interleaved.assign(cone.getInterleavedVertices(),
+                             cone.getInterleavedVertices() +
+                                 cone.getInterleavedVertexSize() / sizeof(float));
+        s.indices.assign(cone.getIndices(), cone.getIndices() + cone.getIndexCount());
+        s.lineIndices.assign(cone.getLineIndices(),
+                             cone.getLineIndices() + cone.getLineIndexCount());
+        s.baseIndex = cone.getBaseIndex();
+        return s;
+    }
+};
+
+template <typename T>
+bool sameBits(const std::vector<T>& a, const std::vector<T>& b) {
+    return a.size() == b.size() &&
+           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+}
+
+// Bit-for-bit equality, so that -0 and 0 or two NaNs are told apart.
+inline bool sameMesh(const MeshSnapshot& a, const MeshSnapshot& b) {
+    return sameBits(a.vertices, b.vertices) && sameBits(a.normals, b.normals) &&
+           sameBits(a.texCoords, b.texCoords) && sameBits(a.interleaved, b.interleaved) &&
+           sameBits(a.indices, b.indices) && sameBits(a.lineIndices, b.lineIndices) &&
+           a.baseIndex == b.baseIndex;
+}
+
+// Where each array lives: unchanged pointers plus unchanged contents show that
+// a setter left the arrays alone.
+struct ArrayAddresses {
+    const void* vertices;
+    const void* normals;
+    const void* texCoords;
+    const void* interleaved;
+    const void* indices;
+    const void* lineIndices;
+
+    static ArrayAddresses of(const Cone& cone) {
+        return {cone.getVertices(),  cone.getNormals(),
+                cone.getTexCoords(), cone.getInterleavedVertices(),
+                cone.getIndices(),   cone.getLineIndices()};
+    }
+    bool operator==(const ArrayAddresses& o) const {
+        return vertices == o.vertices && normals == o.normals && texCoords == o.texCoords &&
+               interleaved == o.interleaved && indices == o.indices && lineIndices == o.lineIndices;
+    }
+};
+
+inline unsigned long long expectedVertexCount(int n, int m, bool smooth) {
+    const unsigned long long sn = static_cast<unsigned long long>(n);
+    const unsigned long long sm = static_cast<unsigned long long>(m);
+    return smooth ? (sm + 1) * (sn + 1) + sn + 1 : 4 * sn * sm + sn + 1;
+}
+
+} // namespace conetest
