@@ -88,6 +88,7 @@ class Demo:
             self.process.kill()
             self.process.wait()
         self._reader.join(timeout=5)
+        self.process.stdout.close()
 
     def _read(self):
         for line in self.process.stdout:

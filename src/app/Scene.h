@@ -1,0 +1,13 @@
+// The scene: three lit cones side by side at x = -2.5, 0 and +2.5 (flat,
+// smooth, smooth with the grid texture), seen from (0, 0, viewDistance) down
+// -Z, each turned about its own centre by the orbit angles, with the text
+// overlay on top.
+#pragma once
+
+// Fixed OpenGL state for the whole run: depth test and back-face culling on,
+// clear to transparent black with depth 1.
+void setupGlState();
+
+// Draws one frame, the overlay included, and swaps the buffers of mainWindow.
+// Leaves modelViewMatrix holding the right-hand cone's model-view matrix.
+void drawFrame();

@@ -1,0 +1,74 @@
+// Texture upload from a decoded BMP. The reader hands over rows packed back
+// to back, so the upload switches to byte alignment and restores the
+// caller's alignment afterwards.
+#include "gpu/Texture.h"
+
+#include "image/Bmp.h"
+
+namespace {
+
+struct PixelFormat {
+    GLint internalFormat;
+    GLenum format;
+};
+
+bool pixelFormatFor(int bitCount, PixelFormat& result) {
+    switch (bitCount) {
+    case 8:
+        // The core profile has no luminance format: one red channel, spread
+        // over red, green and blue by the swizzle set below.
+        result = {GL_R8, GL_RED};
+        return true;
+    case 24:
+        result = {GL_RGB, GL_RGB};
+        return true;
+    case 32:
+        result = {GL_RGBA, GL_RGBA};
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+GLuint loadTextureFromBmp(const char* fileName, bool repeat) {
+    Bmp bmp;
+    if (!bmp.read(fileName)) {
+        return 0;
+    }
+    PixelFormat pixelFormat{};
+    if (!pixelFormatFor(bmp.bitCount(), pixelFormat)) {
+        return 0;
+    }
+    // An image with no pixels would give a texture that can never be complete.
+    if (bmp.width() <= 0 || bmp.height() <= 0 || bmp.rgbPixels() == nullptr) {
+        return 0;
+    }
+
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                    static_cast<GLfloat>(GL_LINEAR_MIPMAP_LINEAR));
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, static_cast<GLfloat>(GL_LINEAR));
+    const GLfloat wrap = static_cast<GLfloat>(repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+
+    if (pixelFormat.format == GL_RED) {
+        const GLint gray[4] = {GL_RED, GL_RED, GL_RED, GL_ONE};
+        glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, gray);
+    }
+
+    GLint previousAlignment = 4;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &previousAlignment);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, pixelFormat.internalFormat, bmp.width(), bmp.height(), 0,
+                 pixelFormat.format, GL_UNSIGNED_BYTE, bmp.rgbPixels());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, previousAlignment);
+
+    glGenerateMipmap(GL_TEXTURE_2D);
+    return texture;
+}
