@@ -16,7 +16,7 @@ constexpr int MAX_STACK_COUNT = 18;
 // Projection with a 40-degree vertical field of view, near 0.1, far 100.
 // t is the half-height of the near plane, 0.1 * tan(20 degrees).
 constexpr float NEAR_HALF_HEIGHT = 0.036397025f;
-constexpr float PROJECTION_Y_SCALE = 2.7474773f;    // 0.1 / t, cot(20 degrees)
+constexpr float PROJECTION_Y_SCALE = 2.7474773f;     // 0.1 / t, cot(20 degrees)
 constexpr float PROJECTION_DEPTH_SCALE = -1.002002f; // -(far + near) / (far - near)
 constexpr float PROJECTION_W_FROM_Z = -1.0f;
 constexpr float PROJECTION_DEPTH_OFFSET = -0.2002002f; // -2 far near / (far - near)

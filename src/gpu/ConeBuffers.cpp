@@ -16,7 +16,9 @@ constexpr std::uintptr_t POSITION_OFFSET = 0;
 constexpr std::uintptr_t NORMAL_OFFSET = 12;
 constexpr std::uintptr_t TEX_COORD_OFFSET = 24;
 
-const void* byteOffset(std::uintptr_t offset) { return reinterpret_cast<const void*>(offset); }
+const void* byteOffset(std::uintptr_t offset) {
+    return reinterpret_cast<const void*>(offset);
+}
 
 // A program that failed to link reports its attributes at -1; pointing an
 // attribute there is an error that leaves the array without attributes

@@ -128,7 +128,7 @@ TEST_F(ConeBuffersTest, VertexArraysRecordIndexBufferAndAttributeLayout) {
 }
 
 TEST_F(ConeBuffersTest, RebuildKeepsNamesAndFollowsNewSizes) {
-    const std::vector<GLuint> before = {flatConeVao, flatConeVbo, flatConeIbo,
+    const std::vector<GLuint> before = {flatConeVao,   flatConeVbo,   flatConeIbo,
                                         smoothConeVao, smoothConeVbo, smoothConeIbo};
     // Shrinking and growing again: each rebuild must re-specify the stores.
     for (int stacks : {1, 7, 18}) {
@@ -137,7 +137,7 @@ TEST_F(ConeBuffersTest, RebuildKeepsNamesAndFollowsNewSizes) {
         smoothCone.setStackCount(stacks);
         buildConeBuffers();
 
-        const std::vector<GLuint> after = {flatConeVao, flatConeVbo, flatConeIbo,
+        const std::vector<GLuint> after = {flatConeVao,   flatConeVbo,   flatConeIbo,
                                            smoothConeVao, smoothConeVbo, smoothConeIbo};
         EXPECT_EQ(after, before);
         for (const ConeObjects& c : coneObjects()) {
@@ -177,8 +177,8 @@ TEST_F(ConeBuffersTest, VertexArrayDrawsWithItsOwnIndexBuffer) {
         SCOPED_TRACE(c.name);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glBindVertexArray(*c.vao);
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(c.cone->getIndexCount()),
-                       GL_UNSIGNED_INT, nullptr);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(c.cone->getIndexCount()), GL_UNSIGNED_INT,
+                       nullptr);
         glBindVertexArray(0);
         EXPECT_EQ(gltest::takeError(), static_cast<GLenum>(GL_NO_ERROR));
 

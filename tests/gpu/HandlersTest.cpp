@@ -12,9 +12,13 @@ namespace {
 using apptest::AppFixture;
 using apptest::CoutCapture;
 
-GLFWwindow* window() { return gltest::window(); }
+GLFWwindow* window() {
+    return gltest::window();
+}
 
-void press(int key) { onKey(window(), key, 0, GLFW_PRESS, 0); }
+void press(int key) {
+    onKey(window(), key, 0, GLFW_PRESS, 0);
+}
 
 GLint bufferSize(GLuint buffer) {
     glBindBuffer(GL_ARRAY_BUFFER, buffer);
@@ -220,8 +224,9 @@ TEST_F(HandlersTest, ResizeReadsSizesItselfAndPrintsOneLine) {
 
 // Expected elements for aspect ratio a; only 0 depends on it.
 void expectProjection(float aspect) {
-    const float expected[16] = {2.7474774f / aspect, 0, 0, 0, 0, 2.7474773f, 0, 0, 0, 0,
-                                -1.002002f, -1.0f, 0, 0, -0.2002002f, 0};
+    const float expected[16] = {
+        2.7474774f / aspect, 0,     0, 0, 0,           2.7474773f, 0, 0, 0, 0,
+        -1.002002f,          -1.0f, 0, 0, -0.2002002f, 0};
     for (int i = 0; i < 16; ++i) {
         EXPECT_NEAR(projectionMatrix[i], expected[i], 1e-6f) << "element " << i;
     }

@@ -56,12 +56,12 @@ TEST_F(LightingProgramTest, LinksSilentlyWithFixedAttributeLocations) {
     EXPECT_EQ(attribVertexNormal, 1);
     EXPECT_EQ(attribVertexTexCoord, 2);
 
-    const GLint uniforms[] = {uniformMatrixModelView,    uniformMatrixModelViewProjection,
-                              uniformMatrixNormal,       uniformLightPosition,
-                              uniformLightAmbient,       uniformLightDiffuse,
-                              uniformLightSpecular,      uniformMaterialAmbient,
-                              uniformMaterialDiffuse,    uniformMaterialSpecular,
-                              uniformMaterialShininess,  uniformMap0,
+    const GLint uniforms[] = {uniformMatrixModelView,   uniformMatrixModelViewProjection,
+                              uniformMatrixNormal,      uniformLightPosition,
+                              uniformLightAmbient,      uniformLightDiffuse,
+                              uniformLightSpecular,     uniformMaterialAmbient,
+                              uniformMaterialDiffuse,   uniformMaterialSpecular,
+                              uniformMaterialShininess, uniformMap0,
                               uniformTextureUsed};
     for (GLint location : uniforms) {
         EXPECT_GE(location, 0);

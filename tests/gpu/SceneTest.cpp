@@ -80,7 +80,9 @@ Mat4 modelMatrix(int cone) {
     return model;
 }
 
-int pixelIndex(double coordinate) { return static_cast<int>(std::floor(coordinate)); }
+int pixelIndex(double coordinate) {
+    return static_cast<int>(std::floor(coordinate));
+}
 
 // Window coordinates (pixels, y up) of a model-space point of a cone.
 Point project(int cone, const Point& p) {
@@ -134,7 +136,8 @@ Lighting lightingAt(int cone, const SurfacePoint& point) {
     const Mat4 modelView = viewMatrix() * modelMatrix(cone);
     const Point e = transform(modelView, p, 1.0);
     Point normal = transform(modelView, n, 0.0);
-    const double nLength = std::sqrt(normal.x * normal.x + normal.y * normal.y + normal.z * normal.z);
+    const double nLength =
+        std::sqrt(normal.x * normal.x + normal.y * normal.y + normal.z * normal.z);
     normal = {normal.x / nLength, normal.y / nLength, normal.z / nLength};
     const double eLength = std::sqrt(e.x * e.x + e.y * e.y + e.z * e.z);
     const Point view = {-e.x / eLength, -e.y / eLength, -e.z / eLength};
@@ -287,6 +290,7 @@ struct ShadingCase {
     float yaw;
     float pitch;
     bool blending;
+    bool headOn; // the front line faces the light squarely
 };
 
 class SceneShadingTest : public AppFixture, public ::testing::WithParamInterface<ShadingCase> {};
@@ -312,12 +316,13 @@ TEST_P(SceneShadingTest, MiddleConeHasTheLitColour) {
     for (double a : {0.2, 0.5, 0.8}) {
         for (double azimuth : {-45.0, -15.0, 0.0, 20.0, 50.0}) {
             SCOPED_TRACE(::testing::Message() << "a " << a << ", azimuth " << azimuth);
-            const SurfacePoint point = sidePoint(a, azimuth);
+            // Azimuths are counted from the side that faces the eye.
+            const SurfacePoint point = sidePoint(a, azimuth - GetParam().yaw);
             const Lighting light = lightingAt(1, point);
             if (light.nDotV < 0.3) {
                 continue; // near the outline a pixel may show the next facet
             }
-            if (GetParam().pitch != 0.0f && GetParam().yaw == 0.0f && azimuth == 0.0) {
+            if (GetParam().headOn && azimuth == 0.0) {
                 // Tilted so that the front line faces the light head-on.
                 ASSERT_NEAR(light.nDotL, 1.0, 1e-4);
                 ASSERT_NEAR(light.diffuse, 0.64, 1e-4);
@@ -336,12 +341,12 @@ TEST_P(SceneShadingTest, MiddleConeHasTheLitColour) {
 
 INSTANTIATE_TEST_SUITE_P(
     Orientations, SceneShadingTest,
-    ::testing::Values(ShadingCase{"upright", 0.0f, 0.0f, false},
+    ::testing::Values(ShadingCase{"upright", 0.0f, 0.0f, false, false},
                       // atan(1/2): the side's normal then points at the eye.
-                      ShadingCase{"facingTheLight", 0.0f, 26.565051f, false},
-                      ShadingCase{"withBlending", 0.0f, 26.565051f, true},
+                      ShadingCase{"facingTheLight", 0.0f, 26.565051f, false, true},
+                      ShadingCase{"withBlending", 0.0f, 26.565051f, true, true},
                       // Turned about Y first, then tipped about X.
-                      ShadingCase{"turnedAndTipped", 35.0f, -30.0f, false}),
+                      ShadingCase{"turnedAndTipped", 35.0f, -30.0f, false, false}),
     [](const ::testing::TestParamInfo<ShadingCase>& info) { return std::string(info.param.name); });
 
 // The texture scales ambient + diffuse; the highlight is added after it, so
@@ -358,14 +363,13 @@ TEST_F(SceneTest, RightConeTextureScalesAllButTheHighlight) {
         double a;
         int channel; // the one the texture keeps
     };
-    for (const BandCase& c : {BandCase{0.8, 0}, BandCase{0.65, 0}, BandCase{0.35, 2},
-                              BandCase{0.2, 2}}) {
+    for (const BandCase& c :
+         {BandCase{0.8, 0}, BandCase{0.65, 0}, BandCase{0.35, 2}, BandCase{0.2, 2}}) {
         SCOPED_TRACE(c.a);
         const Lighting light = lightingAt(2, sidePoint(c.a));
         const std::uint8_t* pixel = probe(frame, 2, sidePoint(c.a));
         for (int channel = 0; channel < 3; ++channel) {
-            const double expected =
-                (channel == c.channel ? light.diffuse : 0.0) + light.specular;
+            const double expected = (channel == c.channel ? light.diffuse : 0.0) + light.specular;
             EXPECT_NEAR(pixel[channel], toByte(expected), 3) << "channel " << channel;
         }
     }

@@ -132,14 +132,12 @@ struct FormatCase {
     GLint swizzle[4];
 };
 
-class TextureFormatTest : public TextureTest, public ::testing::WithParamInterface<FormatCase> {
-};
+class TextureFormatTest : public TextureTest, public ::testing::WithParamInterface<FormatCase> {};
 
 TEST_P(TextureFormatTest, FormatAndSwizzleByBitCount) {
     const FormatCase& c = GetParam();
-    const std::string path =
-        writeBmp(std::string("format-") + c.name + ".bmp", 16, 4, c.channels,
-                 pattern(16, 4, c.channels));
+    const std::string path = writeBmp(std::string("format-") + c.name + ".bmp", 16, 4, c.channels,
+                                      pattern(16, 4, c.channels));
     texture = loadTextureFromBmp(path.c_str(), true);
     ASSERT_NE(texture, 0u);
     EXPECT_EQ(levelParameter(0, GL_TEXTURE_INTERNAL_FORMAT), c.internalFormat);
@@ -152,10 +150,9 @@ TEST_P(TextureFormatTest, FormatAndSwizzleByBitCount) {
 
 INSTANTIATE_TEST_SUITE_P(
     BitCounts, TextureFormatTest,
-    ::testing::Values(
-        FormatCase{"gray8", 1, GL_R8, {GL_RED, GL_RED, GL_RED, GL_ONE}},
-        FormatCase{"rgb24", 3, GL_RGB, {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA}},
-        FormatCase{"rgba32", 4, GL_RGBA, {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA}}),
+    ::testing::Values(FormatCase{"gray8", 1, GL_R8, {GL_RED, GL_RED, GL_RED, GL_ONE}},
+                      FormatCase{"rgb24", 3, GL_RGB, {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA}},
+                      FormatCase{"rgba32", 4, GL_RGBA, {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA}}),
     [](const ::testing::TestParamInfo<FormatCase>& info) { return std::string(info.param.name); });
 
 // Rows of 15, 3 and 7 bytes (and 12, which needs no care) arrive exactly, top
