@@ -177,6 +177,11 @@ TEST_F(ConeBuffersTest, VertexArrayDrawsWithItsOwnIndexBuffer) {
         SCOPED_TRACE(c.name);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glBindVertexArray(*c.vao);
+        // Without its element binding the draw would read indices from
+        // address 0 of client memory.
+        GLint elementBinding = 0;
+        glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &elementBinding);
+        ASSERT_EQ(static_cast<GLuint>(elementBinding), *c.ibo);
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(c.cone->getIndexCount()), GL_UNSIGNED_INT,
                        nullptr);
         glBindVertexArray(0);
