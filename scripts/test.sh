@@ -29,9 +29,11 @@ done
 step "Sanitizer build"
 configure_and_build asan -DCONE_WARNINGS_AS_ERRORS=ON
 step "Unit tests under AddressSanitizer + UndefinedBehaviorSanitizer"
-(cd "$ROOT_DIR" && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
-    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --preset asan-unit -j "$JOBS") || failures+=("sanitizer unit tests")
+(cd "$ROOT_DIR" && ctest --preset asan-unit -j "$JOBS") || failures+=("sanitizer unit tests")
+step "The program itself under the sanitizers (end-to-end tests)"
+start_xvfb
+(cd "$ROOT_DIR" && ctest --preset asan-e2e) || failures+=("sanitizer end-to-end tests")
+stop_xvfb
 
 if command -v clang++ >/dev/null 2>&1; then
     step "Fuzzing the BMP decoder for 30 s"

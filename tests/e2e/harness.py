@@ -70,6 +70,10 @@ class Demo:
             raise unittest.SkipTest("CONE_DEMO is not set")
         self.cwd = cwd or DATA_DIR
         self.env = dict(os.environ if env is None else env)
+        # Sanitizer builds: the runtime and the dlclose stub are preloaded;
+        # their reports reach the output and fail the exact-output checks.
+        if os.environ.get("CONE_PRELOAD"):
+            self.env["LD_PRELOAD"] = os.environ["CONE_PRELOAD"]
         self.lines = []
         self._lock = threading.Lock()
         self.process = None

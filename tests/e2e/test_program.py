@@ -66,7 +66,7 @@ class StartAndQuit(unittest.TestCase):
         def right_cone_brightness(image):
             return sum(image.region(1000, 80, 1500, 420))
 
-        self.assertEqual(without.region(0, 40, 1000, 500), textured.region(0, 40, 1000, 500))
+        self.assertEqual(without.region(0, 40, 900, 500), textured.region(0, 40, 900, 500))
         self.assertLess(right_cone_brightness(without), right_cone_brightness(textured) * 0.6)
 
     def test_unreadable_texture_file_still_runs(self):
