@@ -14,8 +14,10 @@
 //
 // Limits: each side at most BMP_MAX_SIDE pixels, and the padded image must fit
 // the format's 32-bit size fields. Nothing is allocated before the header has
-// passed these checks, and an uncompressed file must hold every byte of its
-// rows (only the last row's padding may be missing).
+// passed these checks. An uncompressed file must hold every byte of its rows
+// (only the last row's padding may be missing), and an RLE8 stream must reach
+// its end-of-bitmap marker or the end of the last row: a cut-off picture is
+// refused rather than shown with a gap.
 //
 // No exceptions leave this module: failures are reported by a false result
 // and a message, allocation failures included.
