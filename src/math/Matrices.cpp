@@ -384,43 +384,31 @@ Mat4& Mat4::rotate(float angle, const Vec3& axis) {
 }
 
 Mat4& Mat4::rotateX(float angle) {
-    float s;
-    float c;
-    sineCosine(angle, s, c);
-    for (int col = 0; col < 4; ++col) {
-        float* v = m + 4 * col;
-        const float y = v[1];
-        const float z = v[2];
-        v[1] = c * y - s * z;
-        v[2] = s * y + c * z;
-    }
-    return *this;
+    return rotateRows(angle, 1, 2);
 }
 
+// About Y the plane runs from z to x, which keeps one formula for all three:
+// x' = c x + s z, z' = -s x + c z.
 Mat4& Mat4::rotateY(float angle) {
-    float s;
-    float c;
-    sineCosine(angle, s, c);
-    for (int col = 0; col < 4; ++col) {
-        float* v = m + 4 * col;
-        const float x = v[0];
-        const float z = v[2];
-        v[0] = c * x + s * z;
-        v[2] = -s * x + c * z;
-    }
-    return *this;
+    return rotateRows(angle, 2, 0);
 }
 
 Mat4& Mat4::rotateZ(float angle) {
+    return rotateRows(angle, 0, 1);
+}
+
+// Turns every column's (a, b) rows by the angle: a' = c a - s b, b' = s a + c b.
+// Only those two rows change, so nothing is multiplied by a full matrix.
+Mat4& Mat4::rotateRows(float angle, int a, int b) {
     float s;
     float c;
     sineCosine(angle, s, c);
     for (int col = 0; col < 4; ++col) {
         float* v = m + 4 * col;
-        const float x = v[0];
-        const float y = v[1];
-        v[0] = c * x - s * y;
-        v[1] = s * x + c * y;
+        const float va = v[a];
+        const float vb = v[b];
+        v[a] = c * va - s * vb;
+        v[b] = s * va + c * vb;
     }
     return *this;
 }

@@ -115,5 +115,7 @@ public:
     Mat4 operator*(const Mat4& rhs) const;
 
 private:
+    Mat4& rotateRows(float angle, int a, int b);
+
     float m[16];
 };
