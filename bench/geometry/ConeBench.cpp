@@ -10,10 +10,18 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
+
+// With --benchmark_repetitions, the fastest run is the one least disturbed
+// by other work on the machine.
+double fastest(const std::vector<double>& runs) {
+    return *std::min_element(runs.begin(), runs.end());
+}
 
 struct MeshSize {
     long long vertices;
@@ -58,11 +66,13 @@ BENCHMARK(BM_GenerateSmooth)
     ->Args({36, 18})
     ->Args({360, 180})
     ->Args({2000, 1000})
+    ->ComputeStatistics("min", fastest)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GenerateFlat)
     ->Args({36, 18})
     ->Args({360, 180})
     ->Args({2000, 1000})
+    ->ComputeStatistics("min", fastest)
     ->Unit(benchmark::kMicrosecond);
 
 // One Space press: the next stack count (18 wraps to 1) on both cones.
@@ -81,7 +91,7 @@ void BM_SpaceStep(benchmark::State& state) {
     state.counters["per_vertex"] = benchmark::Counter(
         static_cast<double>(vertices), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_SpaceStep)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SpaceStep)->ComputeStatistics("min", fastest)->Unit(benchmark::kMicrosecond);
 
 // Fresh arrays of the same sizes as one generated mesh, each written once.
 void BM_TouchBaseline(benchmark::State& state) {
@@ -113,6 +123,7 @@ BENCHMARK(BM_TouchBaseline)
     ->ArgNames({"sectors", "stacks", "smooth"})
     ->Args({2000, 1000, 1})
     ->Args({2000, 1000, 0})
+    ->ComputeStatistics("min", fastest)
     ->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -80,6 +80,84 @@ void turnAll(float* vertices, float* normals, float* interleaved, std::size_t ve
     }
 }
 
+// Turns a vector built along +Z onto AXIS (3: as built).
+template <int AXIS>
+inline void turnFromZ(float& x, float& y, float& z) {
+    const float px = x, py = y, pz = z;
+    if constexpr (AXIS == 1) {
+        x = pz, y = py, z = -px;
+    } else if constexpr (AXIS == 2) {
+        x = px, y = pz, z = -py;
+    }
+}
+
+// Stores one vertex built along +Z, turned onto AXIS, into the separate
+// arrays and its interleaved record, and advances the cursor. Every value
+// goes out from a register, element by element: staging them in a small
+// array invites the compiler to spill it and read it back in wider loads,
+// which stalls store forwarding.
+template <int AXIS, typename Cursor>
+inline void putVertex(Cursor& out, float x, float y, float z, float nx, float ny, float nz, float s,
+                      float t) {
+    turnFromZ<AXIS>(x, y, z);
+    turnFromZ<AXIS>(nx, ny, nz);
+    out.position[0] = x;
+    out.position[1] = y;
+    out.position[2] = z;
+    out.normal[0] = nx;
+    out.normal[1] = ny;
+    out.normal[2] = nz;
+    out.texCoord[0] = s;
+    out.texCoord[1] = t;
+#if defined(__GNUC__)
+    // Two 16-byte stores per record instead of eight: store throughput is
+    // what bounds these loops.
+    typedef float Float4 __attribute__((vector_size(16)));
+    const Float4 lo = {x, y, z, nx};
+    const Float4 hi = {ny, nz, s, t};
+    std::memcpy(out.record, &lo, sizeof lo);
+    std::memcpy(out.record + 4, &hi, sizeof hi);
+#else
+    out.record[0] = x;
+    out.record[1] = y;
+    out.record[2] = z;
+    out.record[3] = nx;
+    out.record[4] = ny;
+    out.record[5] = nz;
+    out.record[6] = s;
+    out.record[7] = t;
+#endif
+    out.position += 3;
+    out.normal += 3;
+    out.texCoord += 2;
+    out.record += 8;
+}
+
+// Each stack's triangles and lines repeat those of the stack below with
+// every vertex number moved up by one stack's worth, so only the first rows
+// are built index by index; the rest are this add, which vectorises.
+void repeatRows(unsigned int* rows, std::size_t rowLength, int rowCount, unsigned int offset) {
+    for (int r = 1; r < rowCount; ++r) {
+        const unsigned int* __restrict below = rows + static_cast<std::size_t>(r - 1) * rowLength;
+        unsigned int* __restrict row = rows + static_cast<std::size_t>(r) * rowLength;
+        for (std::size_t e = 0; e < rowLength; ++e) {
+            row[e] = below[e] + offset;
+        }
+    }
+}
+
+inline unsigned int* putQuadTriangles(unsigned int* out, unsigned int a, unsigned int b,
+                                      unsigned int c, unsigned int d, unsigned int e,
+                                      unsigned int f) {
+    out[0] = a;
+    out[1] = b;
+    out[2] = c;
+    out[3] = d;
+    out[4] = e;
+    out[5] = f;
+    return out + 6;
+}
+
 } // namespace
 
 int Cone::maxStackCount(int sectorCount) {
@@ -167,8 +245,14 @@ void Cone::setUpAxis(int axis) {
 }
 
 void Cone::rebuildUnitCircle() {
-    release(unitCircle);
     const int n = sectorCount;
+    // The circle depends on the sector count alone, and its length tells
+    // which count it was built for: a stack or radius change (every Space
+    // press) keeps it instead of recomputing the same sines and cosines.
+    if (unitCircle.size() == 3 * (static_cast<std::size_t>(n) + 1)) {
+        return;
+    }
+    release(unitCircle);
     const float sectorStep = TWO_PI / static_cast<float>(n);
     unitCircle.resize(3 * (static_cast<std::size_t>(n) + 1));
     float* out = unitCircle.data();
@@ -260,45 +344,29 @@ void Cone::generateSmoothMesh() {
     const std::size_t sideVertexCount = (static_cast<std::size_t>(m) + 1) * ringSize;
     sizeArrays(sideVertexCount, sideVertexCount + ringSize);
 
-    // s depends on the sector only; every ring repeats the same row.
-    std::vector<float> sectorS(ringSize);
-    for (int j = 0; j <= n; ++j) {
-        sectorS[j] = static_cast<float>(j) / static_cast<float>(n);
+    switch (upAxis) {
+    case 1:
+        writeSmoothSide<1>(sideNormals);
+        break;
+    case 2:
+        writeSmoothSide<2>(sideNormals);
+        break;
+    default:
+        writeSmoothSide<3>(sideNormals);
+        break;
     }
 
-    // Every ring, the apex ring included, repeats the sector's side normal:
-    // the apex gets one vertex per sector so that each keeps its own normal
-    // and s.
-    const float* circle = unitCircle.data();
-    for (int i = 0; i <= m; ++i) {
-        const Ring ring = ringValues(i, m, baseRadius, height);
-        const std::size_t first = static_cast<std::size_t>(i) * ringSize;
-        float* position = vertices.data() + 3 * first;
-        float* texCoord = texCoords.data() + 2 * first;
-        for (std::size_t j = 0; j < ringSize; ++j) {
-            position[3 * j] = circle[3 * j] * ring.radius;
-            position[3 * j + 1] = circle[3 * j + 1] * ring.radius;
-            position[3 * j + 2] = ring.z;
-            texCoord[2 * j] = sectorS[j];
-            texCoord[2 * j + 1] = ring.t;
-        }
-        std::memcpy(normals.data() + 3 * first, sideNormals.data(), 3 * ringSize * sizeof(float));
-        finishVertices(first, first + ringSize);
-    }
-
+    // Quad (i, j): k1 = i(n + 1) + j lower left, k2 = k1 + n + 1 upper left.
+    const unsigned int ring = static_cast<unsigned int>(ringSize);
     unsigned int* triangle = indices.data();
     unsigned int* line = lineIndices.data();
-    for (int i = 0; i < m; ++i) {
-        unsigned int k1 = static_cast<unsigned int>(i) * static_cast<unsigned int>(ringSize);
-        unsigned int k2 = k1 + static_cast<unsigned int>(ringSize);
+    for (int i = 0; i < std::min(m, 2); ++i) {
+        unsigned int k1 = static_cast<unsigned int>(i) * ring;
+        unsigned int k2 = k1 + ring;
         for (int j = 0; j < n; ++j, ++k1, ++k2) {
-            triangle[0] = k1;
-            triangle[1] = k1 + 1;
-            triangle[2] = k2;
-            triangle[3] = k2;
-            triangle[4] = k1 + 1;
-            triangle[5] = k2 + 1;
-            triangle += 6;
+            if (i == 0) {
+                triangle = putQuadTriangles(triangle, k1, k1 + 1, k2, k2, k1 + 1, k2 + 1);
+            }
             line[0] = k1;
             line[1] = k2;
             line[2] = k2;
@@ -313,10 +381,41 @@ void Cone::generateSmoothMesh() {
             }
         }
     }
+    repeatRows(indices.data(), 6 * static_cast<std::size_t>(n), m, ring);
+    if (m > 1) {
+        repeatRows(lineIndices.data() + 6 * static_cast<std::size_t>(n),
+                   4 * static_cast<std::size_t>(n), m - 1, ring);
+    }
     baseIndex = static_cast<int>(indices.size());
 
     appendBase(static_cast<unsigned int>(sideVertexCount));
     finishVertices(sideVertexCount, sideVertexCount + ringSize);
+}
+
+template <int AXIS>
+void Cone::writeSmoothSide(const std::vector<float>& sideNormals) {
+    const int n = sectorCount;
+    const int m = stackCount;
+    // s depends on the sector only; every ring repeats the same row.
+    std::vector<float> sectorS(static_cast<std::size_t>(n) + 1);
+    for (int j = 0; j <= n; ++j) {
+        sectorS[j] = static_cast<float>(j) / static_cast<float>(n);
+    }
+
+    // Every ring, the apex ring included, repeats the sector's side normal:
+    // the apex gets one vertex per sector so that each keeps its own normal
+    // and s.
+    const float* circle = unitCircle.data();
+    const float* sideNormal = sideNormals.data();
+    VertexCursor out = cursorAt(0);
+    for (int i = 0; i <= m; ++i) {
+        const Ring ring = ringValues(i, m, baseRadius, height);
+        for (int j = 0; j <= n; ++j) {
+            putVertex<AXIS>(out, circle[3 * j] * ring.radius, circle[3 * j + 1] * ring.radius,
+                            ring.z, sideNormal[3 * j], sideNormal[3 * j + 1], sideNormal[3 * j + 2],
+                            sectorS[j], ring.t);
+        }
+    }
 }
 
 void Cone::generateFlatMesh() {
@@ -328,67 +427,44 @@ void Cone::generateFlatMesh() {
     const std::size_t sideVertexCount = 4 * static_cast<std::size_t>(n) * m;
 
     Array<GridPoint> grid((static_cast<std::size_t>(m) + 1) * ringSize);
-    {
-        const float* circle = unitCircle.data();
-        GridPoint* point = grid.data();
-        for (int i = 0; i <= m; ++i) {
-            const Ring ring = ringValues(i, m, baseRadius, height);
-            for (int j = 0; j <= n; ++j, ++point) {
-                point->x = circle[3 * j] * ring.radius;
-                point->y = circle[3 * j + 1] * ring.radius;
-                point->z = ring.z;
-                point->s = static_cast<float>(j) / static_cast<float>(n);
-                point->t = ring.t;
-            }
+    const float* circle = unitCircle.data();
+    GridPoint* point = grid.data();
+    for (int i = 0; i <= m; ++i) {
+        const Ring ring = ringValues(i, m, baseRadius, height);
+        for (int j = 0; j <= n; ++j, ++point) {
+            point->x = circle[3 * j] * ring.radius;
+            point->y = circle[3 * j + 1] * ring.radius;
+            point->z = ring.z;
+            point->s = static_cast<float>(j) / static_cast<float>(n);
+            point->t = ring.t;
         }
     }
 
     sizeArrays(sideVertexCount, sideVertexCount + ringSize);
+    switch (upAxis) {
+    case 1:
+        writeFlatSide<1>(grid);
+        break;
+    case 2:
+        writeFlatSide<2>(grid);
+        break;
+    default:
+        writeFlatSide<3>(grid);
+        break;
+    }
 
-    // Each quad gets four private vertices so that all of them can carry
-    // the quad's own face normal.
-    float* position = vertices.data();
-    float* normal = normals.data();
-    float* texCoord = texCoords.data();
+    // Quad (i, j) owns k = 4(i n + j) ... k + 3: lower j, upper j, lower
+    // j + 1, upper j + 1.
     unsigned int* triangle = indices.data();
     unsigned int* line = lineIndices.data();
-    unsigned int k = 0;
-    for (int i = 0; i < m; ++i) {
-        const GridPoint* lower = grid.data() + static_cast<std::size_t>(i) * ringSize;
-        const GridPoint* upper = lower + ringSize;
+    for (int i = 0; i < std::min(m, 2); ++i) {
+        unsigned int k = 4 * static_cast<unsigned int>(i) * static_cast<unsigned int>(n);
         for (int j = 0; j < n; ++j, k += 4) {
-            const GridPoint& p00 = lower[j];
-            const GridPoint& p10 = upper[j];
-            const GridPoint& p01 = lower[j + 1];
-            const GridPoint& p11 = upper[j + 1];
-            // Taken from the lower edge and the left edge, which never
-            // collapse, unlike the upper edge of the top stack at the apex.
-            const std::array<float, 3> faceN = faceNormal(p00, p01, p10);
-
-            const GridPoint* corners[4] = {&p00, &p10, &p01, &p11};
-            for (int c = 0; c < 4; ++c) {
-                position[0] = corners[c]->x;
-                position[1] = corners[c]->y;
-                position[2] = corners[c]->z;
-                texCoord[0] = corners[c]->s;
-                texCoord[1] = corners[c]->t;
-                normal[0] = faceN[0];
-                normal[1] = faceN[1];
-                normal[2] = faceN[2];
-                position += 3;
-                texCoord += 2;
-                normal += 3;
-            }
-
             // In the top stack (k + 1, k + 2, k + 3) has zero area; it stays
             // so that every stack has the same index layout.
-            triangle[0] = k;
-            triangle[1] = k + 2;
-            triangle[2] = k + 1;
-            triangle[3] = k + 1;
-            triangle[4] = k + 2;
-            triangle[5] = k + 3;
-            triangle += 6;
+            if (i == 0) {
+                triangle = putQuadTriangles(triangle, k, k + 2, k + 1, k + 1, k + 2, k + 3);
+            }
             line[0] = k;
             line[1] = k + 1;
             line[2] = k + 1;
@@ -400,12 +476,50 @@ void Cone::generateFlatMesh() {
                 line += 2;
             }
         }
-        finishVertices(k - 4 * static_cast<std::size_t>(n), k);
+    }
+    const unsigned int stackVertices = 4 * static_cast<unsigned int>(n);
+    repeatRows(indices.data(), 6 * static_cast<std::size_t>(n), m, stackVertices);
+    if (m > 1) {
+        repeatRows(lineIndices.data() + 6 * static_cast<std::size_t>(n),
+                   4 * static_cast<std::size_t>(n), m - 1, stackVertices);
     }
     baseIndex = static_cast<int>(indices.size());
 
     appendBase(static_cast<unsigned int>(sideVertexCount));
     finishVertices(sideVertexCount, sideVertexCount + ringSize);
+}
+
+template <int AXIS>
+void Cone::writeFlatSide(const Array<GridPoint>& grid) {
+    const int n = sectorCount;
+    const int m = stackCount;
+    const std::size_t ringSize = static_cast<std::size_t>(n) + 1;
+    // Each quad gets four private vertices so that all of them can carry
+    // the quad's own face normal.
+    VertexCursor out = cursorAt(0);
+    for (int i = 0; i < m; ++i) {
+        const GridPoint* lower = grid.data() + static_cast<std::size_t>(i) * ringSize;
+        const GridPoint* upper = lower + ringSize;
+        for (int j = 0; j < n; ++j) {
+            const GridPoint& p00 = lower[j];
+            const GridPoint& p10 = upper[j];
+            const GridPoint& p01 = lower[j + 1];
+            const GridPoint& p11 = upper[j + 1];
+            // Taken from the lower edge and the left edge, which never
+            // collapse, unlike the upper edge of the top stack at the apex.
+            const std::array<float, 3> normal = faceNormal(p00, p01, p10);
+            const float nx = normal[0], ny = normal[1], nz = normal[2];
+            putVertex<AXIS>(out, p00.x, p00.y, p00.z, nx, ny, nz, p00.s, p00.t);
+            putVertex<AXIS>(out, p10.x, p10.y, p10.z, nx, ny, nz, p10.s, p10.t);
+            putVertex<AXIS>(out, p01.x, p01.y, p01.z, nx, ny, nz, p01.s, p01.t);
+            putVertex<AXIS>(out, p11.x, p11.y, p11.z, nx, ny, nz, p11.s, p11.t);
+        }
+    }
+}
+
+Cone::VertexCursor Cone::cursorAt(std::size_t vertex) {
+    return {vertices.data() + 3 * vertex, normals.data() + 3 * vertex,
+            texCoords.data() + 2 * vertex, interleavedVertices.data() + 8 * vertex};
 }
 
 // Base disc shared by both shadings: the centre, one ring vertex per sector

@@ -177,7 +177,25 @@ private:
     void appendNormal(float x, float y, float z);
     void appendTexCoord(float s, float t);
     void appendTriangle(unsigned int a, unsigned int b, unsigned int c);
+    // Where the next vertex goes in each of the four arrays.
+    struct VertexCursor {
+        float* position;
+        float* normal;
+        float* texCoord;
+        float* record;
+    };
+
     void sizeArrays(std::size_t sideVertexCount, std::size_t vertexCount);
+    VertexCursor cursorAt(std::size_t vertex);
+    // The side, which holds nearly every vertex, is written in one pass
+    // into the separate arrays and the interleaved records, each vertex
+    // already turned onto AXIS. The turn only swaps and negates coordinates,
+    // so this stores exactly what interleaving first and turning afterwards
+    // would, without two more passes over the whole mesh.
+    template <int AXIS>
+    void writeSmoothSide(const std::vector<float>& sideNormals);
+    template <int AXIS>
+    void writeFlatSide(const Array<GridPoint>& grid);
     void appendBase(unsigned int centre);
     // The generators finish their vertices block by block (a ring or a
     // stack at a time) while the block is still in cache: interleaving and

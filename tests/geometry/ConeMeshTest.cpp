@@ -374,6 +374,7 @@ TEST_P(ConeUpAxis, TurnDependsOnThePath) {
 
 TEST_P(ConeUpAxis, IgnoredAxesChangeNothing) {
     Cone cone(1.0f, 2.0f, 10, 3, GetParam(), 2);
+    conetest::poison(cone);
     const MeshSnapshot before = MeshSnapshot::of(cone);
     const auto addresses = conetest::ArrayAddresses::of(cone);
     for (int axis : {0, 4, -1, 2, 1000}) {

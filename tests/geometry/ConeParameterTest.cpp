@@ -46,6 +46,10 @@ struct ConstructionCase {
     Parameters stored;
 };
 
+void PrintTo(const ConstructionCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class ConeConstruction : public ::testing::TestWithParam<ConstructionCase> {};
 
 TEST_P(ConeConstruction, StoresClampedValues) {
@@ -104,6 +108,10 @@ struct SetterCase {
     Parameters expected; // what a fresh cone would be built with
 };
 
+void PrintTo(const SetterCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 const Parameters START{1.0f, 2.0f, 12, 6, true, 2};
 
 // Setters given the current value do nothing at all: same storage, same bits.
@@ -111,6 +119,7 @@ class ConeUnchangedSetter : public ::testing::TestWithParam<SetterCase> {};
 
 TEST_P(ConeUnchangedSetter, LeavesArraysUntouched) {
     Cone cone = build(START);
+    conetest::poison(cone);
     const MeshSnapshot before = MeshSnapshot::of(cone);
     const ArrayAddresses addresses = ArrayAddresses::of(cone);
     GetParam().apply(cone);
@@ -135,6 +144,7 @@ class ConeChangingSetter : public ::testing::TestWithParam<SetterCase> {};
 TEST_P(ConeChangingSetter, MatchesFreshCone) {
     const SetterCase& c = GetParam();
     Cone cone = build(START);
+    conetest::poison(cone); // gone only if every array is rebuilt
     c.apply(cone);
     const Cone fresh = build(c.expected);
     EXPECT_EQ(cone.getBaseRadius(), c.expected.radius);
@@ -181,7 +191,9 @@ TEST(ConeSetters, ComparisonBeforeClampingStillRegeneratesTheSameMesh) {
     // argument, so it regenerates, but to the same mesh.
     Cone cone(1.0f, 2.0f, 2, 0, false, 2);
     const MeshSnapshot before = MeshSnapshot::of(cone);
+    conetest::poison(cone);
     cone.setSectorCount(2);
+    conetest::poison(cone);
     cone.setStackCount(0);
     EXPECT_EQ(cone.getSectorCount(), 3);
     EXPECT_EQ(cone.getStackCount(), 1);

@@ -70,6 +70,17 @@ struct ArrayAddresses {
     }
 };
 
+// Overwrites the first element of every array with a value no generator
+// produces: it survives only if nothing regenerates the arrays.
+inline void poison(Cone& cone) {
+    for (const float* array : {cone.getVertices(), cone.getNormals(), cone.getTexCoords(),
+                               cone.getInterleavedVertices()}) {
+        *const_cast<float*>(array) = -12345.0f;
+    }
+    *const_cast<unsigned int*>(cone.getIndices()) = 0xdeadu;
+    *const_cast<unsigned int*>(cone.getLineIndices()) = 0xdeadu;
+}
+
 inline unsigned long long expectedVertexCount(int n, int m, bool smooth) {
     const unsigned long long sn = static_cast<unsigned long long>(n);
     const unsigned long long sm = static_cast<unsigned long long>(m);
