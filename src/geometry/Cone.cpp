@@ -2,13 +2,16 @@
 // the up-axis turn and the report. No OpenGL here (see ConeDraw.cpp).
 //
 // Generation is the CPU hot path: every Space press regenerates both cones.
-// The generators therefore size each array once to its closed-form length
-// and write through raw pointers in tight loops. Appending element by element
-// would give the same values, but each push_back re-checks the capacity and
-// keeps the compiler from vectorising, which costs several times the memory
-// bandwidth the loops actually need. All float expressions keep the order in
-// which they are written below, so the output does not depend on how the
-// loops are arranged.
+// Each array is therefore reserved at its closed-form length before it is
+// filled. Appending blindly would give the same values, but every push_back
+// re-checks the capacity, may reallocate and copy, and keeps the compiler
+// from vectorising. The side, nearly all of the mesh, is written in a single
+// pass through raw pointers into the separate arrays and the interleaved
+// records at once, already turned onto the up axis; the index rows of
+// higher stacks are copies of the first rows moved by a vertex offset.
+// Every float expression keeps the order written here, so the result is bit
+// for bit what appending vertex by vertex, interleaving and then turning the
+// finished arrays gives.
 #include "geometry/Cone.h"
 
 #include <algorithm>
@@ -83,11 +86,11 @@ void turnAll(float* vertices, float* normals, float* interleaved, std::size_t ve
 // Turns a vector built along +Z onto AXIS (3: as built).
 template <int AXIS>
 inline void turnFromZ(float& x, float& y, float& z) {
-    const float px = x, py = y, pz = z;
-    if constexpr (AXIS == 1) {
-        x = pz, y = py, z = -px;
-    } else if constexpr (AXIS == 2) {
-        x = px, y = pz, z = -py;
+    if constexpr (AXIS != 3) {
+        const float in[3] = {x, y, z};
+        float out[3];
+        turn<3, AXIS>(in, out);
+        x = out[0], y = out[1], z = out[2];
     }
 }
 

@@ -158,12 +158,21 @@ public:
     // Filled cone pushed back by polygon offset, its lines on top.
     void drawFilledWithLines(const float* lineColor) const;
 
+    // The growable arrays: std::vector that resize() leaves uninitialised.
     template <typename T>
     using Array = std::vector<T, UninitializedAllocator<T>>;
 
 private:
+    // Temporary ring-major grid of the flat generator.
     struct GridPoint {
         float x, y, z, s, t;
+    };
+    // Where the next vertex goes in each of the four vertex arrays.
+    struct VertexCursor {
+        float* position;
+        float* normal;
+        float* texCoord;
+        float* record;
     };
 
     void rebuildUnitCircle();
@@ -177,14 +186,9 @@ private:
     void appendNormal(float x, float y, float z);
     void appendTexCoord(float s, float t);
     void appendTriangle(unsigned int a, unsigned int b, unsigned int c);
-    // Where the next vertex goes in each of the four arrays.
-    struct VertexCursor {
-        float* position;
-        float* normal;
-        float* texCoord;
-        float* record;
-    };
 
+    // Reserves every array for the whole mesh and sizes the side part,
+    // which is then written through pointers; the base is appended.
     void sizeArrays(std::size_t sideVertexCount, std::size_t vertexCount);
     VertexCursor cursorAt(std::size_t vertex);
     // The side, which holds nearly every vertex, is written in one pass
@@ -196,16 +200,14 @@ private:
     void writeSmoothSide(const std::vector<float>& sideNormals);
     template <int AXIS>
     void writeFlatSide(const Array<GridPoint>& grid);
+    // Base centre, base ring and base fan, appended after the side.
     void appendBase(unsigned int centre);
-    // The generators finish their vertices block by block (a ring or a
-    // stack at a time) while the block is still in cache: interleaving and
-    // turning the whole mesh afterwards would stream every array through
-    // memory twice more. interleavedVertices is sized for the whole mesh
-    // before the first block.
+    // Interleaves and turns vertices [first, last), appended along +Z, in
+    // place: the base vertices after appendBase.
+    void finishVertices(std::size_t first, std::size_t last);
     void buildInterleavedArray(std::size_t first, std::size_t last);
     void convertUpAxis(int from, int to, std::size_t first, std::size_t last);
     void convertUpAxis(int from, int to);
-    void finishVertices(std::size_t first, std::size_t last);
     void drawTriangles(std::size_t first, std::size_t count) const;
 
     // Defined before setParameters so that a rejected first radius or
