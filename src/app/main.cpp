@@ -54,8 +54,8 @@ int main(int argc, char** argv) {
     int fbHeight = 0;
     glfwGetWindowSize(mainWindow, &width, &height);
     glfwGetFramebufferSize(mainWindow, &fbWidth, &fbHeight);
-    std::cout << "GLFW window is created: " << width << "x" << height << " (Framebuffer: "
-              << fbWidth << "x" << fbHeight << ")" << std::endl;
+    std::cout << "GLFW window is created: " << width << "x" << height
+              << " (Framebuffer: " << fbWidth << "x" << fbHeight << ")" << std::endl;
 
     glfwMakeContextCurrent(mainWindow);
     gladLoadGL(glfwGetProcAddress);

@@ -475,16 +475,7 @@ Mat4& Mat4::orientTowards(float tx, float ty, float tz) {
     const Vec3 left = divide(side, length(side));
     const Vec3 newUp = cross(forward, left);
 
-    m[0] = left.x;
-    m[1] = left.y;
-    m[2] = left.z;
-    m[4] = newUp.x;
-    m[5] = newUp.y;
-    m[6] = newUp.z;
-    m[8] = forward.x;
-    m[9] = forward.y;
-    m[10] = forward.z;
-    return *this;
+    return setLinearColumns(left, newUp, forward);
 }
 
 Mat4& Mat4::orientTowards(float tx, float ty, float tz, float ux, float uy, float uz) {
@@ -506,15 +497,20 @@ Mat4& Mat4::orientTowards(float tx, float ty, float tz, float ux, float uy, floa
     const Vec3 upRaw = cross(forward, left);
     const Vec3 newUp = divide(upRaw, length(upRaw));
 
-    m[0] = left.x;
-    m[1] = left.y;
-    m[2] = left.z;
-    m[4] = newUp.x;
-    m[5] = newUp.y;
-    m[6] = newUp.z;
-    m[8] = forward.x;
-    m[9] = forward.y;
-    m[10] = forward.z;
+    return setLinearColumns(left, newUp, forward);
+}
+
+// The translation and the bottom row stay as they are.
+Mat4& Mat4::setLinearColumns(const Vec3& x, const Vec3& y, const Vec3& z) {
+    m[0] = x.x;
+    m[1] = x.y;
+    m[2] = x.z;
+    m[4] = y.x;
+    m[5] = y.y;
+    m[6] = y.z;
+    m[8] = z.x;
+    m[9] = z.y;
+    m[10] = z.z;
     return *this;
 }
 

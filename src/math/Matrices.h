@@ -116,6 +116,7 @@ public:
 
 private:
     Mat4& rotateRows(float angle, int a, int b);
+    Mat4& setLinearColumns(const Vec3& x, const Vec3& y, const Vec3& z);
 
     float m[16];
 };

@@ -16,9 +16,8 @@ int main() {
     std::cout << "metrics " << font.getLineHeight() << ' ' << font.getBase() << ' '
               << font.getScaleW() << ' ' << font.getScaleH() << '\n';
     for (const auto& [id, g] : font.getGlyphs()) {
-        std::cout << "glyph " << id << ' ' << g.x << ' ' << g.y << ' ' << g.width << ' '
-                  << g.height << ' ' << g.xoffset << ' ' << g.yoffset << ' ' << g.xadvance
-                  << '\n';
+        std::cout << "glyph " << id << ' ' << g.x << ' ' << g.y << ' ' << g.width << ' ' << g.height
+                  << ' ' << g.xoffset << ' ' << g.yoffset << ' ' << g.xadvance << '\n';
     }
     for (const auto& [pair, amount] : font.getKernings()) {
         std::cout << "kerning " << pair.first << ' ' << pair.second << ' ' << amount << '\n';

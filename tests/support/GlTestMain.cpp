@@ -14,7 +14,9 @@ GLFWwindow* sharedWindow = nullptr;
 
 namespace gltest {
 
-GLFWwindow* window() { return sharedWindow; }
+GLFWwindow* window() {
+    return sharedWindow;
+}
 
 std::vector<std::uint8_t> readPixels(int x, int y, int width, int height) {
     std::vector<std::uint8_t> pixels(static_cast<size_t>(width) * height * 4);
