@@ -128,6 +128,11 @@ class Demo:
                 raise AssertionError("the window never got the focus")
             time.sleep(0.02)
         self.wait_for_line(lambda line: line.startswith("GLSL Version: "))
+        # A mapped window is black until the first frame is presented.
+        while not self.grab().data.strip(b"\x00"):
+            if time.monotonic() > deadline:
+                raise AssertionError("the window never showed a frame")
+            time.sleep(0.05)
         self.settle()
         return self.window
 
@@ -156,7 +161,19 @@ class Demo:
         xdotool("mouseup", button)
         self.settle()
 
-    def screenshot(self):
+    def screenshot(self, timeout=10):
+        """The window once two grabs in a row show the same scene, so that
+        the last event's effect is on screen even on a slow machine."""
+        deadline = time.monotonic() + timeout
+        previous = self.grab()
+        while True:
+            time.sleep(0.05)
+            current = self.grab()
+            if current.scene() == previous.scene() or time.monotonic() > deadline:
+                return current
+            previous = current
+
+    def grab(self):
         geometry = xdotool("getwindowgeometry", "--shell", self.window)
         size = dict(line.split("=") for line in geometry.splitlines())
         width, height = int(size["WIDTH"]), int(size["HEIGHT"])
