@@ -20,16 +20,20 @@ const void* byteOffset(std::uintptr_t offset) {
     return reinterpret_cast<const void*>(offset);
 }
 
-// A program that failed to link reports its attributes at -1; pointing an
-// attribute there is an error that leaves the array without attributes
-// anyway, so such an attribute is skipped.
-void pointAttribute(GLint location, GLint components, GLsizei stride, std::uintptr_t offset) {
-    if (location < 0) {
-        return;
+// A program that failed to link reports its attributes at -1; enabling or
+// pointing an attribute there is an error that leaves the array without
+// attributes anyway, so such an attribute is skipped.
+void enableAttribute(GLint location) {
+    if (location >= 0) {
+        glEnableVertexAttribArray(static_cast<GLuint>(location));
     }
-    glEnableVertexAttribArray(static_cast<GLuint>(location));
-    glVertexAttribPointer(static_cast<GLuint>(location), components, GL_FLOAT, GL_FALSE, stride,
-                          byteOffset(offset));
+}
+
+void pointAttribute(GLint location, GLint components, GLsizei stride, std::uintptr_t offset) {
+    if (location >= 0) {
+        glVertexAttribPointer(static_cast<GLuint>(location), components, GL_FLOAT, GL_FALSE,
+                              stride, byteOffset(offset));
+    }
 }
 
 void fillConeObjects(const Cone& cone, GLuint& vao, GLuint& vbo, GLuint& ibo) {
@@ -52,6 +56,10 @@ void fillConeObjects(const Cone& cone, GLuint& vao, GLuint& vbo, GLuint& ibo) {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(cone.getIndexSize()),
                  cone.getIndices(), GL_STATIC_DRAW);
+
+    enableAttribute(attribVertexPosition);
+    enableAttribute(attribVertexNormal);
+    enableAttribute(attribVertexTexCoord);
 
     const GLsizei stride = cone.getInterleavedStride();
     pointAttribute(attribVertexPosition, 3, stride, POSITION_OFFSET);
