@@ -31,8 +31,8 @@ void enableAttribute(GLint location) {
 
 void pointAttribute(GLint location, GLint components, GLsizei stride, std::uintptr_t offset) {
     if (location >= 0) {
-        glVertexAttribPointer(static_cast<GLuint>(location), components, GL_FLOAT, GL_FALSE,
-                              stride, byteOffset(offset));
+        glVertexAttribPointer(static_cast<GLuint>(location), components, GL_FLOAT, GL_FALSE, stride,
+                              byteOffset(offset));
     }
 }
 
