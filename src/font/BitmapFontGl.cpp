@@ -140,8 +140,8 @@ int BitmapFont::drawText(float x, float y, const char* text) {
     }
     glUseProgram(program);
     glActiveTexture(GL_TEXTURE0);
-    // Blending stays on afterwards: the overlay is drawn last in a frame and
-    // the scene sets its own state at the start of the next.
+    // Blending stays on afterwards; the cones of later frames are not
+    // affected, because the lighting program writes an alpha of 1.
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 
