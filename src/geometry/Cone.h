@@ -12,13 +12,19 @@
 //   normal at byte 12, texture coordinate (s, t) at byte 24.
 //
 // Layout before the axis turn, n sectors, m stacks (ring 0 = base ring,
-// ring m = apex, sector 0 at angle 0 on +X, angles growing towards +Y):
+// ring m = apex, sector 0 at angle 0 on +X, angles growing towards +Y).
+// One side quad seen from outside, stack i, sector j:
 //
-//        ring m   o-------o-------o      all n+1 points at the apex
-//                 |     / |     / |
-//        ring i+1 k2---/--k2+1 /  |      t = 1 - i/m, s = j/n
-//                 |  /    |  /    |
-//        ring i   k1------k1+1----o ...  sector n repeats sector 0 (seam)
+//        ring i+1   k2 -------- k2+1    t = 1 - (i+1)/m
+//                   |  \        |
+//                   |     \     |       triangles (k1, k1+1, k2) and
+//                   |        \  |       (k2, k1+1, k2+1), both
+//                   |          \|       counter-clockwise
+//        ring i     k1 -------- k1+1    t = 1 - i/m
+//                 s = j/n     s = (j+1)/n
+//
+//   Ring m holds n+1 points at the apex; sector n repeats sector 0's
+//   position with s = 1 (the seam).
 //
 //   smooth: side vertex (i, j) = i(n+1) + j, shared between quads;
 //           base centre c = (m+1)(n+1), base ring c+1 ... c+n;
@@ -92,8 +98,8 @@ public:
     void setParameters(float baseRadius, float height, int sectorCount, int stackCount,
                        bool smoothShading, int upAxis);
     // Each setter does nothing when the argument equals the current value
-    // (compared before clamping); otherwise it regenerates through
-    // setParameters.
+    // (compared before clamping); otherwise it regenerates: through
+    // setParameters, or for the shading straight from the kept unit circle.
     void setBaseRadius(float radius);
     void setHeight(float height);
     void setSectorCount(int sectorCount);
@@ -210,8 +216,8 @@ private:
     void convertUpAxis(int from, int to);
     void drawTriangles(std::size_t first, std::size_t count) const;
 
-    // Defined before setParameters so that a rejected first radius or
-    // height still leaves a usable cone.
+    // Start values for the constructor's setParameters: a rejected first
+    // radius or height keeps these, so the cone is still usable.
     float baseRadius = 1.0f;
     float height = 1.0f;
     int sectorCount = MIN_SECTOR_COUNT;
