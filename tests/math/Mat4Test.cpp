@@ -329,6 +329,23 @@ TEST(Mat4Euler, NegativeM10FoldsTheYaw) {
     EXPECT_NEAR(eulerMatrix(180, -30, 0).eulerAngles().y, -150.0f, 1e-3f);
 }
 
+TEST(Mat4Euler, OnlyANegativeM10FoldsTheYaw) {
+    // asin(m[8]) = 30 degrees; m[10] at zero, either sign, is not below zero.
+    struct {
+        float m10;
+        float yaw;
+    } const cases[] = {
+        {0.0f, 30.0f},
+        {-0.0f, 30.0f},
+        {-std::numeric_limits<float>::denorm_min(), 150.0f},
+    };
+    for (const auto& c : cases) {
+        const Mat4 m(1, 0, 0, 0, 0, 1, 0, 0, 0.5f, 0, c.m10, 0, 0, 0, 0, 1);
+        EXPECT_NEAR(m.eulerAngles().y, c.yaw, 1e-4f) << c.m10;
+        EXPECT_NEAR(m.upperLeft3x3().eulerAngles().y, c.yaw, 1e-4f) << c.m10;
+    }
+}
+
 TEST(Mat4Euler, NearZeroM0Branch) {
     // m[1] = 0.6, m[5] = 0.8 (pitch by the near-zero rule: atan2(0.6, 0.8));
     // m[4] = -1, m[9] = 0, m[10] = 1 (general rule: roll atan2(1, m[0]), pitch 0).
