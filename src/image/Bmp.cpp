@@ -106,12 +106,12 @@ struct Layout {
     std::int32_t bitCount = 0;
     std::uint32_t compression = 0;
     std::size_t dataOffset = 0;
-    std::size_t pixelBytes = 0; // bytes per pixel
-    std::size_t rowBytes = 0;   // packed row
-    std::size_t stride = 0;     // stored row: rowBytes + padding
-    std::size_t dataSize = 0;   // rowBytes * height
-    std::size_t storedBytes =
-        0; // uncompressed rows as stored; the last row's padding may be absent
+    std::size_t bytesPerPixel = 0;
+    std::size_t rowBytes = 0; // packed row
+    std::size_t stride = 0;   // stored row: rowBytes + padding
+    std::size_t dataSize = 0; // rowBytes * height
+    // Uncompressed rows as stored; the last row's padding may be absent.
+    std::size_t storedBytes = 0;
     std::size_t regionBytes = 0; // from the data offset to the end of the file
 };
 
@@ -177,7 +177,7 @@ const char* checkHeader(const unsigned char* header, std::size_t available, std:
     layout.bitCount = bitCount;
     layout.compression = compression;
     layout.dataOffset = static_cast<std::size_t>(dataOffset);
-    layout.pixelBytes = static_cast<std::size_t>(bitCount / 8);
+    layout.bytesPerPixel = static_cast<std::size_t>(bitCount / 8);
     layout.rowBytes = static_cast<std::size_t>(rowBytes);
     layout.stride = static_cast<std::size_t>(stride);
     layout.dataSize = static_cast<std::size_t>(rowBytes * height);
@@ -246,11 +246,11 @@ void assembleImage(const Layout& layout, const unsigned char* stored, std::size_
     for (std::size_t row = 0; row < rows; ++row) {
         const std::size_t storedRow = layout.bottomUp ? rows - 1 - row : row;
         copyPixels(rgbPixels + row * layout.rowBytes, stored + storedRow * stride, layout.rowBytes,
-                   layout.pixelBytes, swap);
+                   layout.bytesPerPixel, swap);
     }
     const bool pixelsReady = stored == pixels && !layout.bottomUp && stride == layout.rowBytes;
     if (!pixelsReady && layout.dataSize > 0)
-        copyPixels(pixels, rgbPixels, layout.dataSize, layout.pixelBytes, swap);
+        copyPixels(pixels, rgbPixels, layout.dataSize, layout.bytesPerPixel, swap);
 }
 
 unsigned char* allocateBytes(std::size_t count) {
