@@ -4,7 +4,8 @@
 
 namespace {
 
-// Info logs are read into a fixed buffer; a longer log is cut there.
+// Info logs are read into a fixed buffer whatever their length; a longer
+// log is cut there, which keeps the first (most telling) errors.
 constexpr GLsizei LOG_BUFFER_SIZE = 2048;
 
 void printShaderLogIfFailed(GLuint shader, const char* header) {
@@ -13,8 +14,6 @@ void printShaderLogIfFailed(GLuint shader, const char* header) {
     if (status == GL_TRUE) {
         return;
     }
-    GLint length = 0;
-    glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
     char log[LOG_BUFFER_SIZE] = {};
     glGetShaderInfoLog(shader, LOG_BUFFER_SIZE, nullptr, log);
     std::cout << header << '\n' << log << std::endl;
@@ -56,8 +55,6 @@ bool buildShaderProgram(const char* vertexSource, const char* fragmentSource, GL
     if (linked == GL_TRUE) {
         return true;
     }
-    GLint length = 0;
-    glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
     char log[LOG_BUFFER_SIZE] = {};
     glGetProgramInfoLog(program, LOG_BUFFER_SIZE, nullptr, log);
     std::cout << "===== GLSL Program Log =====" << '\n' << log << std::endl;
