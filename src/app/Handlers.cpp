@@ -115,10 +115,14 @@ void onFramebufferResize(GLFWwindow* /*window*/, int /*width*/, int /*height*/) 
               << " (Window: " << windowWidth << "x" << windowHeight << ")" << std::endl;
 }
 
-void setPerspectiveProjection() {
+void followWindowSize() {
     glfwGetWindowSize(mainWindow, &windowWidth, &windowHeight);
     glfwGetFramebufferSize(mainWindow, &framebufferWidth, &framebufferHeight);
     glViewport(0, 0, framebufferWidth, framebufferHeight);
+}
+
+void setPerspectiveProjection() {
+    followWindowSize();
     setProjectionForWindowSize(windowWidth, windowHeight);
 }
 

@@ -32,6 +32,10 @@ void onFramebufferResize(GLFWwindow* window, int width, int height);
 // near 0.1 and far 100 at the window's aspect ratio.
 void setPerspectiveProjection();
 
+// The first half of the above: reads both sizes into the application state
+// and sets the viewport to the framebuffer.
+void followWindowSize();
+
 // The projection part of the above, for a window of the given size. A window
 // with no area (minimised) has no aspect ratio; the previous projection is
 // kept until it has one again.

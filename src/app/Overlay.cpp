@@ -14,9 +14,7 @@
 void drawInfoText() {
     // The sizes are read anew so that a resize moves the text with the top
     // and right edges in this very frame.
-    glfwGetWindowSize(mainWindow, &windowWidth, &windowHeight);
-    glfwGetFramebufferSize(mainWindow, &framebufferWidth, &framebufferHeight);
-    glViewport(0, 0, framebufferWidth, framebufferHeight);
+    followWindowSize();
 
     overlayFont.setWindowSize(windowWidth, windowHeight);
 
