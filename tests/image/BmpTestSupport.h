@@ -1,5 +1,5 @@
-// Helpers for the BMP tests: a temporary folder that cleans up after itself,
-// whole-file reads and writes, and a builder for small hand-made BMP files.
+// Helpers for the BMP tests: the shared temporary folder and whole-file
+// reads and writes, and a builder for small hand-made BMP files.
 //
 // The builder writes the 14-byte file header and a 40-byte info header; for
 // bit-field files the four masks follow at 54 and the pixels at 70, otherwise
@@ -9,6 +9,7 @@
 #pragma once
 
 #include "image/Bmp.h"
+#include "support/TempFiles.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -23,48 +24,9 @@ namespace bmptest {
 
 using Bytes = std::vector<unsigned char>;
 
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "bmp-test-XXXXXX");
-        if (mkdtemp(pattern.data()) != nullptr)
-            folder = pattern;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        if (!folder.empty())
-            std::filesystem::remove_all(folder, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    bool ok() const { return !folder.empty(); }
-    std::string path(const std::string& name) const { return folder + "/" + name; }
-
-private:
-    std::string folder;
-};
-
-inline Bytes readFile(const std::string& path) {
-    Bytes bytes;
-    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
-        unsigned char chunk[65536];
-        std::size_t got;
-        while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-            bytes.insert(bytes.end(), chunk, chunk + got);
-        std::fclose(file);
-    }
-    return bytes;
-}
-
-inline bool writeFile(const std::string& path, const Bytes& bytes) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr)
-        return false;
-    const bool written =
-        bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && written;
-}
+using testsupport::readFile;
+using testsupport::TempDir;
+using testsupport::writeFile;
 
 inline void put16(Bytes& bytes, std::size_t offset, std::uint32_t value) {
     if (bytes.size() < offset + 2)

@@ -1,0 +1,260 @@
+// The POSIX calls stand behind a few small wrappers so that the protocol
+// itself (open beside, write, close, rename, or remove on failure) reads the
+// same on every platform.
+#include "io/AtomicFile.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <utility>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <process.h>
+#include <sys/stat.h>
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+#ifdef _WIN32
+constexpr int STANDARD_OUTPUT = 1;
+constexpr std::size_t LARGEST_WRITE = INT_MAX;
+
+int processId() {
+    return _getpid();
+}
+int createExclusive(const char* path) {
+    return _open(path, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+}
+long writeSome(int fd, const void* data, std::size_t size) {
+    return _write(fd, data, static_cast<unsigned>(size));
+}
+int closeFile(int fd) {
+    return _close(fd);
+}
+int removeFile(const char* path) {
+    return _unlink(path);
+}
+int replaceFile(const char* from, const char* to) {
+    if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING))
+        return 0;
+    errno = EACCES;
+    return -1;
+}
+#else
+constexpr int STANDARD_OUTPUT = STDOUT_FILENO;
+// Linux moves at most this much in one call anyway.
+constexpr std::size_t LARGEST_WRITE = 0x7ffff000;
+
+int processId() {
+    return static_cast<int>(getpid());
+}
+int createExclusive(const char* path) {
+    return ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+}
+long writeSome(int fd, const void* data, std::size_t size) {
+    return ::write(fd, data, size);
+}
+int closeFile(int fd) {
+    return ::close(fd);
+}
+int removeFile(const char* path) {
+    return ::unlink(path);
+}
+int replaceFile(const char* from, const char* to) {
+    return ::rename(from, to);
+}
+#endif
+
+struct FreeDeleter {
+    void operator()(char* p) const { std::free(p); }
+};
+
+// What open() needs to know about an existing target.
+struct Target {
+    bool exists = false;
+    bool regular = false;
+    unsigned mode = 0;
+    std::string path; // the file a symbolic link names, else the path given
+};
+
+bool inspect(const char* path, Target& target, int& error) {
+    target.path = path;
+#ifdef _WIN32
+    struct _stat st;
+    if (_stat(path, &st) != 0) {
+        error = errno;
+        return error == ENOENT;
+    }
+    target.exists = true;
+    target.regular = (st.st_mode & _S_IFREG) != 0;
+    return true;
+#else
+    struct stat st;
+    if (::stat(path, &st) != 0) {
+        error = errno;
+        return error == ENOENT;
+    }
+    target.exists = true;
+    target.regular = S_ISREG(st.st_mode);
+    target.mode = static_cast<unsigned>(st.st_mode & 07777);
+    struct stat link;
+    if (target.regular && ::lstat(path, &link) == 0 && S_ISLNK(link.st_mode)) {
+        std::unique_ptr<char, FreeDeleter> resolved(::realpath(path, nullptr));
+        if (!resolved) {
+            error = errno;
+            return false;
+        }
+        target.path = resolved.get();
+    }
+    return true;
+#endif
+}
+
+int openInPlace(const char* path) {
+#ifdef _WIN32
+    return _open(path, _O_WRONLY | _O_TRUNC | _O_BINARY);
+#else
+    return ::open(path, O_WRONLY | O_TRUNC | O_CLOEXEC);
+#endif
+}
+
+void keepMode(int fd, unsigned mode) {
+#ifdef _WIN32
+    (void)fd;
+    (void)mode;
+#else
+    // Best effort: the bytes matter more than the bits, and a file we just
+    // created is ours to change.
+    (void)::fchmod(fd, static_cast<mode_t>(mode));
+#endif
+}
+
+} // namespace
+
+AtomicFile::~AtomicFile() {
+    discard();
+}
+
+bool AtomicFile::open(const char* path) {
+    discard();
+    error_ = 0;
+    if (path == nullptr || *path == '\0')
+        return fail(ENOENT);
+
+    Target target;
+    int error = 0;
+    if (!inspect(path, target, error))
+        return fail(error);
+
+    if (target.exists && !target.regular) {
+        fd_ = openInPlace(path);
+        if (fd_ < 0)
+            return fail(errno);
+        ownsFd_ = true;
+        return true;
+    }
+
+    // The process id keeps concurrent writers of one target apart; the
+    // counter steps past leftovers of a process that died with that id.
+    static unsigned counter = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = target.path + '.' + std::to_string(processId()) + '-' +
+                           std::to_string(counter++) + ".tmp";
+        fd_ = createExclusive(name.c_str());
+        if (fd_ >= 0) {
+            ownsFd_ = true;
+            temporary_ = std::move(name);
+            target_ = std::move(target.path);
+            if (target.exists)
+                keepMode(fd_, target.mode);
+            return true;
+        }
+        if (errno != EEXIST)
+            return fail(errno);
+    }
+    return fail(EEXIST);
+}
+
+bool AtomicFile::openStandardOutput() {
+    discard();
+    error_ = 0;
+    // Anything already buffered by stdio must come out before our bytes.
+    std::fflush(stdout);
+    fd_ = STANDARD_OUTPUT;
+    ownsFd_ = false;
+    return true;
+}
+
+bool AtomicFile::write(const void* data, std::size_t size) {
+    if (error_ != 0)
+        return false;
+    if (fd_ < 0)
+        return fail(EBADF);
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        const long n = writeSome(fd_, p, size < LARGEST_WRITE ? size : LARGEST_WRITE);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return fail(errno);
+        }
+        if (n == 0)
+            return fail(EIO);
+        p += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool AtomicFile::commit() {
+    if (fd_ < 0 && error_ == 0)
+        fail(EBADF);
+    if (ownsFd_ && fd_ >= 0) {
+        // A full disk or a quota may only show at the close (NFS, delayed
+        // allocation), so its result decides as much as any write's.
+        const int closed = closeFile(fd_);
+        fd_ = -1;
+        if (closed != 0)
+            fail(errno);
+    }
+    fd_ = -1;
+    if (error_ == 0 && !temporary_.empty() && replaceFile(temporary_.c_str(), target_.c_str()) != 0)
+        fail(errno);
+    if (error_ != 0) {
+        discard();
+        return false;
+    }
+    temporary_.clear();
+    target_.clear();
+    return true;
+}
+
+void AtomicFile::discard() {
+    closeDescriptor();
+    if (!temporary_.empty())
+        removeFile(temporary_.c_str());
+    temporary_.clear();
+    target_.clear();
+}
+
+bool AtomicFile::fail(int error) {
+    if (error_ == 0)
+        error_ = error != 0 ? error : EIO;
+    return false;
+}
+
+void AtomicFile::closeDescriptor() {
+    if (ownsFd_ && fd_ >= 0)
+        closeFile(fd_);
+    fd_ = -1;
+    ownsFd_ = false;
+}

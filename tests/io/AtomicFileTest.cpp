@@ -1,0 +1,235 @@
+// Replacing files: what a reader of the target sees before, after and instead
+// of a commit, what is left in the folder, and targets that are not regular
+// files. Failures are made real: a file-size limit in a forked child, a
+// missing folder, a FIFO with a reader.
+#include "io/AtomicFile.h"
+#include "support/TempFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+using testsupport::Bytes;
+using testsupport::readFile;
+using testsupport::TempDir;
+using testsupport::writeFile;
+
+namespace {
+
+const Bytes OLD = {'o', 'l', 'd', '\n'};
+const Bytes NEW = {'n', 'e', 'w', ' ', 'b', 'y', 't', 'e', 's', '\n'};
+
+std::vector<std::string> entries(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+unsigned modeOf(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0u;
+}
+
+// Runs `body` in a forked child and returns its exit status (-1 if it did
+// not exit normally), so that limits set there stay there.
+template <typename Body>
+int inChild(Body body) {
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(body());
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+} // namespace
+
+TEST(AtomicFile, CreatesANewFileFromSeveralWrites) {
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    const std::string path = dir.path("out.bin");
+    AtomicFile file;
+    ASSERT_TRUE(file.open(path.c_str()));
+    ASSERT_TRUE(file.write(NEW.data(), 3));
+    ASSERT_TRUE(file.write(NEW.data() + 3, NEW.size() - 3));
+    ASSERT_TRUE(file.write(nullptr, 0));
+    ASSERT_TRUE(file.commit());
+    EXPECT_EQ(0, file.errorNumber());
+    EXPECT_EQ(NEW, readFile(path));
+    EXPECT_EQ(std::vector<std::string>{"out.bin"}, entries(dir.root()));
+
+    const mode_t mask = umask(0);
+    umask(mask);
+    EXPECT_EQ(0666u & ~mask, modeOf(path));
+}
+
+TEST(AtomicFile, TheTargetKeepsItsOldBytesUntilTheCommit) {
+    TempDir dir;
+    const std::string path = dir.path("target");
+    ASSERT_TRUE(writeFile(path, OLD));
+    ASSERT_EQ(0, chmod(path.c_str(), 0640));
+
+    AtomicFile file;
+    ASSERT_TRUE(file.open(path.c_str()));
+    ASSERT_TRUE(file.write(NEW.data(), NEW.size()));
+    EXPECT_EQ(OLD, readFile(path));
+    EXPECT_EQ(2u, entries(dir.root()).size()) << "the temporary file lies beside the target";
+    ASSERT_TRUE(file.commit());
+    EXPECT_EQ(NEW, readFile(path));
+    EXPECT_EQ(0640u, modeOf(path));
+    EXPECT_EQ(std::vector<std::string>{"target"}, entries(dir.root()));
+}
+
+TEST(AtomicFile, DiscardingOrDroppingLeavesOnlyTheOldTarget) {
+    for (const bool explicitDiscard : {true, false}) {
+        SCOPED_TRACE(explicitDiscard ? "discard()" : "destructor");
+        TempDir dir;
+        const std::string path = dir.path("target");
+        ASSERT_TRUE(writeFile(path, OLD));
+        {
+            AtomicFile file;
+            ASSERT_TRUE(file.open(path.c_str()));
+            ASSERT_TRUE(file.write(NEW.data(), NEW.size()));
+            if (explicitDiscard)
+                file.discard();
+        }
+        EXPECT_EQ(OLD, readFile(path));
+        EXPECT_EQ(std::vector<std::string>{"target"}, entries(dir.root()));
+    }
+}
+
+// The limit makes write() fail with EFBIG after the file was opened; the
+// ignored SIGXFSZ keeps the child alive to report it.
+TEST(AtomicFile, AWriteCutShortKeepsTheTargetAndLeavesNoTemporaryFile) {
+    TempDir dir;
+    const std::string path = dir.path("target");
+    ASSERT_TRUE(writeFile(path, OLD));
+    const int status = inChild([&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 4096;
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            return 10;
+        const Bytes big(10000, 'x');
+        AtomicFile file;
+        if (!file.open(path.c_str()))
+            return 11;
+        if (file.write(big.data(), big.size()))
+            return 12;
+        if (file.errorNumber() != EFBIG)
+            return 13;
+        if (file.write(NEW.data(), 1))
+            return 14; // the failure sticks
+        if (file.commit())
+            return 15;
+        return file.errorNumber() == EFBIG ? 0 : 16;
+    });
+    EXPECT_EQ(0, status) << "10 setrlimit, 11 open, 12 write passed, 13 errno, 14 second "
+                            "write passed, 15 commit passed, 16 errno lost";
+    EXPECT_EQ(OLD, readFile(path));
+    EXPECT_EQ(std::vector<std::string>{"target"}, entries(dir.root()));
+}
+
+TEST(AtomicFile, ASymbolicLinkStaysAndTheFileItNamesIsReplaced) {
+    TempDir dir;
+    const std::string real = dir.path("real");
+    const std::string link = dir.path("link");
+    ASSERT_TRUE(writeFile(real, OLD));
+    ASSERT_EQ(0, symlink("real", link.c_str()));
+    AtomicFile file;
+    ASSERT_TRUE(file.open(link.c_str()));
+    ASSERT_TRUE(file.write(NEW.data(), NEW.size()));
+    ASSERT_TRUE(file.commit());
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(NEW, readFile(real));
+    EXPECT_EQ((std::vector<std::string>{"link", "real"}), entries(dir.root()));
+}
+
+TEST(AtomicFile, AFifoIsWrittenInPlaceAndNeverRemoved) {
+    TempDir dir;
+    const std::string fifo = dir.path("fifo");
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    Bytes received;
+    std::thread reader([&] { received = readFile(fifo); });
+    {
+        AtomicFile file;
+        const bool opened = file.open(fifo.c_str());
+        EXPECT_TRUE(opened);
+        EXPECT_TRUE(file.write(NEW.data(), NEW.size()));
+        EXPECT_TRUE(file.commit());
+        if (!opened) // unblock the reader
+            close(open(fifo.c_str(), O_WRONLY));
+    }
+    reader.join();
+    EXPECT_EQ(NEW, received);
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+    EXPECT_EQ(std::vector<std::string>{"fifo"}, entries(dir.root()));
+}
+
+TEST(AtomicFile, StandardOutputIsWrittenAndLeftOpen) {
+    TempDir dir;
+    const std::string path = dir.path("stdout");
+    const int status = inChild([&] {
+        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0)
+            return 10;
+        AtomicFile file;
+        if (!file.openStandardOutput() || !file.write(NEW.data(), NEW.size()) || !file.commit())
+            return 11;
+        return fcntl(STDOUT_FILENO, F_GETFD) == -1 ? 12 : 0;
+    });
+    EXPECT_EQ(0, status) << "10 redirect, 11 write, 12 standard output closed";
+    EXPECT_EQ(NEW, readFile(path));
+}
+
+TEST(AtomicFile, TargetsThatCannotBeOpenedCreateNothing) {
+    TempDir dir;
+    ASSERT_EQ(0, mkdir(dir.path("folder").c_str(), 0700));
+    ASSERT_TRUE(writeFile(dir.path("plain"), OLD));
+    const struct {
+        const char* name;
+        std::string path;
+        int error;
+    } cases[] = {
+        {"missing folder", dir.path("missing/out"), ENOENT},
+        {"a folder", dir.path("folder"), EISDIR},
+        {"below a plain file", dir.path("plain/out"), ENOTDIR},
+        {"empty path", "", ENOENT},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AtomicFile file;
+        EXPECT_FALSE(file.open(c.path.c_str()));
+        EXPECT_EQ(c.error, file.errorNumber());
+        EXPECT_FALSE(file.write(NEW.data(), NEW.size()));
+        EXPECT_FALSE(file.commit());
+    }
+    AtomicFile null;
+    EXPECT_FALSE(null.open(nullptr));
+    EXPECT_EQ((std::vector<std::string>{"folder", "plain"}), entries(dir.root()));
+    EXPECT_EQ(OLD, readFile(dir.path("plain")));
+}
+
+TEST(AtomicFile, CommittingWithoutOpeningFails) {
+    AtomicFile file;
+    EXPECT_FALSE(file.write(NEW.data(), NEW.size()));
+    EXPECT_EQ(EBADF, file.errorNumber());
+    AtomicFile other;
+    EXPECT_FALSE(other.commit());
+    EXPECT_EQ(EBADF, other.errorNumber());
+}
