@@ -22,6 +22,9 @@ std::array<float, 3> facetNormal(const float* a, const float* b, const float* c)
     const double length = std::sqrt(x * x + y * y + z * z);
     if (!(length > 0.0))
         return {0.0f, 0.0f, 0.0f};
-    return {static_cast<float>(x / length), static_cast<float>(y / length),
-            static_cast<float>(z / length)};
+    // One division; x * (1 / L) is within a double ulp of x / L, far below
+    // what the float keeps.
+    const double inverse = 1.0 / length;
+    return {static_cast<float>(x * inverse), static_cast<float>(y * inverse),
+            static_cast<float>(z * inverse)};
 }
