@@ -6,6 +6,7 @@ Run with Debian's /usr/bin/python3, which has numpy and Open3D.
 
 import os
 import subprocess
+import tempfile
 import unittest
 
 PROGRAM = os.environ.get("CONE_MESH", "")
@@ -31,6 +32,28 @@ def export(path, smooth, axis, sectors, stacks, *extra):
     if result.returncode != 0:
         raise AssertionError("cone-mesh failed: %s" % result.stderr.decode())
     return path
+
+
+class ConeMeshCase(unittest.TestCase):
+    """A test with its own empty folder, removed afterwards."""
+
+    def setUp(self):
+        require_programs()
+        self.folder = tempfile.TemporaryDirectory(prefix="cone-mesh-")
+        self.addCleanup(self.folder.cleanup)
+
+    def path(self, name):
+        return os.path.join(self.folder.name, name)
+
+    def run_in_folder(self, args):
+        return run(args, cwd=self.folder.name)
+
+    def read(self, name):
+        with open(self.path(name), "rb") as f:
+            return f.read()
+
+    def files(self):
+        return sorted(os.listdir(self.folder.name))
 
 
 class Reference:

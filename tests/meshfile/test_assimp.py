@@ -1,11 +1,9 @@
 """assimp (Debian's assimp-utils) loads every format cone-mesh writes and
 counts the cone's triangles."""
 
-import os
 import re
 import shutil
 import subprocess
-import tempfile
 import unittest
 
 import meshtool
@@ -27,12 +25,7 @@ def expected_faces(sectors, stacks, extra, name):
 
 
 @unittest.skipIf(ASSIMP is None, "assimp is not installed")
-class AssimpFaceCount(unittest.TestCase):
-    def setUp(self):
-        meshtool.require_programs()
-        self.folder = tempfile.TemporaryDirectory(prefix="cone-mesh-")
-        self.addCleanup(self.folder.cleanup)
-
+class AssimpFaceCount(meshtool.ConeMeshCase):
     def test_every_format_has_the_cones_faces(self):
         for smooth, axis, sectors, stacks in meshtool.cases():
             # The large cone is there to cross the writer's buffer
@@ -42,14 +35,15 @@ class AssimpFaceCount(unittest.TestCase):
             for name, extra in FORMATS:
                 with self.subTest(case=meshtool.case_name(smooth, axis, sectors, stacks),
                                   file=name, options=extra):
-                    path = meshtool.export(os.path.join(self.folder.name, name), smooth, axis,
+                    path = meshtool.export(self.path(name), smooth, axis,
                                            sectors, stacks, *extra)
                     result = subprocess.run([ASSIMP, "info", path], capture_output=True,
                                             text=True, timeout=120)
                     self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
                     faces = re.search(r"^Faces:\s+(\d+)$", result.stdout, re.M)
                     self.assertIsNotNone(faces, result.stdout)
-                    self.assertEqual(int(faces.group(1)), expected_faces(sectors, stacks, extra, name))
+                    self.assertEqual(int(faces.group(1)),
+                                     expected_faces(sectors, stacks, extra, name))
 
 
 if __name__ == "__main__":

@@ -3,9 +3,7 @@ standard error, usage errors (status 2, nothing written) and I/O errors
 (status 1, an existing target untouched, no temporary file left)."""
 
 import os
-import re
 import subprocess
-import tempfile
 import unittest
 
 import meshtool
@@ -71,27 +69,7 @@ USAGE_ERRORS = (
 )
 
 
-class ConeMeshCase(unittest.TestCase):
-    def setUp(self):
-        meshtool.require_programs()
-        self.folder = tempfile.TemporaryDirectory(prefix="cone-mesh-")
-        self.addCleanup(self.folder.cleanup)
-
-    def path(self, name):
-        return os.path.join(self.folder.name, name)
-
-    def run_in_folder(self, args):
-        return meshtool.run(args, cwd=self.folder.name)
-
-    def read(self, name):
-        with open(self.path(name), "rb") as f:
-            return f.read()
-
-    def files(self):
-        return sorted(os.listdir(self.folder.name))
-
-
-class Options(ConeMeshCase):
+class Options(meshtool.ConeMeshCase):
     def test_help_and_version_go_to_standard_output(self):
         for args in (["--help"], ["-h"], ["--sectors", "5", "--help", "c.ply"]):
             with self.subTest(args=args):
@@ -159,7 +137,7 @@ class Options(ConeMeshCase):
                 self.assertEqual(result.stderr.decode(), DEFAULT_REPORT)
 
 
-class UsageErrors(ConeMeshCase):
+class UsageErrors(meshtool.ConeMeshCase):
     def test_each_bad_invocation_names_the_bad_value_and_writes_nothing(self):
         for args, reason in USAGE_ERRORS:
             with self.subTest(args=args):
@@ -174,7 +152,7 @@ class UsageErrors(ConeMeshCase):
                 self.assertEqual(self.files(), [])
 
 
-class WriteErrors(ConeMeshCase):
+class WriteErrors(meshtool.ConeMeshCase):
     def test_missing_directory_or_directory_as_target(self):
         for target, reason in ((self.path("missing/cone.ply"), "No such file or directory"),
                                (self.folder.name, "Is a directory")):

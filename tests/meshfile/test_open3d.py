@@ -2,8 +2,6 @@
 back to exactly the cone's positions, normals and triangles, every OBJ to
 the same triangle corners."""
 
-import os
-import tempfile
 import unittest
 
 import meshtool
@@ -20,15 +18,7 @@ def float_bits(array):
 
 
 @unittest.skipIf(o3d is None, "Open3D's Python module is not installed")
-class Open3DRoundTrip(unittest.TestCase):
-    def setUp(self):
-        meshtool.require_programs()
-        self.folder = tempfile.TemporaryDirectory(prefix="cone-mesh-")
-        self.addCleanup(self.folder.cleanup)
-
-    def path(self, name):
-        return os.path.join(self.folder.name, name)
-
+class Open3DRoundTrip(meshtool.ConeMeshCase):
     def assertSameFloats(self, actual, expected, what):
         # Compared as float bits, so that a -0 written as 0 shows too.
         self.assertEqual(actual.shape, expected.shape, what)
