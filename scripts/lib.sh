@@ -28,8 +28,9 @@ ensure_packages() {
 
 # Packages that building and running the program needs.
 RUNTIME_PACKAGES=(g++ cmake make libglfw3-dev python3-glad libgl1-mesa-dri xvfb xdotool imagemagick)
-# Packages that the tests and benchmarks need on top.
-TEST_PACKAGES=(libgtest-dev libbenchmark-dev libstb-dev libglm-dev)
+# Packages that the tests and benchmarks need on top (Open3D and assimp as
+# readers of the exported meshes and, in C++, the exporter benchmark's rival).
+TEST_PACKAGES=(libgtest-dev libbenchmark-dev libstb-dev libglm-dev python3-open3d assimp-utils libopen3d-dev)
 
 # configure_and_build <preset> [cmake cache options...] [-- targets...]
 # Configures only when the build tree has no cache yet or options are given,

@@ -22,7 +22,7 @@ step "Tests on display $DISPLAY"
 stop_xvfb
 
 step "Benchmarks (one short pass each, to show they run)"
-for bench in cone_bench bmp_bench; do
+for bench in cone_bench bmp_bench mesh_bench; do
     "$ROOT_DIR/build/bin/$bench" --benchmark_min_time=0.01 >/dev/null || failures+=("$bench")
 done
 

@@ -1,0 +1,173 @@
+// Export speed: a 360 x 180 smooth cone written as binary PLY, binary STL
+// and OBJ into a tmpfs folder (/dev/shm when there is one), against
+//  - the bound: the same number of bytes copied into the same 1 MiB buffer
+//    and written through the same AtomicFile, with nothing to encode;
+//  - Open3D's WriteTriangleMesh on its own cone of the same size, built
+//    when libopen3d-dev is installed (CONE_BENCH_OPEN3D).
+//
+// Counters: "per_vertex" and "per_triangle" are time per element of the
+// mesh that was written; bytes_per_second counts the file's bytes.
+#include "geometry/Cone.h"
+#include "io/AtomicFile.h"
+#include "meshfile/ConeExport.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+
+#ifdef CONE_BENCH_OPEN3D
+#include <open3d/geometry/TriangleMesh.h>
+#include <open3d/io/TriangleMeshIO.h>
+#include <open3d/utility/Logging.h>
+#endif
+
+namespace {
+
+constexpr int SECTORS = 360;
+constexpr int STACKS = 180;
+
+// A private folder on tmpfs, removed at exit with what is in it.
+class BenchFolder {
+public:
+    BenchFolder() {
+        std::error_code error;
+        const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", error)
+                                               ? std::filesystem::path("/dev/shm")
+                                               : std::filesystem::temp_directory_path();
+        std::string pattern = (base / "cone-mesh-bench-XXXXXX").string();
+        if (mkdtemp(pattern.data()) != nullptr)
+            folder_ = pattern;
+    }
+    ~BenchFolder() {
+        std::error_code ignored;
+        if (!folder_.empty())
+            std::filesystem::remove_all(folder_, ignored);
+    }
+    std::string path(const char* name) const { return folder_ + "/" + name; }
+
+private:
+    std::string folder_;
+};
+
+const BenchFolder& folder() {
+    static BenchFolder instance;
+    return instance;
+}
+
+const Cone& cone() {
+    static const Cone instance(1.0f, 2.0f, SECTORS, STACKS, true, 2);
+    return instance;
+}
+
+void setCounters(benchmark::State& state, double vertices, double triangles, std::uintmax_t bytes) {
+    const auto perElement =
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert;
+    state.counters["per_vertex"] = benchmark::Counter(vertices, perElement);
+    state.counters["per_triangle"] = benchmark::Counter(triangles, perElement);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+}
+
+std::uintmax_t fileSize(const std::string& path) {
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    return error ? 0 : size;
+}
+
+struct Format {
+    MeshFormat format;
+    const char* file;
+};
+
+const Format PLY = {MeshFormat::Ply, "ours.ply"};
+const Format STL = {MeshFormat::Stl, "ours.stl"};
+const Format OBJ = {MeshFormat::Obj, "ours.obj"};
+
+void BM_Export(benchmark::State& state, Format format) {
+    const std::string path = folder().path(format.file);
+    const ExportOptions options{format.format, true, false};
+    std::string error;
+    for (auto _ : state) {
+        if (!exportCone(cone(), path.c_str(), options, error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+    }
+    setCounters(state, cone().getVertexCount(), cone().getTriangleCount(), fileSize(path));
+}
+BENCHMARK_CAPTURE(BM_Export, BinaryPly, PLY)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Export, BinaryStl, STL)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Export, Obj, OBJ)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same bytes, already made: only the copy into the buffer, the writes,
+// the close and the rename are left.
+void BM_PlainWrite(benchmark::State& state, Format format) {
+    const std::string exported = folder().path(format.file);
+    std::string error;
+    if (!exportCone(cone(), exported.c_str(), {format.format, true, false}, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    const std::size_t size = fileSize(exported);
+    const std::unique_ptr<char[]> source(new char[size]);
+    std::memset(source.get(), 'x', size);
+    constexpr std::size_t CHUNK = std::size_t(1) << 20;
+    const std::unique_ptr<char[]> chunk(new char[CHUNK]);
+    const std::string path = folder().path("plain.bin");
+    for (auto _ : state) {
+        AtomicFile file;
+        file.open(path.c_str());
+        for (std::size_t done = 0; done < size; done += CHUNK) {
+            const std::size_t piece = size - done < CHUNK ? size - done : CHUNK;
+            std::memcpy(chunk.get(), source.get() + done, piece);
+            file.write(chunk.get(), piece);
+        }
+        if (!file.commit()) {
+            state.SkipWithError(std::strerror(file.errorNumber()));
+            return;
+        }
+    }
+    setCounters(state, cone().getVertexCount(), cone().getTriangleCount(), size);
+}
+BENCHMARK_CAPTURE(BM_PlainWrite, BinaryPlySize, PLY)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_PlainWrite, BinaryStlSize, STL)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_PlainWrite, ObjSize, OBJ)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+#ifdef CONE_BENCH_OPEN3D
+// Open3D's cone of the same resolution and split, with vertex normals (PLY,
+// OBJ), triangle normals (STL) and texture coordinates (OBJ) as ours has.
+const open3d::geometry::TriangleMesh& open3dCone() {
+    static const std::shared_ptr<open3d::geometry::TriangleMesh> mesh = [] {
+        // Its warnings (no texture coordinates in PLY and STL, no triangle
+        // normals in OBJ) would come once per iteration.
+        open3d::utility::SetVerbosityLevel(open3d::utility::VerbosityLevel::Error);
+        auto made = open3d::geometry::TriangleMesh::CreateCone(1.0, 2.0, SECTORS, STACKS, true);
+        made->ComputeVertexNormals();
+        made->ComputeTriangleNormals();
+        return made;
+    }();
+    return *mesh;
+}
+
+void BM_Open3D(benchmark::State& state, const char* file) {
+    const std::string path = folder().path(file);
+    const open3d::geometry::TriangleMesh& mesh = open3dCone();
+    for (auto _ : state) {
+        if (!open3d::io::WriteTriangleMesh(path, mesh, false, false, true, false, true, false)) {
+            state.SkipWithError("WriteTriangleMesh failed");
+            return;
+        }
+    }
+    setCounters(state, static_cast<double>(mesh.vertices_.size()),
+                static_cast<double>(mesh.triangles_.size()), fileSize(path));
+}
+BENCHMARK_CAPTURE(BM_Open3D, BinaryPly, "open3d.ply")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Open3D, BinaryStl, "open3d.stl")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Open3D, Obj, "open3d.obj")->Unit(benchmark::kMillisecond)->UseRealTime();
+#endif
+
+} // namespace

@@ -1,0 +1,291 @@
+// cone-mesh: writes one cone as an OBJ, PLY or STL file.
+//
+// Exit status: 0 written; 1 the file could not be written (the message names
+// the path and the reason); 2 a usage error, reported as one line naming the
+// bad value and then the usage, before anything is generated or written.
+//
+// Values are checked rather than clamped the way Cone clamps them: a user
+// who asks for 2 sectors should hear about it instead of getting 3.
+#include "geometry/Cone.h"
+#include "meshfile/ConeExport.h"
+
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <new>
+#include <string>
+#include <system_error>
+
+#ifndef CONE_MESH_VERSION
+#define CONE_MESH_VERSION "unknown"
+#endif
+
+namespace {
+
+const char* const USAGE = "Usage: cone-mesh [options] OUTPUT\n"
+                          "Try 'cone-mesh --help' for more information.\n";
+
+const char* const HELP =
+    "Usage: cone-mesh [options] OUTPUT\n"
+    "Writes a cone mesh (positions, normals, texture coordinates, triangles) as an\n"
+    "OBJ, PLY or STL file. OUTPUT \"-\" writes to standard output.\n"
+    "\n"
+    "  --radius R         base radius, a number above 0 (default 1)\n"
+    "  --height H         height from base to apex, above 0 (default 2)\n"
+    "  --sectors N        sectors around the axis, 3 or more (default 36)\n"
+    "  --stacks N         stacks from base to apex, 1 or more (default 18)\n"
+    "  --flat, --smooth   shading: a normal per face or smooth normals (default smooth)\n"
+    "  --up x|y|z         axis from base to apex (default y)\n"
+    "  --format obj|ply|stl\n"
+    "                     file format; without it, taken from OUTPUT's extension\n"
+    "                     (.obj, .ply, .stl, any case). --format wins over the\n"
+    "                     extension, and is needed for \"-\" or any other name\n"
+    "  --ascii            text PLY or STL instead of binary (OBJ is always text)\n"
+    "  --lines            add the line segments outlining the side (OBJ and PLY)\n"
+    "  -q, --quiet        do not print the cone's report on standard error\n"
+    "  -h, --help         show this help and exit\n"
+    "      --version      show the version and exit\n"
+    "Options take their value as --opt VALUE or --opt=VALUE; \"--\" ends the options.\n"
+    "The largest stack count depends on the sector count: every mesh stays\n"
+    "within 16777216 vertices.\n"
+    "\n"
+    "Exit status: 0 written, 1 the file could not be written (the target, if it\n"
+    "existed, is left as it was), 2 a usage error (nothing written).\n";
+
+struct Settings {
+    float radius = 1.0f;
+    float height = 2.0f;
+    long long sectors = 36;
+    long long stacks = 18;
+    bool smooth = true;
+    int upAxis = 2;
+    bool formatGiven = false;
+    ExportOptions options;
+    bool quiet = false;
+    const char* output = nullptr;
+};
+
+// Thrown by the option parser, caught in main: the one line of a usage error.
+struct UsageError {
+    std::string message;
+};
+
+std::string quoted(const std::string& value) {
+    return "'" + value + "'";
+}
+
+float parsePositive(const std::string& what, const std::string& text) {
+    float value = 0.0f;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ec == std::errc::result_out_of_range)
+        throw UsageError{what + " " + quoted(text) + " is out of the range of a float"};
+    if (ec != std::errc() || ptr != end || !std::isfinite(value))
+        throw UsageError{what + " " + quoted(text) + " is not a finite number"};
+    if (!(value > 0.0f))
+        throw UsageError{what + " " + quoted(text) + " is not above 0"};
+    return value;
+}
+
+long long parseCount(const std::string& what, const std::string& text) {
+    long long value = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ec == std::errc::result_out_of_range)
+        return text[0] == '-' ? -1 : static_cast<long long>(1) << 62; // checked against bounds
+    if (ec != std::errc() || ptr != end)
+        throw UsageError{what + " " + quoted(text) + " is not a whole number"};
+    return value;
+}
+
+void checkCount(const std::string& what, const std::string& text, long long value,
+                long long minimum, long long largest, const std::string& largestNote) {
+    if (value < minimum)
+        throw UsageError{what + " " + quoted(text) + " is below the minimum, " +
+                         std::to_string(minimum)};
+    if (value > largest)
+        throw UsageError{what + " " + quoted(text) + " is above the largest" + largestNote + ", " +
+                         std::to_string(largest)};
+}
+
+MeshFormat parseFormat(const std::string& text, bool& known) {
+    std::string lower;
+    for (char c : text)
+        lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    known = true;
+    if (lower == "obj")
+        return MeshFormat::Obj;
+    if (lower == "ply")
+        return MeshFormat::Ply;
+    if (lower == "stl")
+        return MeshFormat::Stl;
+    known = false;
+    return MeshFormat::Ply;
+}
+
+bool formatFromExtension(const char* path, MeshFormat& format) {
+    const char* dot = std::strrchr(path, '.');
+    const char* slash = std::strrchr(path, '/');
+    if (dot == nullptr || (slash != nullptr && dot < slash))
+        return false;
+    bool known = false;
+    format = parseFormat(dot + 1, known);
+    return known;
+}
+
+enum class Outcome { Run, Help, Version };
+
+Outcome parseArguments(int argc, char** argv, Settings& settings) {
+    std::string sectorText = "36", stackText = "18";
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (optionsEnded || arg == "-" || arg.empty() || arg[0] != '-') {
+            if (settings.output != nullptr)
+                throw UsageError{"more than one OUTPUT: " + quoted(settings.output) + " and " +
+                                 quoted(arg)};
+            settings.output = argv[i];
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (arg == "-h")
+            return Outcome::Help;
+        if (arg == "-q") {
+            settings.quiet = true;
+            continue;
+        }
+
+        const std::size_t equals = arg.find('=');
+        const std::string name = arg.substr(0, equals);
+        const bool inlineValue = equals != std::string::npos;
+        const bool takesValue = name == "--radius" || name == "--height" || name == "--sectors" ||
+                                name == "--stacks" || name == "--up" || name == "--format";
+        std::string value;
+        if (takesValue) {
+            if (inlineValue) {
+                value = arg.substr(equals + 1);
+            } else if (i + 1 < argc) {
+                value = argv[++i];
+            } else {
+                throw UsageError{"option " + quoted(name) + " needs a value"};
+            }
+        }
+
+        if (name == "--radius") {
+            settings.radius = parsePositive("radius", value);
+        } else if (name == "--height") {
+            settings.height = parsePositive("height", value);
+        } else if (name == "--sectors") {
+            settings.sectors = parseCount("sector count", value);
+            sectorText = value;
+        } else if (name == "--stacks") {
+            settings.stacks = parseCount("stack count", value);
+            stackText = value;
+        } else if (name == "--up") {
+            if (value == "x" || value == "X")
+                settings.upAxis = 1;
+            else if (value == "y" || value == "Y")
+                settings.upAxis = 2;
+            else if (value == "z" || value == "Z")
+                settings.upAxis = 3;
+            else
+                throw UsageError{"unknown axis " + quoted(value) + " (x, y or z)"};
+        } else if (name == "--format") {
+            bool known = false;
+            settings.options.format = parseFormat(value, known);
+            if (!known)
+                throw UsageError{"unknown format " + quoted(value) + " (obj, ply or stl)"};
+            settings.formatGiven = true;
+        } else if (name == "--flat" || name == "--smooth" || name == "--ascii" ||
+                   name == "--lines" || name == "--quiet" || name == "--help" ||
+                   name == "--version") {
+            if (inlineValue)
+                throw UsageError{"option " + quoted(name) + " takes no value"};
+            if (name == "--help")
+                return Outcome::Help;
+            if (name == "--version")
+                return Outcome::Version;
+            if (name == "--flat" || name == "--smooth")
+                settings.smooth = name == "--smooth";
+            else if (name == "--ascii")
+                settings.options.binary = false;
+            else if (name == "--lines")
+                settings.options.lines = true;
+            else
+                settings.quiet = true;
+        } else {
+            throw UsageError{"unknown option " + quoted(arg)};
+        }
+    }
+
+    checkCount("sector count", sectorText, settings.sectors, Cone::MIN_SECTOR_COUNT,
+               Cone::MAX_SECTOR_COUNT, "");
+    checkCount("stack count", stackText, settings.stacks, Cone::MIN_STACK_COUNT,
+               Cone::maxStackCount(static_cast<int>(settings.sectors)),
+               " for " + std::to_string(settings.sectors) + " sectors");
+
+    if (settings.output == nullptr)
+        throw UsageError{"missing OUTPUT"};
+    if (!settings.formatGiven) {
+        if (std::strcmp(settings.output, "-") == 0)
+            throw UsageError{"standard output ('-') needs --format"};
+        if (!formatFromExtension(settings.output, settings.options.format))
+            throw UsageError{"cannot tell the format of " + quoted(settings.output) +
+                             " from its extension: use --format"};
+    }
+    if (settings.options.lines && settings.options.format == MeshFormat::Stl)
+        throw UsageError{"--lines needs OBJ or PLY: STL has no line elements"};
+    return Outcome::Run;
+}
+
+// Cone::printReport writes to std::cout, which may be carrying the mesh
+// itself: the report goes to standard error through std::cout pointed at
+// std::cerr's buffer for the call.
+void printReportToStandardError(const Cone& cone) {
+    std::streambuf* previous = std::cout.rdbuf(std::cerr.rdbuf());
+    cone.printReport();
+    std::cout.rdbuf(previous);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Settings settings;
+    try {
+        switch (parseArguments(argc, argv, settings)) {
+        case Outcome::Help:
+            std::fputs(HELP, stdout);
+            return std::fflush(stdout) == 0 ? 0 : 1;
+        case Outcome::Version:
+            std::fputs("cone-mesh " CONE_MESH_VERSION "\n", stdout);
+            return std::fflush(stdout) == 0 ? 0 : 1;
+        case Outcome::Run:
+            break;
+        }
+    } catch (const UsageError& usage) {
+        std::fprintf(stderr, "cone-mesh: %s\n%s", usage.message.c_str(), USAGE);
+        return 2;
+    }
+
+    try {
+        const Cone cone(settings.radius, settings.height, static_cast<int>(settings.sectors),
+                        static_cast<int>(settings.stacks), settings.smooth, settings.upAxis);
+        std::string error;
+        if (!exportCone(cone, settings.output, settings.options, error)) {
+            std::fprintf(stderr, "cone-mesh: %s\n", error.c_str());
+            return 1;
+        }
+        if (!settings.quiet)
+            printReportToStandardError(cone);
+    } catch (const std::bad_alloc&) {
+        std::fputs("cone-mesh: out of memory\n", stderr);
+        return 1;
+    }
+    return 0;
+}

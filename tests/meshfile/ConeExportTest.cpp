@@ -1,0 +1,359 @@
+// The exporter against the cone it exports: every format read back by a
+// strict reader gives the cone's arrays bit for bit; the STL facet normals
+// and the float text on their own; and the failures.
+#include "meshfile/ConeExport.h"
+
+#include "geometry/Cone.h"
+#include "meshfile/MeshEncoding.h"
+#include "meshfile/MeshReaders.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+using meshtest::MeshData;
+using testsupport::Bytes;
+using testsupport::TempDir;
+
+template <typename T>
+std::vector<T> copyOf(const T* data, std::size_t count) {
+    return std::vector<T>(data, data + count);
+}
+
+// Bits, not values: -0 against 0 or a changed NaN payload must show.
+::testing::AssertionResult sameFloats(const std::vector<float>& expected,
+                                      const std::vector<float>& actual) {
+    if (expected.size() != actual.size())
+        return ::testing::AssertionFailure()
+               << actual.size() << " floats instead of " << expected.size();
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        if (std::memcmp(&expected[i], &actual[i], sizeof(float)) != 0)
+            return ::testing::AssertionFailure()
+                   << "float " << i << " is " << actual[i] << " instead of " << expected[i];
+    return ::testing::AssertionSuccess();
+}
+
+// --- Round trips over a table of cones and formats --------------------------
+
+struct FormatCase {
+    const char* name;
+    MeshFormat format;
+    bool binary;
+    bool lines;
+};
+
+const FormatCase FORMATS[] = {
+    {"ObjLines", MeshFormat::Obj, false, true},      {"Obj", MeshFormat::Obj, false, false},
+    {"PlyBinaryLines", MeshFormat::Ply, true, true}, {"PlyAscii", MeshFormat::Ply, false, false},
+    {"PlyAsciiLines", MeshFormat::Ply, false, true}, {"StlBinary", MeshFormat::Stl, true, false},
+    {"StlAscii", MeshFormat::Stl, false, false},
+};
+
+struct SizeCase {
+    int sectors;
+    int stacks;
+};
+
+const SizeCase SIZES[] = {{3, 1}, {7, 4}, {360, 180}};
+
+using RoundTripParam = std::tuple<bool, int, SizeCase, FormatCase>;
+
+class RoundTrip : public ::testing::TestWithParam<RoundTripParam> {};
+
+TEST_P(RoundTrip, ReadsBackTheConesArraysExactly) {
+    const auto [smooth, upAxis, size, format] = GetParam();
+    const Cone cone(1.0f, 2.0f, size.sectors, size.stacks, smooth, upAxis);
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    const std::string path = dir.path("cone");
+    std::string error;
+    ASSERT_TRUE(exportCone(cone, path.c_str(), {format.format, format.binary, format.lines}, error))
+        << error;
+    EXPECT_TRUE(error.empty());
+
+    const Bytes bytes = testsupport::readFile(path);
+    MeshData mesh;
+    std::string why;
+    const std::vector<unsigned int> indices = copyOf(cone.getIndices(), cone.getIndexCount());
+    const std::vector<float> positions = copyOf(cone.getVertices(), 3 * cone.getVertexCount());
+
+    if (format.format == MeshFormat::Stl) {
+        ASSERT_TRUE(meshtest::readStl(bytes, mesh, why)) << why;
+        ASSERT_EQ(mesh.corners.size(), 3 * indices.size());
+        std::vector<float> corners;
+        for (unsigned int index : indices)
+            corners.insert(corners.end(), &positions[3 * index], &positions[3 * index] + 3);
+        EXPECT_TRUE(sameFloats(corners, mesh.corners));
+        // The normals themselves are checked in FacetNormal below; here only
+        // that each facet carries a unit one or, without area, none.
+        for (std::size_t f = 0; f < mesh.facetNormals.size(); f += 3) {
+            const float* n = &mesh.facetNormals[f];
+            const double length =
+                std::sqrt(double(n[0]) * n[0] + double(n[1]) * n[1] + double(n[2]) * n[2]);
+            ASSERT_TRUE(length == 0.0 || std::fabs(length - 1.0) < 1e-6) << "facet " << f / 3;
+        }
+        return;
+    }
+
+    if (format.format == MeshFormat::Obj) {
+        ASSERT_TRUE(meshtest::readObj(meshtest::textOf(bytes), mesh, why)) << why;
+    } else {
+        ASSERT_TRUE(meshtest::readPly(bytes, mesh, why)) << why;
+    }
+    EXPECT_TRUE(sameFloats(positions, mesh.positions));
+    EXPECT_TRUE(sameFloats(copyOf(cone.getNormals(), 3 * cone.getNormalCount()), mesh.normals));
+    EXPECT_TRUE(
+        sameFloats(copyOf(cone.getTexCoords(), 2 * cone.getTexCoordCount()), mesh.texCoords));
+    EXPECT_EQ(indices, mesh.indices);
+    if (format.lines)
+        EXPECT_EQ(copyOf(cone.getLineIndices(), cone.getLineIndexCount()), mesh.lineIndices);
+    else
+        EXPECT_TRUE(mesh.lineIndices.empty());
+    const std::string parameters = "sectors " + std::to_string(size.sectors) + " stacks " +
+                                   std::to_string(size.stacks) + (smooth ? " smooth" : " flat");
+    EXPECT_NE(mesh.comment.find(parameters), std::string::npos) << mesh.comment;
+}
+
+std::string roundTripName(const ::testing::TestParamInfo<RoundTripParam>& info) {
+    const auto& [smooth, upAxis, size, format] = info.param;
+    return std::string(smooth ? "Smooth" : "Flat") + "Up" + "XYZ"[upAxis - 1] +
+           std::to_string(size.sectors) + "x" + std::to_string(size.stacks) + format.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cones, RoundTrip,
+                         ::testing::Combine(::testing::Bool(), ::testing::Values(1, 2, 3),
+                                            ::testing::ValuesIn(SIZES),
+                                            ::testing::ValuesIn(FORMATS)),
+                         roundTripName);
+
+// A radius and height whose floats need many digits, on an odd cone.
+TEST(RoundTripValues, AwkwardParametersSurviveTheText) {
+    const Cone cone(0.1f, 1e-7f, 11, 3, false, 1);
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    for (MeshFormat format : {MeshFormat::Obj, MeshFormat::Ply}) {
+        const std::string path = dir.path("cone");
+        std::string error, why;
+        ASSERT_TRUE(exportCone(cone, path.c_str(), {format, false, false}, error)) << error;
+        const Bytes bytes = testsupport::readFile(path);
+        MeshData mesh;
+        ASSERT_TRUE(format == MeshFormat::Obj
+                        ? meshtest::readObj(meshtest::textOf(bytes), mesh, why)
+                        : meshtest::readPly(bytes, mesh, why))
+            << why;
+        EXPECT_TRUE(
+            sameFloats(copyOf(cone.getVertices(), 3 * cone.getVertexCount()), mesh.positions));
+        EXPECT_TRUE(sameFloats(copyOf(cone.getNormals(), 3 * cone.getNormalCount()), mesh.normals));
+    }
+}
+
+// --- Float text -------------------------------------------------------------
+
+float fromBits(std::uint32_t bits) {
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+std::string textOf(float value) {
+    char text[MAX_FLOAT_TEXT];
+    return std::string(text, writeFloat(text, value));
+}
+
+// strtod is correctly rounded in glibc; strtof straight to float, without
+// a detour through double that could round twice.
+bool readsBackTo(const std::string& text, float value) {
+    char* end = nullptr;
+    const float back = std::strtof(text.c_str(), &end);
+    return *end == '\0' && std::memcmp(&back, &value, sizeof value) == 0;
+}
+
+// Significant digits of a decimal text: leading and trailing zeros of the
+// digit string do not count.
+int significantDigits(const std::string& text) {
+    std::string digits;
+    for (char c : text.substr(0, text.find('e')))
+        if (c >= '0' && c <= '9')
+            digits += c;
+    const std::size_t first = digits.find_first_not_of('0');
+    if (first == std::string::npos)
+        return 1;
+    return static_cast<int>(digits.find_last_not_of('0') - first + 1);
+}
+
+struct FloatTextCase {
+    std::uint32_t bits;
+    const char* text;
+};
+
+TEST(FloatText, ShortestTextThatReadsBack) {
+    const FloatTextCase cases[] = {
+        {0x3f800000u, "1"},
+        {0x3dcccccdu, "0.1"},
+        {0x80000000u, "-0"},
+        {0x00000000u, "0"},
+        {0x4b800000u, "16777216"},
+        {0x4ceb79a3u, "123456792"},
+        {0x7f7fffffu, "3.4028235e+38"},
+        {0x00800000u, "1.1754944e-38"},
+        {0x00000001u, "1e-45"},
+        {0x322bcc77u, "1e-08"},
+        // Values that need all nine significant digits.
+        {0x41216d68u, "10.0892105"},
+        {0x41231f69u, "10.1951685"},
+        {0x3238f730u, "1.07664135e-08"},
+        {0xb238f730u, "-1.07664135e-08"},
+        {0x324145e7u, "1.12499725e-08"},
+    };
+    for (const FloatTextCase& c : cases) {
+        const float value = fromBits(c.bits);
+        EXPECT_EQ(textOf(value), c.text) << std::hex << c.bits;
+        EXPECT_TRUE(readsBackTo(c.text, value)) << c.text;
+    }
+}
+
+// Over a spread of bit patterns from the smallest subnormal to the largest
+// float, both signs: every text reads back exactly, and the nearest text
+// with one significant digit fewer would not (so no text is longer than it
+// needs to be).
+TEST(FloatText, EveryTextReadsBackAndNoneIsLonger) {
+    int nineDigitTexts = 0;
+    for (std::uint64_t bits = 1; bits < 0x7f800000u; bits += 65521) {
+        for (std::uint32_t sign : {0u, 0x80000000u}) {
+            const float value = fromBits(static_cast<std::uint32_t>(bits) | sign);
+            const std::string text = textOf(value);
+            ASSERT_LE(text.size(), 15u);
+            ASSERT_TRUE(readsBackTo(text, value)) << text;
+            const int digits = significantDigits(text);
+            nineDigitTexts += digits == 9;
+            // A whole number such as "123456792" is already as short as
+            // "1.2345679e+08" could make it in characters, which is what
+            // to_chars minimises; elsewhere fewer digits mean fewer characters.
+            const bool whole = text.find_first_of(".e") == std::string::npos;
+            if (digits > 1 && !whole) {
+                char shorter[320];
+                std::snprintf(shorter, sizeof shorter, "%.*g", digits - 1,
+                              static_cast<double>(value));
+                ASSERT_FALSE(readsBackTo(shorter, value)) << text << " could be " << shorter;
+            }
+        }
+    }
+    EXPECT_GT(nineDigitTexts, 0);
+}
+
+// --- STL facet normals ------------------------------------------------------
+
+struct FacetCase {
+    const char* name;
+    float a[3], b[3], c[3];
+    float normal[3];
+};
+
+TEST(FacetNormal, UnitRightHandedCounterClockwise) {
+    const FacetCase cases[] = {
+        {"xy plane, counter-clockwise from +z", {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+        {"same, clockwise", {0, 0, 0}, {0, 1, 0}, {1, 0, 0}, {0, 0, -1}},
+        {"yz plane", {0, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 0}},
+        {"zx plane", {5, 5, 5}, {5, 5, 7}, {8, 5, 5}, {0, 1, 0}},
+        {"long and thin, unit all the same", {0, 0, 0}, {1e6f, 0, 0}, {0, 1e-3f, 0}, {0, 0, 1}},
+        {"tiny, far from the origin",
+         {1e4f, 1e4f, 0},
+         {1e4f + 0.0009765625f, 1e4f, 0},
+         {1e4f, 1e4f + 0.0009765625f, 0},
+         {0, 0, 1}},
+        {"huge coordinates", {-3e38f, 0, 0}, {3e38f, 0, 0}, {0, 3e38f, 0}, {0, 0, 1}},
+        {"no area: two corners the same", {1, 2, 3}, {1, 2, 3}, {4, 5, 6}, {0, 0, 0}},
+        {"no area: in a line", {0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {0, 0, 0}},
+    };
+    for (const FacetCase& c : cases) {
+        const std::array<float, 3> n = facetNormal(c.a, c.b, c.c);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(n[i], c.normal[i]) << c.name << ", component " << i;
+    }
+    const float a[3] = {0, 0, 0}, b[3] = {1, 0, 0}, c[3] = {1, 1, 1};
+    const std::array<float, 3> n = facetNormal(a, b, c);
+    EXPECT_NEAR(n[1], -std::sqrt(0.5f), 1e-7f);
+    EXPECT_NEAR(n[2], std::sqrt(0.5f), 1e-7f);
+}
+
+// On a flat cone every side quad's vertices carry their face's outward
+// normal; each facet's own normal must agree with it (a reversed winding or
+// a left-handed cross product would point inwards), and on the base it is
+// exactly the axis pointing down.
+TEST(FacetNormal, AgreesWithTheFlatConesFaceNormals) {
+    for (int upAxis : {1, 2, 3}) {
+        const Cone cone(1.5f, 0.75f, 24, 5, false, upAxis);
+        const float* positions = cone.getVertices();
+        const float* normals = cone.getNormals();
+        const unsigned int* indices = cone.getIndices();
+        int facetsWithArea = 0;
+        for (unsigned int t = 0; t < cone.getTriangleCount(); ++t) {
+            const unsigned int* corner = indices + 3 * t;
+            const std::array<float, 3> n = facetNormal(
+                positions + 3 * corner[0], positions + 3 * corner[1], positions + 3 * corner[2]);
+            if (n[0] == 0.0f && n[1] == 0.0f && n[2] == 0.0f)
+                continue; // the apex triangles of the top stack
+            ++facetsWithArea;
+            const float* expected = normals + 3 * corner[0];
+            for (int i = 0; i < 3; ++i)
+                EXPECT_NEAR(n[i], expected[i], 2e-6f) << "axis " << upAxis << " facet " << t;
+        }
+        EXPECT_EQ(facetsWithArea, static_cast<int>(cone.getTriangleCount()) - 24);
+    }
+}
+
+// --- Failures ---------------------------------------------------------------
+
+TEST(ExportFailure, MissingDirectoryNamesThePathAndTheReason) {
+    const Cone cone(1.0f, 2.0f, 8, 2, true, 2);
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    const std::string path = dir.path("missing/cone.ply");
+    std::string error;
+    EXPECT_FALSE(exportCone(cone, path.c_str(), ExportOptions{}, error));
+    EXPECT_NE(error.find(path), std::string::npos) << error;
+    EXPECT_NE(error.find(std::strerror(ENOENT)), std::string::npos) << error;
+    EXPECT_TRUE(std::filesystem::is_empty(dir.root()));
+}
+
+TEST(ExportFailure, DirectoryAsTargetIsLeftAlone) {
+    const Cone cone(1.0f, 2.0f, 8, 2, true, 2);
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    std::string error;
+    EXPECT_FALSE(exportCone(cone, dir.root().c_str(), {MeshFormat::Obj, false, false}, error));
+    EXPECT_NE(error.find(dir.root()), std::string::npos) << error;
+    EXPECT_NE(error.find(std::strerror(EISDIR)), std::string::npos) << error;
+    EXPECT_TRUE(std::filesystem::is_empty(dir.root()));
+}
+
+TEST(ExportFailure, LinesInStlAreRefusedAndNothingIsWritten) {
+    const Cone cone(1.0f, 2.0f, 8, 2, true, 2);
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    const std::string path = dir.path("cone.stl");
+    ASSERT_TRUE(testsupport::writeFile(path, {'o', 'l', 'd'}));
+    for (bool binary : {true, false}) {
+        std::string error;
+        EXPECT_FALSE(exportCone(cone, path.c_str(), {MeshFormat::Stl, binary, true}, error));
+        EXPECT_NE(error.find(path), std::string::npos) << error;
+        EXPECT_NE(error.find("STL"), std::string::npos) << error;
+    }
+    EXPECT_EQ(testsupport::readFile(path), (Bytes{'o', 'l', 'd'}));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.root()),
+                            std::filesystem::directory_iterator()),
+              1);
+}
+
+} // namespace

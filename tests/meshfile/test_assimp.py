@@ -1,0 +1,50 @@
+"""assimp (Debian's assimp-utils) loads every format cone-mesh writes and
+counts the cone's triangles."""
+
+import re
+import shutil
+import subprocess
+import unittest
+
+import meshtool
+
+ASSIMP = shutil.which("assimp")
+
+FORMATS = (("cone.obj", []), ("cone.obj", ["--lines"]), ("cone.ply", []),
+           ("cone.ply", ["--ascii", "--lines"]), ("cone.stl", []), ("cone.stl", ["--ascii"]))
+
+
+def expected_faces(sectors, stacks, extra, name):
+    triangles = 2 * sectors * stacks + sectors
+    if name.endswith(".obj") and "--lines" in extra:
+        # assimp counts OBJ line segments as faces too, all but the apex
+        # ring's zero-length ones. (It ignores PLY's edge element.)
+        segments = 2 * sectors * stacks + sectors
+        return triangles + segments - sectors
+    return triangles
+
+
+@unittest.skipIf(ASSIMP is None, "assimp is not installed")
+class AssimpFaceCount(meshtool.ConeMeshCase):
+    def test_every_format_has_the_cones_faces(self):
+        for smooth, axis, sectors, stacks in meshtool.cases():
+            # The large cone is there to cross the writer's buffer
+            # boundaries, which one axis does as well as three.
+            if sectors * stacks > 1000 and axis != "y":
+                continue
+            for name, extra in FORMATS:
+                with self.subTest(case=meshtool.case_name(smooth, axis, sectors, stacks),
+                                  file=name, options=extra):
+                    path = meshtool.export(self.path(name), smooth, axis,
+                                           sectors, stacks, *extra)
+                    result = subprocess.run([ASSIMP, "info", path], capture_output=True,
+                                            text=True, timeout=120)
+                    self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+                    faces = re.search(r"^Faces:\s+(\d+)$", result.stdout, re.M)
+                    self.assertIsNotNone(faces, result.stdout)
+                    self.assertEqual(int(faces.group(1)),
+                                     expected_faces(sectors, stacks, extra, name))
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,188 @@
+"""cone-mesh as a user runs it: options and their forms, the report on
+standard error, usage errors (status 2, nothing written) and I/O errors
+(status 1, an existing target untouched, no temporary file left)."""
+
+import os
+import subprocess
+import unittest
+
+import meshtool
+
+# Cone's bounds: at most 2^24 vertices in either shading.
+MAX_VERTEX_COUNT = 1 << 24
+MAX_SECTORS = (MAX_VERTEX_COUNT - 1) // 5
+
+
+def max_stacks(sectors):
+    return (MAX_VERTEX_COUNT - 1 - sectors) // (4 * sectors)
+
+
+DEFAULT_REPORT = (
+    "===== Cone =====\n"
+    "   Base Radius: 1\n"
+    "        Height: 2\n"
+    "  Sector Count: 36\n"
+    "   Stack Count: 18\n"
+    "Smooth Shading: true\n"
+    "       Up Axis: Y\n"
+    "Triangle Count: 1332\n"
+    "   Index Count: 3996\n"
+    "  Vertex Count: 740\n"
+    "  Normal Count: 740\n"
+    "TexCoord Count: 740\n")
+
+# (arguments, a piece of the one-line reason)
+USAGE_ERRORS = (
+    (["--bogus", "c.ply"], "unknown option '--bogus'"),
+    (["-x", "c.ply"], "unknown option '-x'"),
+    (["--radius"], "'--radius' needs a value"),
+    ([], "missing OUTPUT"),
+    (["--flat"], "missing OUTPUT"),
+    (["c.ply", "d.ply"], "more than one OUTPUT"),
+    (["--radius", "abc", "c.ply"], "radius 'abc' is not a finite number"),
+    (["--radius=", "c.ply"], "radius '' is not a finite number"),
+    (["--radius", "1,5", "c.ply"], "radius '1,5' is not a finite number"),
+    (["--radius=nan", "c.ply"], "radius 'nan' is not a finite number"),
+    (["--height", "inf", "c.ply"], "height 'inf' is not a finite number"),
+    (["--height", "1e39", "c.ply"], "height '1e39'"),
+    (["--radius", "0", "c.ply"], "radius '0' is not above 0"),
+    (["--radius", "-1", "c.ply"], "radius '-1' is not above 0"),
+    (["--height=-0", "c.ply"], "height '-0' is not above 0"),
+    (["--sectors", "2", "c.ply"], "sector count '2' is below the minimum, 3"),
+    (["--sectors", "3.5", "c.ply"], "sector count '3.5' is not a whole number"),
+    (["--sectors", "x", "c.ply"], "sector count 'x' is not a whole number"),
+    (["--sectors", str(MAX_SECTORS + 1), "c.ply"],
+     "sector count '%d' is above the largest, %d" % (MAX_SECTORS + 1, MAX_SECTORS)),
+    (["--sectors", "99999999999999999999", "c.ply"], "sector count '99999999999999999999'"),
+    (["--stacks", "0", "c.ply"], "stack count '0' is below the minimum, 1"),
+    (["--stacks=-5", "c.ply"], "stack count '-5' is below the minimum, 1"),
+    (["--sectors", "360", "--stacks", str(max_stacks(360) + 1), "c.ply"],
+     "stack count '%d' is above the largest for 360 sectors, %d" % (
+         max_stacks(360) + 1, max_stacks(360))),
+    (["--up", "w", "c.ply"], "unknown axis 'w'"),
+    (["--format", "gltf", "c.ply"], "unknown format 'gltf'"),
+    (["--flat=1", "c.ply"], "option '--flat' takes no value"),
+    (["c.txt"], "cannot tell the format of 'c.txt'"),
+    (["cone"], "cannot tell the format of 'cone'"),
+    (["-"], "standard output ('-') needs --format"),
+    (["--lines", "c.stl"], "--lines needs OBJ or PLY"),
+)
+
+
+class Options(meshtool.ConeMeshCase):
+    def test_help_and_version_go_to_standard_output(self):
+        for args in (["--help"], ["-h"], ["--sectors", "5", "--help", "c.ply"]):
+            with self.subTest(args=args):
+                result = self.run_in_folder(args)
+                self.assertEqual(result.returncode, 0)
+                self.assertTrue(result.stdout.startswith(b"Usage: cone-mesh [options] OUTPUT\n"))
+                self.assertIn(b"--format", result.stdout)
+                self.assertEqual(result.stderr, b"")
+        result = self.run_in_folder(["--version"])
+        self.assertEqual(result.returncode, 0)
+        self.assertRegex(result.stdout.decode(), r"^cone-mesh \d+\.\d+\.\d+\n$")
+        self.assertEqual(self.files(), [])
+
+    def test_report_on_standard_error_unless_quiet(self):
+        result = self.run_in_folder(["cone.ply"])
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stderr.decode(), DEFAULT_REPORT)
+        self.assertEqual(result.stdout, b"")
+        for quiet in ("-q", "--quiet"):
+            result = self.run_in_folder([quiet, "cone.ply"])
+            self.assertEqual((result.returncode, result.stderr, result.stdout), (0, b"", b""))
+
+        result = self.run_in_folder(["--radius", "0.5", "--height", "3", "--sectors", "7",
+                                     "--stacks", "4", "--flat", "--up", "z", "cone.obj"])
+        report = result.stderr.decode()
+        for line in ("   Base Radius: 0.5\n", "        Height: 3\n", "  Sector Count: 7\n",
+                     "   Stack Count: 4\n", "Smooth Shading: false\n", "       Up Axis: Z\n",
+                     "Triangle Count: 63\n", "  Vertex Count: 120\n"):
+            self.assertIn(line, report)
+
+    def test_both_option_forms_and_any_order_give_the_same_file(self):
+        spaced = ["--radius", "0.25", "--height", "4", "--sectors", "9", "--stacks", "3",
+                  "--up", "x", "--format", "ply", "--ascii", "--lines", "--flat", "-q"]
+        joined = ["--radius=0.25", "--height=4", "--sectors=9", "--stacks=3", "--up=x",
+                  "--format=ply", "--ascii", "--lines", "--flat", "--quiet"]
+        self.assertEqual(self.run_in_folder([*spaced, "a.out"]).returncode, 0)
+        self.assertEqual(self.run_in_folder(["b.out", *joined]).returncode, 0)
+        self.assertEqual(self.run_in_folder(["--smooth", "--flat", "-q", "--ascii", "--lines",
+                                             "--format=ply", "--up", "X", "--sectors", "9",
+                                             "--stacks=3", "--height", "4", "--radius=0.25",
+                                             "--", "-c.out"]).returncode, 0)
+        self.assertEqual(self.read("a.out"), self.read("b.out"))
+        self.assertEqual(self.read("a.out"), self.read("-c.out"))
+        self.assertIn(b"comment cone radius 0.25 height 4 sectors 9 stacks 3 flat up X\n",
+                      self.read("a.out"))
+
+    def test_format_comes_from_the_extension_unless_given(self):
+        for name, extra, start in (("c.obj", [], b"# cone radius"), ("c.PLY", [], b"ply\n"),
+                                   ("c.Stl", [], b"cone radius"),
+                                   ("c.stl", ["--ascii"], b"solid cone\n"),
+                                   ("d.obj", ["--format", "stl"], b"cone radius"),
+                                   ("d.ply", ["--format=OBJ"], b"# cone radius"),
+                                   ("noextension", ["--format", "ply"], b"ply\n")):
+            with self.subTest(name=name, options=extra):
+                self.assertEqual(self.run_in_folder(["-q", *extra, name]).returncode, 0)
+                self.assertTrue(self.read(name).startswith(start))
+
+    def test_dash_writes_the_same_bytes_to_standard_output(self):
+        for form in ("obj", "ply", "stl"):
+            with self.subTest(format=form):
+                self.assertEqual(self.run_in_folder(["-q", "cone." + form]).returncode, 0)
+                result = self.run_in_folder(["--format", form, "-"])
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual(result.stdout, self.read("cone." + form))
+                self.assertEqual(result.stderr.decode(), DEFAULT_REPORT)
+
+
+class UsageErrors(meshtool.ConeMeshCase):
+    def test_each_bad_invocation_names_the_bad_value_and_writes_nothing(self):
+        for args, reason in USAGE_ERRORS:
+            with self.subTest(args=args):
+                result = self.run_in_folder(args)
+                self.assertEqual(result.returncode, 2)
+                self.assertEqual(result.stdout, b"")
+                lines = result.stderr.decode().splitlines()
+                self.assertGreaterEqual(len(lines), 2, result.stderr)
+                self.assertTrue(lines[0].startswith("cone-mesh: "), lines[0])
+                self.assertIn(reason, lines[0])
+                self.assertEqual(lines[1], "Usage: cone-mesh [options] OUTPUT")
+                self.assertEqual(self.files(), [])
+
+
+class WriteErrors(meshtool.ConeMeshCase):
+    def test_missing_directory_or_directory_as_target(self):
+        for target, reason in ((self.path("missing/cone.ply"), "No such file or directory"),
+                               (self.folder.name, "Is a directory")):
+            with self.subTest(target=target):
+                result = meshtool.run(["--format", "ply", target])
+                self.assertEqual(result.returncode, 1)
+                self.assertEqual(result.stderr.decode(),
+                                 "cone-mesh: cannot write '%s': %s\n" % (target, reason))
+                self.assertEqual(result.stdout, b"")
+                self.assertEqual(self.files(), [])
+
+    def test_write_cut_short_keeps_the_old_target_and_leaves_no_temporary_file(self):
+        # An ignored SIGXFSZ stays ignored across exec, so the write that
+        # crosses the limit fails with EFBIG instead of killing the process.
+        limited = ["bash", "-c", 'trap "" XFSZ; ulimit -f 64; exec "$@"', "bash",
+                   meshtool.PROGRAM]
+        for name, extra in (("cone.ply", []), ("cone.obj", []), ("cone.stl", ["--ascii"])):
+            with self.subTest(name=name, options=extra):
+                target = self.path(name)
+                with open(target, "wb") as f:
+                    f.write(b"old bytes")
+                result = subprocess.run([*limited, "--sectors", "360", "--stacks", "180",
+                                         *extra, target], capture_output=True, timeout=120)
+                self.assertEqual(result.returncode, 1)
+                self.assertEqual(result.stderr.decode(),
+                                 "cone-mesh: cannot write '%s': File too large\n" % target)
+                self.assertEqual(self.read(name), b"old bytes")
+                self.assertEqual(self.files(), [name])
+                os.remove(target)
+
+
+if __name__ == "__main__":
+    unittest.main()
