@@ -5,6 +5,7 @@
 #include <glad/gl.h>
 
 #include "app/AppState.h"
+#include "app/Handlers.h"
 #include "app/Overlay.h"
 #include "gpu/LightingProgram.h"
 
@@ -56,6 +57,14 @@ void setupGlState() {
 }
 
 void drawFrame() {
+    // A window grown beyond what the driver can draw gets no frame (llvmpipe
+    // dies inside its rasteriser on one) until the resize handler has brought
+    // it back. The check reads the size afresh, since the driver sizes its
+    // buffers from the window itself, not from the events seen so far.
+    if (!windowIsDrawable()) {
+        return;
+    }
+
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 
     Mat4 view;
