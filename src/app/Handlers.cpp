@@ -40,10 +40,6 @@ void stepRenderMode() {
 int drawableWidth = 0;
 int drawableHeight = 0;
 
-bool fitsDrawable(int width, int height) {
-    return drawableWidth <= 0 || (width <= drawableWidth && height <= drawableHeight);
-}
-
 // A framebuffer limit in window units: the two differ where the window
 // system scales (high-density screens).
 int toWindowUnits(int pixels, int windowSize, int framebufferSize) {
@@ -118,7 +114,7 @@ void onFramebufferResize(GLFWwindow* /*window*/, int /*width*/, int /*height*/) 
     // Without a window manager nothing enforces the size limits, so a window
     // made larger than the driver can draw is brought back here; its own
     // resize arrives as the next event and prints its line.
-    if (!fitsDrawable(framebufferWidth, framebufferHeight)) {
+    if (!fitsDrawableLimit(framebufferWidth, framebufferHeight)) {
         glfwSetWindowSize(
             mainWindow,
             toWindowUnits(std::min(framebufferWidth, drawableWidth), windowWidth, framebufferWidth),
@@ -196,9 +192,6 @@ void limitWindowSize() {
                             toWindowUnits(drawableHeight, height, fbHeight));
 }
 
-bool windowIsDrawable() {
-    int width = 0;
-    int height = 0;
-    glfwGetFramebufferSize(mainWindow, &width, &height);
-    return fitsDrawable(width, height);
+bool fitsDrawableLimit(int width, int height) {
+    return drawableWidth <= 0 || (width <= drawableWidth && height <= drawableHeight);
 }

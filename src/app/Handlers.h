@@ -52,7 +52,8 @@ void applyRenderMode(int mode);
 // for window managers that honour it. Call once the context is current.
 void limitWindowSize();
 
-// False while the framebuffer, read afresh, is larger than the limit found
-// by limitWindowSize (always true before it ran): a frame drawn into such a
-// window would be beyond what the driver can hold.
-bool windowIsDrawable();
+// Whether a framebuffer of this size in pixels is within the limit found by
+// limitWindowSize (any size is, before it ran). Nothing may be drawn into a
+// larger one: llvmpipe, for one, counts the bytes of its window buffer in 32
+// bits, and past 32704 x 32704 (4 GiB) its rasteriser writes outside it.
+bool fitsDrawableLimit(int width, int height);

@@ -57,11 +57,16 @@ void setupGlState() {
 }
 
 void drawFrame() {
-    // A window grown beyond what the driver can draw gets no frame (llvmpipe
-    // dies inside its rasteriser on one) until the resize handler has brought
-    // it back. The check reads the size afresh, since the driver sizes its
-    // buffers from the window itself, not from the events seen so far.
-    if (!windowIsDrawable()) {
+    // The driver sizes its buffers from the window itself at the first draw
+    // after a swap, not from the resize events seen so far, so the size is
+    // read afresh just before. A window too large to draw gets no frame until
+    // the resize handler has brought it back. A resize that lands between
+    // this read and the driver's own goes unseen; only holding the X server
+    // would close that gap of a few microseconds.
+    int width = 0;
+    int height = 0;
+    glfwGetFramebufferSize(mainWindow, &width, &height);
+    if (!fitsDrawableLimit(width, height)) {
         return;
     }
 
