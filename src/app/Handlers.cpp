@@ -171,7 +171,7 @@ void applyRenderMode(int mode) {
     }
 }
 
-void limitWindowSize() {
+void limitWindowSize(int width, int height, int fbWidth, int fbHeight) {
     GLint dims[2] = {0, 0};
     glGetIntegerv(GL_MAX_VIEWPORT_DIMS, dims);
     drawableWidth = dims[0];
@@ -181,12 +181,6 @@ void limitWindowSize() {
         drawableHeight = 0;
         return;
     }
-    int width = 0;
-    int height = 0;
-    int fbWidth = 0;
-    int fbHeight = 0;
-    glfwGetWindowSize(mainWindow, &width, &height);
-    glfwGetFramebufferSize(mainWindow, &fbWidth, &fbHeight);
     glfwSetWindowSizeLimits(mainWindow, GLFW_DONT_CARE, GLFW_DONT_CARE,
                             toWindowUnits(drawableWidth, width, fbWidth),
                             toWindowUnits(drawableHeight, height, fbHeight));

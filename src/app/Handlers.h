@@ -49,8 +49,10 @@ void applyRenderMode(int mode);
 
 // Reads the largest framebuffer the current context can draw
 // (GL_MAX_VIEWPORT_DIMS) and gives it to GLFW as the window's size limit,
-// for window managers that honour it. Call once the context is current.
-void limitWindowSize();
+// for window managers that honour it. The window's size in screen units and
+// in pixels, as read once, give the scale between the two. Call once the
+// context is current.
+void limitWindowSize(int width, int height, int fbWidth, int fbHeight);
 
 // Whether a framebuffer of this size in pixels is within the limit found by
 // limitWindowSize (any size is, before it ran). Nothing may be drawn into a

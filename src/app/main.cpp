@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
     std::cout << "GLSL Version: " << glString(GL_SHADING_LANGUAGE_VERSION) << std::endl;
 
     setupGlState();
-    limitWindowSize();
+    limitWindowSize(width, height, fbWidth, fbHeight);
     createLightingProgram();
     buildConeBuffers();
     overlayFont.load(fontDescriptor, bitmapCourier20);

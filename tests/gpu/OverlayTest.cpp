@@ -63,13 +63,9 @@ std::size_t pixelIndex(int x, int y) {
 
 TEST_F(OverlayTest, TextIsTheSameInEveryRenderModeAndTheModeComesBack) {
     const std::vector<std::uint8_t> filled = overlayAlone();
-    struct ModeCase {
-        int mode;
-        GLint polygonMode;
-        bool depthAndCulling;
-    };
-    const ModeCase cases[] = {{1, GL_LINE, false}, {2, GL_POINT, false}, {0, GL_FILL, true}};
-    for (const ModeCase& c : cases) {
+    const apptest::RenderModeState cases[] = {
+        {1, GL_LINE, false}, {2, GL_POINT, false}, {0, GL_FILL, true}};
+    for (const apptest::RenderModeState& c : cases) {
         SCOPED_TRACE(c.mode);
         setMode(c.mode);
         const std::vector<std::uint8_t> drawn = overlayAlone();
@@ -84,11 +80,7 @@ TEST_F(OverlayTest, TextIsTheSameInEveryRenderModeAndTheModeComesBack) {
         }
         EXPECT_EQ(different, 0u);
 
-        GLint polygonMode[2] = {-1, -1};
-        glGetIntegerv(GL_POLYGON_MODE, polygonMode);
-        EXPECT_EQ(polygonMode[0], c.polygonMode);
-        EXPECT_EQ(static_cast<bool>(glIsEnabled(GL_DEPTH_TEST)), c.depthAndCulling);
-        EXPECT_EQ(static_cast<bool>(glIsEnabled(GL_CULL_FACE)), c.depthAndCulling);
+        apptest::expectRenderModeState(c);
     }
     EXPECT_EQ(gltest::takeError(), static_cast<GLenum>(GL_NO_ERROR));
 }
