@@ -60,9 +60,9 @@ void drawFrame() {
     // The driver sizes its buffers from the window itself at the first draw
     // after a swap, not from the resize events seen so far, so the size is
     // read afresh just before. A window too large to draw gets no frame until
-    // the resize handler has brought it back. A resize that lands between
-    // this read and the driver's own goes unseen; only holding the X server
-    // would close that gap of a few microseconds.
+    // the resize handler has brought it back. A resize that lands in the
+    // microseconds between this read and the driver's own goes unseen; only
+    // holding the X server would close that gap.
     int width = 0;
     int height = 0;
     glfwGetFramebufferSize(mainWindow, &width, &height);
