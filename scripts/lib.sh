@@ -27,7 +27,7 @@ ensure_packages() {
 }
 
 # Packages that building and running the program needs.
-RUNTIME_PACKAGES=(g++ cmake make libglfw3-dev python3-glad libgl1-mesa-dri xvfb xdotool imagemagick)
+RUNTIME_PACKAGES=(g++ cmake make libglfw3-dev libx11-dev python3-glad libgl1-mesa-dri xvfb xdotool imagemagick)
 # Packages that the tests and benchmarks need on top.
 TEST_PACKAGES=(libgtest-dev libbenchmark-dev libstb-dev libglm-dev)
 

@@ -7,6 +7,7 @@
 #include "app/AppState.h"
 #include "app/Handlers.h"
 #include "app/Overlay.h"
+#include "app/WindowSizeGuard.h"
 #include "gpu/LightingProgram.h"
 
 namespace {
@@ -59,18 +60,19 @@ void setupGlState() {
 void drawFrame() {
     // The driver sizes its buffers from the window itself at the first draw
     // after a swap, not from the resize events seen so far, so the size is
-    // read afresh just before. A window too large to draw gets no frame until
-    // the resize handler has brought it back. A resize that lands in the
-    // microseconds between this read and the driver's own goes unseen; only
-    // holding the X server would close that gap.
+    // read afresh just before, with the window's size held until the clear
+    // has made the driver read it too. A window too large to draw gets no
+    // frame until the resize handler has brought it back.
     int width = 0;
     int height = 0;
+    holdWindowSize();
     glfwGetFramebufferSize(mainWindow, &width, &height);
     if (!fitsDrawableLimit(width, height)) {
+        releaseWindowSize();
         return;
     }
-
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    releaseWindowSize();
 
     Mat4 view;
     view.identity().translate(0.0f, 0.0f, -viewDistance);

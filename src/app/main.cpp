@@ -17,6 +17,7 @@
 #include "app/AppState.h"
 #include "app/Handlers.h"
 #include "app/Scene.h"
+#include "app/WindowSizeGuard.h"
 #include "font/FontCourier20.h"
 #include "gpu/ConeBuffers.h"
 #include "gpu/LightingProgram.h"
@@ -71,6 +72,7 @@ int main(int argc, char** argv) {
 
     setupGlState();
     limitWindowSize(width, height, fbWidth, fbHeight);
+    initWindowSizeGuard();
     createLightingProgram();
     buildConeBuffers();
     overlayFont.load(fontDescriptor, bitmapCourier20);

@@ -69,13 +69,14 @@ class Controls(unittest.TestCase):
                 self.demo.wait_for_line(lambda l: l == line, timeout=120, start=start)
                 start = self.demo.output().index(line, start) + 1
 
-        # The program sees an oversized window in its check at the start of a
-        # frame; a resize landing in the microseconds between that check and
-        # the driver's own look at the size is missed (about one in a hundred
-        # at hundreds of frames a second). From a window whose frames take
-        # llvmpipe a good part of a second, the resize lands within a frame.
-        resize(8192, 8192)
+        # Straight from the normal size, where hundreds of frames a second
+        # leave the most chances for a resize to land between the frame's
+        # size check and the driver's own reading of the size; then again
+        # from a window whose frames take llvmpipe a good part of a second.
         # llvmpipe draws at most 16384 x 16384 (GL_MAX_VIEWPORT_DIMS).
+        resize(32767, 32767, (32767, 32767), (16384, 16384))
+        resize(1500, 500)
+        resize(8192, 8192)
         resize(32767, 32767, (32767, 32767), (16384, 16384))
         geometry = xdotool("getwindowgeometry", "--shell", self.demo.window)
         self.assertIn("WIDTH=16384\nHEIGHT=16384", geometry)
