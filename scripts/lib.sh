@@ -27,7 +27,7 @@ ensure_packages() {
 }
 
 # Packages that building and running the program needs.
-RUNTIME_PACKAGES=(g++ cmake make libglfw3-dev python3-glad libgl1-mesa-dri xvfb xdotool imagemagick)
+RUNTIME_PACKAGES=(g++ cmake make libglfw3-dev libx11-dev python3-glad libgl1-mesa-dri xvfb xdotool imagemagick)
 # Packages that the tests and benchmarks need on top (Open3D and assimp as
 # readers of the exported meshes and, in C++, the exporter benchmark's rival).
 TEST_PACKAGES=(libgtest-dev libbenchmark-dev libstb-dev libglm-dev python3-open3d assimp-utils libopen3d-dev)

@@ -2,6 +2,7 @@
 // coordinates are screen units from the top-left of the client area, y down.
 #include "app/Handlers.h"
 
+#include <algorithm>
 #include <iostream>
 
 #include "app/AppState.h"
@@ -31,24 +32,21 @@ void stepStackCount() {
 
 void stepRenderMode() {
     renderMode = (renderMode + 1) % 3;
-    switch (renderMode) {
-    case 0:
-        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-        glEnable(GL_DEPTH_TEST);
-        glEnable(GL_CULL_FACE);
-        break;
-    case 1:
-        // Wireframe and points show the hidden side too.
-        glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-        glDisable(GL_DEPTH_TEST);
-        glDisable(GL_CULL_FACE);
-        break;
-    default:
-        glPolygonMode(GL_FRONT_AND_BACK, GL_POINT);
-        glDisable(GL_DEPTH_TEST);
-        glDisable(GL_CULL_FACE);
-        break;
+    applyRenderMode(renderMode);
+}
+
+// Largest framebuffer the context draws into, in pixels; 0 until
+// limitWindowSize has asked the context.
+int drawableWidth = 0;
+int drawableHeight = 0;
+
+// A framebuffer limit in window units: the two differ where the window
+// system scales (high-density screens).
+int toWindowUnits(int pixels, int windowSize, int framebufferSize) {
+    if (windowSize <= 0 || framebufferSize <= 0) {
+        return pixels;
     }
+    return static_cast<int>(static_cast<long long>(pixels) * windowSize / framebufferSize);
 }
 
 } // namespace
@@ -113,6 +111,16 @@ void onFramebufferResize(GLFWwindow* /*window*/, int /*width*/, int /*height*/) 
     setPerspectiveProjection();
     std::cout << "Framebuffer resized: " << framebufferWidth << "x" << framebufferHeight
               << " (Window: " << windowWidth << "x" << windowHeight << ")" << std::endl;
+    // Without a window manager nothing enforces the size limits, so a window
+    // made larger than the driver can draw is brought back here; its own
+    // resize arrives as the next event and prints its line.
+    if (!fitsDrawableLimit(framebufferWidth, framebufferHeight)) {
+        glfwSetWindowSize(
+            mainWindow,
+            toWindowUnits(std::min(framebufferWidth, drawableWidth), windowWidth, framebufferWidth),
+            toWindowUnits(std::min(framebufferHeight, drawableHeight), windowHeight,
+                          framebufferHeight));
+    }
 }
 
 void followWindowSize() {
@@ -140,4 +148,44 @@ void setProjectionForWindowSize(int width, int height) {
     projectionMatrix[10] = PROJECTION_DEPTH_SCALE;
     projectionMatrix[11] = PROJECTION_W_FROM_Z;
     projectionMatrix[14] = PROJECTION_DEPTH_OFFSET;
+}
+
+void applyRenderMode(int mode) {
+    switch (mode) {
+    case 0:
+        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+        glEnable(GL_DEPTH_TEST);
+        glEnable(GL_CULL_FACE);
+        break;
+    case 1:
+        // Wireframe and points show the hidden side too.
+        glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        break;
+    default:
+        glPolygonMode(GL_FRONT_AND_BACK, GL_POINT);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        break;
+    }
+}
+
+void limitWindowSize(int width, int height, int fbWidth, int fbHeight) {
+    GLint dims[2] = {0, 0};
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, dims);
+    drawableWidth = dims[0];
+    drawableHeight = dims[1];
+    if (drawableWidth <= 0 || drawableHeight <= 0) {
+        drawableWidth = 0;
+        drawableHeight = 0;
+        return;
+    }
+    glfwSetWindowSizeLimits(mainWindow, GLFW_DONT_CARE, GLFW_DONT_CARE,
+                            toWindowUnits(drawableWidth, width, fbWidth),
+                            toWindowUnits(drawableHeight, height, fbHeight));
+}
+
+bool fitsDrawableLimit(int width, int height) {
+    return drawableWidth <= 0 || (width <= drawableWidth && height <= drawableHeight);
 }

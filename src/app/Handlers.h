@@ -24,7 +24,9 @@ void onMouseButton(GLFWwindow* window, int button, int action, int mods);
 // (0.2 units per unit of vertical travel, down brings it nearer).
 void onCursorMove(GLFWwindow* window, double x, double y);
 
-// Follows the new size and prints the "Framebuffer resized: " line.
+// Follows the new size and prints the "Framebuffer resized: " line. A window
+// larger than the context can draw is then asked back to the largest size
+// that fits.
 void onFramebufferResize(GLFWwindow* window, int width, int height);
 
 // Reads the window and framebuffer sizes, sets the viewport to the
@@ -40,3 +42,20 @@ void followWindowSize();
 // with no area (minimised) has no aspect ratio; the previous projection is
 // kept until it has one again.
 void setProjectionForWindowSize(int width, int height);
+
+// Polygon mode, depth test and face culling of a render mode: 0 filled with
+// both tests on, 1 lines and 2 points with both off.
+void applyRenderMode(int mode);
+
+// Reads the largest framebuffer the current context can draw
+// (GL_MAX_VIEWPORT_DIMS) and gives it to GLFW as the window's size limit,
+// for window managers that honour it. The window's size in screen units and
+// in pixels, as read once, give the scale between the two. Call once the
+// context is current.
+void limitWindowSize(int width, int height, int fbWidth, int fbHeight);
+
+// Whether a framebuffer of this size in pixels is within the limit found by
+// limitWindowSize (any size is, before it ran). Nothing may be drawn into a
+// larger one: llvmpipe, for one, counts the bytes of its window buffer in 32
+// bits, and past 32704 x 32704 (4 GiB) its rasteriser writes outside it.
+bool fitsDrawableLimit(int width, int height);

@@ -6,8 +6,10 @@
 #include <iomanip>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "app/AppState.h"
+#include "app/FrameRate.h"
 #include "app/Handlers.h"
 #include "math/Timer.h"
 
@@ -15,6 +17,14 @@ void drawInfoText() {
     // The sizes are read anew so that a resize moves the text with the top
     // and right edges in this very frame.
     followWindowSize();
+
+    // The overlay is there to be read: filled whatever the render mode, and
+    // over the cones instead of depth-tested against them at z = 0. The text
+    // renderer leaves depth and culling to its caller, so they are set here
+    // and given back to the render mode at the end.
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
 
     overlayFont.setWindowSize(windowWidth, windowHeight);
 
@@ -47,6 +57,7 @@ void drawInfoText() {
 
     drawFrameRate();
 
+    applyRenderMode(renderMode);
     setPerspectiveProjection();
 }
 
@@ -58,11 +69,9 @@ void drawFrameRate() {
     static int fpsFrameCount = 0;
 
     ++fpsFrameCount;
-    const double seconds = fpsTimer.elapsed();
-    if (seconds >= 1.0) {
-        std::ostringstream text;
-        text << std::fixed << std::setprecision(1) << fpsFrameCount / seconds << " FPS";
-        fpsText = text.str();
+    FrameRateUpdate update = updateFrameRate(fpsTimer.elapsed(), fpsFrameCount);
+    if (update.reset) {
+        fpsText = std::move(update.text);
         fpsFrameCount = 0;
         fpsTimer.start();
     }

@@ -5,7 +5,9 @@
 #include <glad/gl.h>
 
 #include "app/AppState.h"
+#include "app/Handlers.h"
 #include "app/Overlay.h"
+#include "app/WindowSizeGuard.h"
 #include "gpu/LightingProgram.h"
 
 namespace {
@@ -56,7 +58,21 @@ void setupGlState() {
 }
 
 void drawFrame() {
+    // The driver sizes its buffers from the window itself at the first draw
+    // after a swap, not from the resize events seen so far, so the size is
+    // read afresh just before, with the window's size held until the clear
+    // has made the driver read it too. A window too large to draw gets no
+    // frame until the resize handler has brought it back.
+    int width = 0;
+    int height = 0;
+    holdWindowSize();
+    glfwGetFramebufferSize(mainWindow, &width, &height);
+    if (!fitsDrawableLimit(width, height)) {
+        releaseWindowSize();
+        return;
+    }
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    releaseWindowSize();
 
     Mat4 view;
     view.identity().translate(0.0f, 0.0f, -viewDistance);

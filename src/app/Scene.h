@@ -10,4 +10,6 @@ void setupGlState();
 
 // Draws one frame, the overlay included, and swaps the buffers of mainWindow.
 // Leaves modelViewMatrix holding the right-hand cone's model-view matrix.
+// Draws nothing, and does not swap, while the window is larger than the
+// driver can draw.
 void drawFrame();

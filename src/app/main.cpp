@@ -12,16 +12,20 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <string>
 
 #include "app/AppState.h"
 #include "app/Handlers.h"
 #include "app/Scene.h"
+#include "app/WindowSizeGuard.h"
 #include "font/FontCourier20.h"
 #include "gpu/ConeBuffers.h"
 #include "gpu/LightingProgram.h"
 #include "gpu/Texture.h"
 
 namespace {
+
+const char* const TEXTURE_FILE = "grid512.bmp";
 
 const char* glString(GLenum name) {
     // glGetString yields null when the loader found no entry points.
@@ -39,6 +43,10 @@ int main(int argc, char** argv) {
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
     glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+#ifdef __APPLE__
+    // macOS gives a 3.3 core context only to a forward-compatible request.
+    glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
+#endif
 
     const char* title = argc > 0 && argv[0] ? argv[0] : "cone-demo";
     mainWindow = glfwCreateWindow(1500, 500, title, nullptr, nullptr);
@@ -63,6 +71,8 @@ int main(int argc, char** argv) {
     std::cout << "GLSL Version: " << glString(GL_SHADING_LANGUAGE_VERSION) << std::endl;
 
     setupGlState();
+    limitWindowSize(width, height, fbWidth, fbHeight);
+    initWindowSizeGuard();
     createLightingProgram();
     buildConeBuffers();
     overlayFont.load(fontDescriptor, bitmapCourier20);
@@ -73,7 +83,13 @@ int main(int argc, char** argv) {
     glfwSetCursorPosCallback(mainWindow, onCursorMove);
     glfwSetErrorCallback(onError);
 
-    gridTexture = loadTextureFromBmp("grid512.bmp", true);
+    // A texture that cannot be made leaves the right cone black; say why on
+    // standard error, which keeps standard output the program's log.
+    std::string textureError;
+    gridTexture = loadTextureFromBmp(TEXTURE_FILE, true, textureError);
+    if (gridTexture == 0) {
+        std::cerr << "cone-demo: " << TEXTURE_FILE << ": " << textureError << std::endl;
+    }
     setPerspectiveProjection();
     glfwSwapInterval(1);
 

@@ -7,6 +7,9 @@
 
 namespace {
 
+const char* const MSG_UNSUPPORTED_BIT_COUNT = "Only 8, 24 and 32 bits per pixel make a texture.";
+const char* const MSG_NO_PIXELS = "Image has no pixels.";
+
 struct PixelFormat {
     GLint internalFormat;
     GLenum format;
@@ -33,16 +36,24 @@ bool pixelFormatFor(int bitCount, PixelFormat& result) {
 } // namespace
 
 GLuint loadTextureFromBmp(const char* fileName, bool repeat) {
+    std::string ignored;
+    return loadTextureFromBmp(fileName, repeat, ignored);
+}
+
+GLuint loadTextureFromBmp(const char* fileName, bool repeat, std::string& errorMessage) {
     Bmp bmp;
     if (!bmp.read(fileName)) {
+        errorMessage = bmp.errorMessage();
         return 0;
     }
     PixelFormat pixelFormat{};
     if (!pixelFormatFor(bmp.bitCount(), pixelFormat)) {
+        errorMessage = MSG_UNSUPPORTED_BIT_COUNT;
         return 0;
     }
     // An image with no pixels would give a texture that can never be complete.
     if (bmp.width() <= 0 || bmp.height() <= 0 || bmp.rgbPixels() == nullptr) {
+        errorMessage = MSG_NO_PIXELS;
         return 0;
     }
 

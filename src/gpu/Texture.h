@@ -5,9 +5,16 @@
 
 #include <glad/gl.h>
 
+#include <string>
+
 // Reads the file and uploads it to a new texture, left bound to GL_TEXTURE_2D
 // on the active unit. `repeat` selects GL_REPEAT wrapping, otherwise
 // GL_CLAMP_TO_EDGE. Returns 0, and makes no texture, when the file cannot be
 // read, holds no pixels or has a bit count other than 8, 24 or 32. Prints
 // nothing.
 GLuint loadTextureFromBmp(const char* fileName, bool repeat);
+
+// The same, and on a result of 0 `errorMessage` says why: the BMP reader's
+// own message, or why a picture it read cannot be a texture. Left alone on
+// success.
+GLuint loadTextureFromBmp(const char* fileName, bool repeat, std::string& errorMessage);

@@ -5,6 +5,7 @@ import for screenshots of the window as presented.
 Only the standard library is used; run with Debian's /usr/bin/python3.
 """
 
+import ctypes
 import os
 import shutil
 import subprocess
@@ -65,55 +66,77 @@ class Demo:
     """One run of the program. Use as a context manager; the program is
     stopped on exit if a test left it running."""
 
-    def __init__(self, cwd=None, env=None):
+    def __init__(self, cwd=None, env=None, separate_stderr=False):
+        """With `separate_stderr` standard error is kept apart (errors());
+        otherwise it is merged into output() in order."""
         if not PROGRAM:
             raise unittest.SkipTest("CONE_DEMO is not set")
         self.cwd = cwd or DATA_DIR
         self.env = dict(os.environ if env is None else env)
+        self.separate_stderr = separate_stderr
         # Sanitizer builds: the runtime and the dlclose stub are preloaded;
         # their reports reach the output and fail the exact-output checks.
         if os.environ.get("CONE_PRELOAD"):
             self.env["LD_PRELOAD"] = os.environ["CONE_PRELOAD"]
         self.lines = []
+        self.error_lines = []
         self._lock = threading.Lock()
         self.process = None
         self.window = None
 
     def __enter__(self):
+        stderr = subprocess.PIPE if self.separate_stderr else subprocess.STDOUT
         self.process = subprocess.Popen([PROGRAM], cwd=self.cwd, env=self.env,
-                                        stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                        stdout=subprocess.PIPE, stderr=stderr,
                                         text=True, bufsize=1)
-        self._reader = threading.Thread(target=self._read, daemon=True)
-        self._reader.start()
+        self._readers = [threading.Thread(target=self._read, daemon=True,
+                                          args=(self.process.stdout, self.lines))]
+        if self.separate_stderr:
+            self._readers.append(threading.Thread(target=self._read, daemon=True,
+                                                  args=(self.process.stderr, self.error_lines)))
+        for reader in self._readers:
+            reader.start()
         return self
 
     def __exit__(self, *exc):
         if self.process.poll() is None:
             self.process.kill()
             self.process.wait()
-        self._reader.join(timeout=5)
+        self._join_readers()
         self.process.stdout.close()
+        if self.process.stderr:
+            self.process.stderr.close()
 
-    def _read(self):
-        for line in self.process.stdout:
+    def _read(self, stream, lines):
+        for line in stream:
             with self._lock:
-                self.lines.append(line.rstrip("\n"))
+                lines.append(line.rstrip("\n"))
+
+    def _join_readers(self):
+        for reader in self._readers:
+            reader.join(timeout=5)
 
     def output(self):
         with self._lock:
             return list(self.lines)
 
-    def wait_for_line(self, predicate, timeout=10):
+    def errors(self):
+        """Standard error's lines, for a run with `separate_stderr`."""
+        with self._lock:
+            return list(self.error_lines)
+
+    def wait_for_line(self, predicate, timeout=10, start=0):
+        """The first line from index `start` on that matches."""
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
-            for line in self.output():
+            for line in self.output()[start:]:
                 if predicate(line):
                     return line
             if self.process.poll() is not None:
-                self._reader.join(timeout=5)
+                self._join_readers()
                 break
             time.sleep(0.02)
-        for line in self.output():
+        for line in self.output()[start:]:
             if predicate(line):
                 return line
         raise AssertionError("no matching line in output:\n" + "\n".join(self.output()))
@@ -173,6 +196,18 @@ class Demo:
                 return current
             previous = current
 
+    def wait_for_scene(self, expected, timeout=60):
+        """Grabs until the scene is `expected`: for pictures that take the
+        program a while to reach (frames at a huge window size), where two
+        equal grabs in a row may still show an old frame. Returns whether it
+        came."""
+        deadline = time.monotonic() + timeout
+        while self.grab().scene() != expected:
+            if time.monotonic() > deadline:
+                return False
+            time.sleep(0.1)
+        return True
+
     def grab(self):
         geometry = xdotool("getwindowgeometry", "--shell", self.window)
         size = dict(line.split("=") for line in geometry.splitlines())
@@ -188,8 +223,51 @@ class Demo:
 
     def wait_exit(self, timeout=20):
         status = self.process.wait(timeout=timeout)
-        self._reader.join(timeout=5)
+        self._join_readers()
         return status
+
+
+class _XClientMessageEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                ("data", ctypes.c_long * 5)]
+
+
+class _XEvent(ctypes.Union):
+    _fields_ = [("xclient", _XClientMessageEvent), ("pad", ctypes.c_long * 24)]
+
+
+def request_close(window):
+    """Asks the window to close the way a window manager's close button does:
+    a WM_PROTOCOLS client message carrying WM_DELETE_WINDOW."""
+    xlib = ctypes.CDLL("libX11.so.6")
+    xlib.XOpenDisplay.restype = ctypes.c_void_p
+    xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    xlib.XInternAtom.restype = ctypes.c_ulong
+    xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    xlib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                                ctypes.POINTER(_XEvent)]
+    xlib.XFlush.argtypes = [ctypes.c_void_p]
+    xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+
+    display = xlib.XOpenDisplay(None)
+    if not display:
+        raise RuntimeError("cannot open the X display")
+    try:
+        event = _XEvent()
+        message = event.xclient
+        message.type = 33  # ClientMessage
+        message.window = int(window)
+        message.message_type = xlib.XInternAtom(display, b"WM_PROTOCOLS", False)
+        message.format = 32
+        message.data[0] = xlib.XInternAtom(display, b"WM_DELETE_WINDOW", False)
+        message.data[1] = 0  # CurrentTime
+        if not xlib.XSendEvent(display, int(window), False, 0, ctypes.byref(event)):
+            raise RuntimeError("XSendEvent failed")
+        xlib.XFlush(display)
+    finally:
+        xlib.XCloseDisplay(display)
 
 
 def temporary_directory(test):

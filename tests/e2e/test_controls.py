@@ -58,6 +58,32 @@ class Controls(unittest.TestCase):
         line = self.demo.wait_for_line(lambda l: l.startswith("Framebuffer resized: "))
         self.assertEqual(line, "Framebuffer resized: 900x400 (Window: 900x400)")
 
+    def test_a_window_too_large_to_draw_is_brought_back_and_survives(self):
+        def resize(width, height, *expected):
+            start = len(self.demo.output())
+            xdotool("windowsize", self.demo.window, width, height)
+            for size in expected or [(width, height)]:
+                line = "Framebuffer resized: %dx%d (Window: %dx%d)" % (size * 2)
+                # A frame near the limit takes llvmpipe seconds, and the
+                # next event is only handled after it.
+                self.demo.wait_for_line(lambda l: l == line, timeout=120, start=start)
+                start = self.demo.output().index(line, start) + 1
+
+        # Straight from the normal size, where hundreds of frames a second
+        # leave the most chances for a resize to land between the frame's
+        # size check and the driver's own reading of the size; then again
+        # from a window whose frames take llvmpipe a good part of a second.
+        # llvmpipe draws at most 16384 x 16384 (GL_MAX_VIEWPORT_DIMS).
+        resize(32767, 32767, (32767, 32767), (16384, 16384))
+        resize(1500, 500)
+        resize(8192, 8192)
+        resize(32767, 32767, (32767, 32767), (16384, 16384))
+        geometry = xdotool("getwindowgeometry", "--shell", self.demo.window)
+        self.assertIn("WIDTH=16384\nHEIGHT=16384", geometry)
+
+        resize(1500, 500)
+        self.assertTrue(self.demo.wait_for_scene(self.first.scene()),
+                        "the picture at 1500 x 500 did not come back")
 
 if __name__ == "__main__":
     unittest.main()

@@ -38,6 +38,21 @@ private:
     std::streambuf* previous;
 };
 
+// The polygon mode, depth test and face culling that a render mode sets.
+struct RenderModeState {
+    int mode;
+    GLint polygonMode;
+    bool depthAndCulling;
+};
+
+inline void expectRenderModeState(const RenderModeState& expected) {
+    GLint polygonMode[2] = {-1, -1};
+    glGetIntegerv(GL_POLYGON_MODE, polygonMode);
+    EXPECT_EQ(polygonMode[0], expected.polygonMode);
+    EXPECT_EQ(static_cast<bool>(glIsEnabled(GL_DEPTH_TEST)), expected.depthAndCulling);
+    EXPECT_EQ(static_cast<bool>(glIsEnabled(GL_CULL_FACE)), expected.depthAndCulling);
+}
+
 // The state after start-up: start values, both cones at 18 stacks, the fixed
 // GL state, the lighting program, filled cone buffers and the projection.
 // Everything made here is released again after each case.

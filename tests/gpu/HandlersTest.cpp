@@ -91,22 +91,13 @@ TEST_F(HandlersTest, RepeatsReleasesAndOtherKeysChangeNothing) {
 }
 
 TEST_F(HandlersTest, DCyclesFillLinePoint) {
-    struct ModeCase {
-        int mode;
-        GLint polygonMode;
-        bool depthAndCulling;
-    };
-    const ModeCase cycle[] = {
+    const apptest::RenderModeState cycle[] = {
         {1, GL_LINE, false}, {2, GL_POINT, false}, {0, GL_FILL, true}, {1, GL_LINE, false}};
-    for (const ModeCase& c : cycle) {
+    for (const apptest::RenderModeState& c : cycle) {
         onKey(window(), GLFW_KEY_D, 0, GLFW_PRESS, GLFW_MOD_CONTROL);
         SCOPED_TRACE(c.mode);
         EXPECT_EQ(renderMode, c.mode);
-        GLint polygonMode[2] = {-1, -1};
-        glGetIntegerv(GL_POLYGON_MODE, polygonMode);
-        EXPECT_EQ(polygonMode[0], c.polygonMode);
-        EXPECT_EQ(static_cast<bool>(glIsEnabled(GL_DEPTH_TEST)), c.depthAndCulling);
-        EXPECT_EQ(static_cast<bool>(glIsEnabled(GL_CULL_FACE)), c.depthAndCulling);
+        apptest::expectRenderModeState(c);
     }
     EXPECT_EQ(gltest::takeError(), static_cast<GLenum>(GL_NO_ERROR));
     press(GLFW_KEY_D);

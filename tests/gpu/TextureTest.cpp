@@ -1,6 +1,7 @@
 // Textures made from BMP files written by the test itself: format by bit
 // count, sampling parameters, the mipmap chain, rows that are not a multiple
-// of 4 bytes long, the gray swizzle of 8-bit images, and the refusals.
+// of 4 bytes long, the gray swizzle of 8-bit images, and the refusals with
+// their reasons.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -272,25 +273,39 @@ TEST_F(TextureTest, RefusalsMakeNoTextureAndPrintNothing) {
         std::fclose(file);
         files.push_back(notBmp);
     }
+    // Files the reader refuses are explained in the reader's own words; a
+    // picture it reads but no texture format takes, in the loader's.
+    auto readerMessage = [](const char* fileName) {
+        Bmp reader;
+        EXPECT_FALSE(reader.read(fileName));
+        return reader.errorMessage();
+    };
     struct RefusalCase {
         const char* name;
         const char* fileName;
+        std::string message;
     };
-    const RefusalCase cases[] = {{"16 bits per pixel", sixteenBit.c_str()},
-                                 {"missing file", missing.c_str()},
-                                 {"bad signature", notBmp.c_str()},
-                                 {"null name", nullptr}};
+    const RefusalCase cases[] = {{"16 bits per pixel", sixteenBit.c_str(),
+                                  "Only 8, 24 and 32 bits per pixel make a texture."},
+                                 {"missing file", missing.c_str(), readerMessage(missing.c_str())},
+                                 {"bad signature", notBmp.c_str(), readerMessage(notBmp.c_str())},
+                                 {"null name", nullptr, readerMessage(nullptr)}};
     for (const RefusalCase& c : cases) {
         SCOPED_TRACE(c.name);
         const int before = countTextureObjects();
         GLuint result = 1;
+        GLuint explained = 1;
+        std::string message = "unchanged";
         std::string output;
         {
             CoutCapture capture;
             result = loadTextureFromBmp(c.fileName, true);
+            explained = loadTextureFromBmp(c.fileName, true, message);
             output = capture.text();
         }
         EXPECT_EQ(result, 0u);
+        EXPECT_EQ(explained, 0u);
+        EXPECT_EQ(message, c.message);
         EXPECT_EQ(output, "");
         EXPECT_EQ(countTextureObjects(), before);
         GLint bound = -1;
@@ -306,8 +321,10 @@ TEST_F(TextureTest, ProgramGridImageWhenPresent) {
     } else {
         GTEST_SKIP() << "no " << grid;
     }
-    texture = loadTextureFromBmp(grid.c_str(), true);
+    std::string message = "unchanged";
+    texture = loadTextureFromBmp(grid.c_str(), true, message);
     ASSERT_NE(texture, 0u);
+    EXPECT_EQ(message, "unchanged");
     EXPECT_EQ(levelParameter(0, GL_TEXTURE_WIDTH), 512);
     EXPECT_EQ(levelParameter(9, GL_TEXTURE_WIDTH), 1);
     EXPECT_EQ(parameter(GL_TEXTURE_WRAP_S), GL_REPEAT);

@@ -1,0 +1,17 @@
+// The overlay's frame rate: frames counted over an interval of at least one
+// second, divided by its length, so the text changes about once a second.
+#pragma once
+
+#include <string>
+
+struct FrameRateUpdate {
+    // True once the interval has lasted a second: `text` then holds the new
+    // rate, and the caller starts counting frames and time anew. While false,
+    // `text` is empty and the text on screen stays.
+    bool reset;
+    std::string text;
+};
+
+// `seconds` since the last reset and `frameCount` frames since then, the
+// current one included. The rate is written with one decimal and " FPS".
+FrameRateUpdate updateFrameRate(double seconds, int frameCount);

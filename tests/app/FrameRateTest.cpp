@@ -1,0 +1,41 @@
+// The overlay's frame-rate update, driven with chosen intervals instead of
+// the clock.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/FrameRate.h"
+
+namespace {
+
+struct UpdateCase {
+    const char* name;
+    double seconds;
+    int frameCount;
+    bool reset;
+    const char* text;
+};
+
+const UpdateCase UPDATE_CASES[] = {
+    // The timer is never started before the first frame, so that frame
+    // measures from the clock's origin: one frame over minutes of uptime.
+    {"first frame", 600.0, 1, true, "0.0 FPS"},
+    {"exactly one second", 1.0, 60, true, "60.0 FPS"},
+    {"one decimal, rounded down", 1.001, 60, true, "59.9 FPS"},
+    {"one decimal, rounded up", 25.0, 1499, true, "60.0 FPS"},
+    {"a frame longer than a second", 2.5, 1, true, "0.4 FPS"},
+    {"many frames", 1.25, 1000, true, "800.0 FPS"},
+    {"not yet a second", 0.999, 500, false, ""},
+    {"no time at all", 0.0, 1, false, ""},
+};
+
+TEST(FrameRate, UpdatesOnceASecondHasPassed) {
+    for (const UpdateCase& c : UPDATE_CASES) {
+        SCOPED_TRACE(c.name);
+        const FrameRateUpdate update = updateFrameRate(c.seconds, c.frameCount);
+        EXPECT_EQ(update.reset, c.reset);
+        EXPECT_EQ(update.text, c.text);
+    }
+}
+
+} // namespace
