@@ -11,7 +11,9 @@
 // higher stacks are copies of the first rows moved by a vertex offset.
 // Every float expression keeps the order written here, so the result is bit
 // for bit what appending vertex by vertex, interleaving and then turning the
-// finished arrays gives.
+// finished arrays gives. A regeneration writes into the storage of the
+// generation before, with the current arrays kept aside until it has
+// succeeded (regenerate), so running out of memory changes nothing.
 #include "geometry/Cone.h"
 
 #include <algorithm>
@@ -19,6 +21,7 @@
 #include <cstring>
 #include <iostream>
 #include <locale>
+#include <new>
 #include <sstream>
 
 namespace {
@@ -36,11 +39,6 @@ struct Ring {
 inline Ring ringValues(int i, int m, float baseRadius, float height) {
     const float a = static_cast<float>(i) / static_cast<float>(m);
     return {a * height - 0.5f * height, (1.0f - a) * baseRadius, 1.0f - a};
-}
-
-template <typename T>
-void release(Cone::Array<T>& array) {
-    Cone::Array<T>().swap(array);
 }
 
 // The six quarter turns between axes; (a, b) is the inverse of (b, a).
@@ -173,28 +171,107 @@ int Cone::maxStackCount(int sectorCount) {
 Cone::Cone(float baseRadius, float height, int sectorCount, int stackCount, bool smoothShading,
            int upAxis) {
     setParameters(baseRadius, height, sectorCount, stackCount, smoothShading, upAxis);
+    // Out of memory for the requested mesh: the start values' mesh, a few
+    // hundred bytes, still gives a whole cone.
+    if (vertices.empty()) {
+        regenerate(parameters());
+    }
 }
 
 void Cone::setParameters(float baseRadius, float height, int sectorCount, int stackCount,
                          bool smoothShading, int upAxis) {
+    Parameters next = parameters();
     // Rejecting infinity as well as zero, negatives and NaN: an infinite
     // length would turn the apex ring (radius 0 x infinity) into NaN.
     if (baseRadius > 0.0f && std::isfinite(baseRadius)) {
-        this->baseRadius = baseRadius;
+        next.baseRadius = baseRadius;
     }
     if (height > 0.0f && std::isfinite(height)) {
-        this->height = height;
+        next.height = height;
     }
-    this->sectorCount = std::clamp(sectorCount, MIN_SECTOR_COUNT, MAX_SECTOR_COUNT);
-    this->stackCount = std::clamp(stackCount, MIN_STACK_COUNT, maxStackCount(this->sectorCount));
-    this->smoothShading = smoothShading;
-    this->upAxis = (upAxis >= 1 && upAxis <= 3) ? upAxis : 3;
+    next.sectorCount = std::clamp(sectorCount, MIN_SECTOR_COUNT, MAX_SECTOR_COUNT);
+    next.stackCount = std::clamp(stackCount, MIN_STACK_COUNT, maxStackCount(next.sectorCount));
+    next.smoothShading = smoothShading;
+    next.upAxis = (upAxis >= 1 && upAxis <= 3) ? upAxis : 3;
+    regenerate(next);
+}
 
-    rebuildUnitCircle();
-    if (this->smoothShading) {
-        generateSmoothMesh();
-    } else {
-        generateFlatMesh();
+Cone::Parameters Cone::parameters() const {
+    return {baseRadius, height, sectorCount, stackCount, smoothShading, upAxis};
+}
+
+void Cone::store(const Parameters& p) {
+    baseRadius = p.baseRadius;
+    height = p.height;
+    sectorCount = p.sectorCount;
+    stackCount = p.stackCount;
+    smoothShading = p.smoothShading;
+    upAxis = p.upAxis;
+}
+
+void Cone::MeshArrays::swap(MeshArrays& other) noexcept {
+    vertices.swap(other.vertices);
+    normals.swap(other.normals);
+    texCoords.swap(other.texCoords);
+    indices.swap(other.indices);
+    lineIndices.swap(other.lineIndices);
+    interleavedVertices.swap(other.interleavedVertices);
+    std::swap(baseIndex, other.baseIndex);
+}
+
+void Cone::swapMeshArrays(MeshArrays& other) noexcept {
+    vertices.swap(other.vertices);
+    normals.swap(other.normals);
+    texCoords.swap(other.texCoords);
+    indices.swap(other.indices);
+    lineIndices.swap(other.lineIndices);
+    interleavedVertices.swap(other.interleavedVertices);
+    std::swap(baseIndex, other.baseIndex);
+}
+
+// The current arrays wait aside in `spare`, untouched, while the generators
+// build the new mesh in the members, starting from the spare's storage: the
+// arrays of the generation before. When every allocation has succeeded the
+// replaced arrays become the spare for the next regeneration; when one
+// fails, the swap is undone. Swapping moves no elements, and refilling
+// storage that is already mapped is what keeps regeneration as fast as
+// building in place: fresh arrays of a few megabytes would come from the
+// kernel as new pages on every call.
+bool Cone::regenerate(const Parameters& next) noexcept {
+    const Parameters previous = parameters();
+    swapMeshArrays(spare);
+    Array<float> replacedCircle;
+    bool circleReplaced = false;
+    store(next);
+    try {
+        circleReplaced = rebuildUnitCircle(replacedCircle);
+        if (smoothShading) {
+            generateSmoothMesh();
+        } else {
+            generateFlatMesh();
+        }
+        limitSpare();
+        return true;
+    } catch (const std::bad_alloc&) {
+        // Falls through to put everything back.
+    }
+    swapMeshArrays(spare);
+    if (circleReplaced) {
+        unitCircle.swap(replacedCircle);
+    }
+    store(previous);
+    return false;
+}
+
+// A large cone's spare would double its memory for a speed-up that only
+// matters when regenerating often, which large cones are not made for.
+void Cone::limitSpare() noexcept {
+    const std::size_t bytes =
+        sizeof(float) * (spare.vertices.capacity() + spare.normals.capacity() +
+                         spare.texCoords.capacity() + spare.interleavedVertices.capacity()) +
+        sizeof(unsigned int) * (spare.indices.capacity() + spare.lineIndices.capacity());
+    if (bytes > MAX_SPARE_BYTES) {
+        MeshArrays().swap(spare);
     }
 }
 
@@ -230,13 +307,10 @@ void Cone::setSmoothShading(bool smooth) {
     if (smooth == smoothShading) {
         return;
     }
-    smoothShading = smooth;
     // The sector count is unchanged, so the unit circle still holds.
-    if (smoothShading) {
-        generateSmoothMesh();
-    } else {
-        generateFlatMesh();
-    }
+    Parameters next = parameters();
+    next.smoothShading = smooth;
+    regenerate(next);
 }
 
 void Cone::setUpAxis(int axis) {
@@ -247,18 +321,17 @@ void Cone::setUpAxis(int axis) {
     upAxis = axis;
 }
 
-void Cone::rebuildUnitCircle() {
+bool Cone::rebuildUnitCircle(Array<float>& previous) {
     const int n = sectorCount;
     // The circle depends on the sector count alone, and its length tells
     // which count it was built for: a stack or radius change (every Space
     // press) keeps it instead of recomputing the same sines and cosines.
     if (unitCircle.size() == 3 * (static_cast<std::size_t>(n) + 1)) {
-        return;
+        return false;
     }
-    release(unitCircle);
     const float sectorStep = TWO_PI / static_cast<float>(n);
-    unitCircle.resize(3 * (static_cast<std::size_t>(n) + 1));
-    float* out = unitCircle.data();
+    Array<float> circle(3 * (static_cast<std::size_t>(n) + 1));
+    float* out = circle.data();
     // n + 1 entries: the last closes the circle, so the seam has its own
     // boundary values instead of wrapping around to entry 0.
     for (int j = 0; j <= n; ++j) {
@@ -268,6 +341,9 @@ void Cone::rebuildUnitCircle() {
         out[2] = 0.0f;
         out += 3;
     }
+    unitCircle.swap(circle);
+    previous.swap(circle);
+    return true;
 }
 
 std::vector<float> Cone::computeSideNormals() const {
@@ -333,7 +409,7 @@ void Cone::sizeArrays(std::size_t sideVertexCount, std::size_t vertexCount) {
     texCoords.resize(2 * sideVertexCount);
     indices.resize(6 * quadCount);
     lineIndices.resize(4 * quadCount + 2 * static_cast<std::size_t>(sectorCount));
-    release(interleavedVertices);
+    interleavedVertices.clear();
     interleavedVertices.resize(8 * vertexCount);
 }
 
@@ -551,12 +627,14 @@ void Cone::appendBase(unsigned int centre) {
     appendTriangle(centre, centre + 1, centre + sectors);
 }
 
+// Empties the arrays the generators append to but keeps their storage:
+// they start from the spare's, which the new mesh refills.
 void Cone::releaseMeshArrays() {
-    release(vertices);
-    release(normals);
-    release(texCoords);
-    release(indices);
-    release(lineIndices);
+    vertices.clear();
+    normals.clear();
+    texCoords.clear();
+    indices.clear();
+    lineIndices.clear();
 }
 
 void Cone::appendVertex(float x, float y, float z) {
@@ -644,6 +722,14 @@ void Cone::convertUpAxis(int from, int to, std::size_t first, std::size_t last) 
 }
 
 void Cone::printReport() const {
+    try {
+        writeReport();
+    } catch (const std::bad_alloc&) {
+        // Out of memory for a few lines of text: the report is skipped.
+    }
+}
+
+void Cone::writeReport() const {
     // Formatted on a fresh stream so that flags or a locale someone set on
     // std::cout cannot change the numbers.
     std::ostringstream report;

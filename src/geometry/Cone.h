@@ -44,6 +44,17 @@
 // m for which the flat count 4nm + n + 1 fits. Larger requests are clamped
 // silently, like the lower bounds. Changing the sector count re-clamps the
 // current stack count against the new limit.
+//
+// Running out of memory: a regeneration builds the new arrays while the
+// current ones are kept aside and swaps them in only once every allocation
+// has succeeded. When one fails, the call changes nothing - parameters,
+// counts and every array (its bytes and its address) stay as they were - and
+// no exception leaves the class; a caller that needs to know compares the
+// getters with what it asked for. A constructor that cannot build its mesh
+// gives the start values' cone (radius 1, height 1, 3 sectors, 1 stack,
+// smooth, axis Z), or one with no vertices if even that does not fit.
+// Regenerations reuse the storage of the generation before (kept up to
+// MAX_SPARE_BYTES), so a cone may hold two meshes' worth of memory.
 #pragma once
 
 #include <array>
@@ -100,6 +111,8 @@ public:
     // Each setter does nothing when the argument equals the current value
     // (compared before clamping); otherwise it regenerates: through
     // setParameters, or for the shading straight from the kept unit circle.
+    // Without memory for the new mesh, setParameters and these setters
+    // leave the cone as it was (see above).
     void setBaseRadius(float radius);
     void setHeight(float height);
     void setSectorCount(int sectorCount);
@@ -181,7 +194,42 @@ private:
         float* record;
     };
 
-    void rebuildUnitCircle();
+    // The six values a mesh is generated from.
+    struct Parameters {
+        float baseRadius;
+        float height;
+        int sectorCount;
+        int stackCount;
+        bool smoothShading;
+        int upAxis;
+    };
+    // The arrays a regeneration replaces, held aside until it has succeeded.
+    struct MeshArrays {
+        Array<float> vertices;
+        Array<float> normals;
+        Array<float> texCoords;
+        Array<unsigned int> indices;
+        Array<unsigned int> lineIndices;
+        Array<float> interleavedVertices;
+        int baseIndex = 0;
+
+        void swap(MeshArrays& other) noexcept;
+    };
+    // The spare arrays are let go above this size (a 360 x 180 cone's
+    // arrays take about 19 MiB in flat shading).
+    static constexpr std::size_t MAX_SPARE_BYTES = std::size_t(32) << 20;
+
+    Parameters parameters() const;
+    void store(const Parameters& p);
+    void swapMeshArrays(MeshArrays& other) noexcept;
+    void limitSpare() noexcept;
+    // Generates the mesh of `next`. False when memory ran out; the cone is
+    // then exactly as before the call.
+    bool regenerate(const Parameters& next) noexcept;
+
+    // Builds the circle for the current sector count unless it is already
+    // there; the one it replaces goes to `previous`. True when replaced.
+    bool rebuildUnitCircle(Array<float>& previous);
     std::vector<float> computeSideNormals() const;
     static std::array<float, 3> faceNormal(const GridPoint& p1, const GridPoint& p2,
                                            const GridPoint& p3);
@@ -215,6 +263,7 @@ private:
     void convertUpAxis(int from, int to, std::size_t first, std::size_t last);
     void convertUpAxis(int from, int to);
     void drawTriangles(std::size_t first, std::size_t count) const;
+    void writeReport() const;
 
     // Start values for the constructor's setParameters: a rejected first
     // radius or height keeps these, so the cone is still usable.
@@ -233,4 +282,7 @@ private:
     Array<unsigned int> lineIndices;
     Array<float> interleavedVertices;
     int interleavedStride = 32;
+    // The previous generation's arrays, whose storage the next regeneration
+    // fills, and where the current ones wait while it runs.
+    MeshArrays spare;
 };

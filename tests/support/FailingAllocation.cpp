@@ -10,19 +10,39 @@
 
 namespace {
 
-bool failing = false;
+// Allocations left before they start failing (negative: none fail), and
+// how many then fail (negative: all).
+long allowed = -1;
+long failing = -1;
+bool failed = false;
 
 } // namespace
 
 void testsupport::failAllocations(bool fail) {
-    failing = fail;
+    failAllocationsAfter(fail ? 0 : -1);
+}
+
+void testsupport::failAllocationsAfter(long skip, long count) {
+    allowed = skip;
+    failing = count;
+    failed = false;
+}
+
+bool testsupport::anAllocationFailed() {
+    return failed;
 }
 
 void* operator new(std::size_t size) {
-    if (!failing) {
-        if (void* p = std::malloc(size != 0 ? size : 1))
-            return p;
+    if (allowed == 0 && failing != 0) {
+        failed = true;
+        if (failing > 0 && --failing == 0)
+            allowed = -1;
+        throw std::bad_alloc();
     }
+    if (allowed > 0)
+        --allowed;
+    if (void* p = std::malloc(size != 0 ? size : 1))
+        return p;
     throw std::bad_alloc();
 }
 
