@@ -209,16 +209,6 @@ void Cone::store(const Parameters& p) {
     upAxis = p.upAxis;
 }
 
-void Cone::MeshArrays::swap(MeshArrays& other) noexcept {
-    vertices.swap(other.vertices);
-    normals.swap(other.normals);
-    texCoords.swap(other.texCoords);
-    indices.swap(other.indices);
-    lineIndices.swap(other.lineIndices);
-    interleavedVertices.swap(other.interleavedVertices);
-    std::swap(baseIndex, other.baseIndex);
-}
-
 void Cone::swapMeshArrays(MeshArrays& other) noexcept {
     vertices.swap(other.vertices);
     normals.swap(other.normals);
@@ -271,7 +261,7 @@ void Cone::limitSpare() noexcept {
                          spare.texCoords.capacity() + spare.interleavedVertices.capacity()) +
         sizeof(unsigned int) * (spare.indices.capacity() + spare.lineIndices.capacity());
     if (bytes > MAX_SPARE_BYTES) {
-        MeshArrays().swap(spare);
+        spare = MeshArrays();
     }
 }
 

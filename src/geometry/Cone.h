@@ -212,8 +212,6 @@ private:
         Array<unsigned int> lineIndices;
         Array<float> interleavedVertices;
         int baseIndex = 0;
-
-        void swap(MeshArrays& other) noexcept;
     };
     // The spare arrays are let go above this size (a 360 x 180 cone's
     // arrays take about 19 MiB in flat shading).

@@ -26,16 +26,12 @@ namespace {
 
 using conetest::ArrayAddresses;
 using conetest::MeshSnapshot;
+using conetest::Parameters;
 using conetest::sameMesh;
 
 // Everything a caller can see of a cone.
 struct ConeState {
-    float radius;
-    float height;
-    int sectors;
-    int stacks;
-    bool smooth;
-    int axis;
+    Parameters parameters;
     unsigned int vertexCount;
     unsigned int indexCount;
     unsigned int lineIndexCount;
@@ -43,18 +39,14 @@ struct ConeState {
     ArrayAddresses addresses;
 
     static ConeState of(const Cone& cone) {
-        return {cone.getBaseRadius(),   cone.getHeight(),        cone.getSectorCount(),
-                cone.getStackCount(),   cone.getSmoothShading(), cone.getUpAxis(),
-                cone.getVertexCount(),  cone.getIndexCount(),    cone.getLineIndexCount(),
-                MeshSnapshot::of(cone), ArrayAddresses::of(cone)};
+        return {Parameters::of(cone),     cone.getVertexCount(),  cone.getIndexCount(),
+                cone.getLineIndexCount(), MeshSnapshot::of(cone), ArrayAddresses::of(cone)};
     }
     // Equal as a caller sees it; `sameArrays` also asks for the same storage.
     bool equals(const ConeState& o, bool sameArrays) const {
-        return radius == o.radius && height == o.height && sectors == o.sectors &&
-               stacks == o.stacks && smooth == o.smooth && axis == o.axis &&
-               vertexCount == o.vertexCount && indexCount == o.indexCount &&
-               lineIndexCount == o.lineIndexCount && sameMesh(mesh, o.mesh) &&
-               (!sameArrays || addresses == o.addresses);
+        return parameters == o.parameters && vertexCount == o.vertexCount &&
+               indexCount == o.indexCount && lineIndexCount == o.lineIndexCount &&
+               sameMesh(mesh, o.mesh) && (!sameArrays || addresses == o.addresses);
     }
 };
 

@@ -6,12 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <iomanip>
 #include <locale>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -215,11 +213,7 @@ TEST(BmpWrite, AFailedWriteKeepsTheExistingTargetAndLeavesNoOtherFile) {
         const std::string path = throughLink ? link : target;
         const Bytes pixels(64 * 64 * 3, 7);
         const int status = inChild([&] {
-            std::signal(SIGXFSZ, SIG_IGN);
-            rlimit limit{};
-            getrlimit(RLIMIT_FSIZE, &limit);
-            limit.rlim_cur = 1000;
-            if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            if (!testsupport::limitFileSize(1000))
                 return 10;
             Bmp bmp;
             // Within the limit, writing works...

@@ -11,15 +11,12 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <new>
 #include <string>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -104,11 +101,7 @@ TEST(AtomicFile, AWriteCutShortKeepsTheTargetAndLeavesNoTemporaryFile) {
     const std::string path = dir.path("target");
     ASSERT_TRUE(writeFile(path, OLD));
     const int status = inChild([&] {
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{};
-        getrlimit(RLIMIT_FSIZE, &limit);
-        limit.rlim_cur = 4096;
-        if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+        if (!testsupport::limitFileSize(4096))
             return 10;
         const Bytes big(10000, 'x');
         AtomicFile file;

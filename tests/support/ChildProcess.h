@@ -7,6 +7,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <thread>
@@ -49,6 +50,16 @@ int inChild(Body body, std::chrono::milliseconds limit = std::chrono::millisecon
         return CHILD_DIED;
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : CHILD_DIED;
+}
+
+// For a child: makes writes past `bytes` fail with EFBIG instead of killing
+// the process with SIGXFSZ. False when the limit cannot be set.
+inline bool limitFileSize(rlim_t bytes) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = bytes;
+    return setrlimit(RLIMIT_FSIZE, &limit) == 0;
 }
 
 } // namespace testsupport
