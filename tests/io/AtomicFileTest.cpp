@@ -11,10 +11,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
-#include <new>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
