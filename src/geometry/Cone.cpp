@@ -11,9 +11,9 @@
 // higher stacks are copies of the first rows moved by a vertex offset.
 // Every float expression keeps the order written here, so the result is bit
 // for bit what appending vertex by vertex, interleaving and then turning the
-// finished arrays gives. A regeneration writes into the storage of the
-// generation before, with the current arrays kept aside until it has
-// succeeded (regenerate), so running out of memory changes nothing.
+// finished arrays gives. A regeneration allocates everything it needs
+// before it changes anything (prepare, regenerate), so running out of
+// memory leaves the cone as it was.
 #include "geometry/Cone.h"
 
 #include <algorithm>
@@ -209,60 +209,87 @@ void Cone::store(const Parameters& p) {
     upAxis = p.upAxis;
 }
 
-void Cone::swapMeshArrays(MeshArrays& other) noexcept {
-    vertices.swap(other.vertices);
-    normals.swap(other.normals);
-    texCoords.swap(other.texCoords);
-    indices.swap(other.indices);
-    lineIndices.swap(other.lineIndices);
-    interleavedVertices.swap(other.interleavedVertices);
-    std::swap(baseIndex, other.baseIndex);
-}
+namespace {
 
-// The current arrays wait aside in `spare`, untouched, while the generators
-// build the new mesh in the members, starting from the spare's storage: the
-// arrays of the generation before. When every allocation has succeeded the
-// replaced arrays become the spare for the next regeneration; when one
-// fails, the swap is undone. Swapping moves no elements, and refilling
-// storage that is already mapped is what keeps regeneration as fast as
-// building in place: fresh arrays of a few megabytes would come from the
-// kernel as new pages on every call.
-bool Cone::regenerate(const Parameters& next) noexcept {
-    const Parameters previous = parameters();
-    swapMeshArrays(spare);
-    Array<float> replacedCircle;
-    bool circleReplaced = false;
-    store(next);
+// Storage for `count` elements of `array`, allocated into `storage` when the
+// array's own cannot hold them or holds more than twice as many (so that a
+// cone that shrinks gives memory back). Left empty when the array's storage
+// is to be reused in place, also when a shrinking allocation fails.
+template <typename T>
+void prepareStorage(const Cone::Array<T>& array, std::size_t count, Cone::Array<T>& storage) {
+    const std::size_t capacity = array.capacity();
+    if (capacity >= count && capacity / 2 <= count) {
+        return;
+    }
     try {
-        circleReplaced = rebuildUnitCircle(replacedCircle);
-        if (smoothShading) {
-            generateSmoothMesh();
-        } else {
-            generateFlatMesh();
-        }
-        limitSpare();
-        return true;
+        storage.reserve(count);
     } catch (const std::bad_alloc&) {
-        // Falls through to put everything back.
+        if (capacity < count) {
+            throw;
+        }
     }
-    swapMeshArrays(spare);
-    if (circleReplaced) {
-        unitCircle.swap(replacedCircle);
-    }
-    store(previous);
-    return false;
 }
 
-// A large cone's spare would double its memory for a speed-up that only
-// matters when regenerating often, which large cones are not made for.
-void Cone::limitSpare() noexcept {
-    const std::size_t bytes =
-        sizeof(float) * (spare.vertices.capacity() + spare.normals.capacity() +
-                         spare.texCoords.capacity() + spare.interleavedVertices.capacity()) +
-        sizeof(unsigned int) * (spare.indices.capacity() + spare.lineIndices.capacity());
-    if (bytes > MAX_SPARE_BYTES) {
-        spare = MeshArrays();
+template <typename T>
+void installStorage(Cone::Array<T>& array, Cone::Array<T>& storage) noexcept {
+    if (storage.capacity() != 0) {
+        array.swap(storage);
     }
+}
+
+} // namespace
+
+// Everything a generation may allocate is allocated here, before anything of
+// the cone changes: storage for the arrays that are too small, the new unit
+// circle and the generators' temporary arrays.
+void Cone::prepare(const Parameters& next, Scratch& scratch) const {
+    const std::size_t n = static_cast<std::size_t>(next.sectorCount);
+    const std::size_t m = static_cast<std::size_t>(next.stackCount);
+    const std::size_t ringSize = n + 1;
+    const std::size_t sideVertexCount = next.smoothShading ? (m + 1) * ringSize : 4 * n * m;
+    const std::size_t vertexCount = sideVertexCount + ringSize;
+    prepareStorage(vertices, 3 * vertexCount, scratch.storage.vertices);
+    prepareStorage(normals, 3 * vertexCount, scratch.storage.normals);
+    prepareStorage(texCoords, 2 * vertexCount, scratch.storage.texCoords);
+    prepareStorage(indices, 6 * n * m + 3 * n, scratch.storage.indices);
+    prepareStorage(lineIndices, 4 * n * m + 2 * n, scratch.storage.lineIndices);
+    prepareStorage(interleavedVertices, 8 * vertexCount, scratch.storage.interleavedVertices);
+    rebuildUnitCircle(next.sectorCount, scratch.unitCircle);
+    if (next.smoothShading) {
+        scratch.sideNormals.resize(3 * ringSize);
+        scratch.sectorS.resize(ringSize);
+    } else {
+        scratch.grid.resize((m + 1) * ringSize);
+    }
+}
+
+// Once prepare() has succeeded nothing can fail: the generators write into
+// storage that is large enough, most often the arrays' own, reused in place
+// and still in the cache from the previous generation. A cone therefore
+// changes completely or, when memory runs out, not at all.
+bool Cone::regenerate(const Parameters& next) noexcept {
+    Scratch scratch;
+    try {
+        prepare(next, scratch);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    installStorage(vertices, scratch.storage.vertices);
+    installStorage(normals, scratch.storage.normals);
+    installStorage(texCoords, scratch.storage.texCoords);
+    installStorage(indices, scratch.storage.indices);
+    installStorage(lineIndices, scratch.storage.lineIndices);
+    installStorage(interleavedVertices, scratch.storage.interleavedVertices);
+    if (!scratch.unitCircle.empty()) {
+        unitCircle.swap(scratch.unitCircle);
+    }
+    store(next);
+    if (smoothShading) {
+        generateSmoothMesh(scratch);
+    } else {
+        generateFlatMesh(scratch);
+    }
+    return true;
 }
 
 void Cone::setBaseRadius(float radius) {
@@ -311,16 +338,15 @@ void Cone::setUpAxis(int axis) {
     upAxis = axis;
 }
 
-bool Cone::rebuildUnitCircle(Array<float>& previous) {
-    const int n = sectorCount;
+void Cone::rebuildUnitCircle(int n, Array<float>& circle) const {
     // The circle depends on the sector count alone, and its length tells
     // which count it was built for: a stack or radius change (every Space
     // press) keeps it instead of recomputing the same sines and cosines.
     if (unitCircle.size() == 3 * (static_cast<std::size_t>(n) + 1)) {
-        return false;
+        return;
     }
     const float sectorStep = TWO_PI / static_cast<float>(n);
-    Array<float> circle(3 * (static_cast<std::size_t>(n) + 1));
+    circle.resize(3 * (static_cast<std::size_t>(n) + 1));
     float* out = circle.data();
     // n + 1 entries: the last closes the circle, so the seam has its own
     // boundary values instead of wrapping around to entry 0.
@@ -331,12 +357,9 @@ bool Cone::rebuildUnitCircle(Array<float>& previous) {
         out[2] = 0.0f;
         out += 3;
     }
-    unitCircle.swap(circle);
-    previous.swap(circle);
-    return true;
 }
 
-std::vector<float> Cone::computeSideNormals() const {
+void Cone::computeSideNormals(Array<float>& sideNormals) const {
     const int n = sectorCount;
     const float sectorStep = TWO_PI / static_cast<float>(n);
     // The side leans inwards towards the apex, so its outward normal tilts
@@ -346,7 +369,6 @@ std::vector<float> Cone::computeSideNormals() const {
     const float cosSlope = static_cast<float>(std::cos(static_cast<double>(slope)));
     const float sinSlope = static_cast<float>(std::sin(static_cast<double>(slope)));
 
-    std::vector<float> sideNormals(3 * (static_cast<std::size_t>(n) + 1));
     float* out = sideNormals.data();
     for (int j = 0; j <= n; ++j) {
         const double angle = static_cast<double>(j) * static_cast<double>(sectorStep);
@@ -355,7 +377,6 @@ std::vector<float> Cone::computeSideNormals() const {
         out[2] = sinSlope;
         out += 3;
     }
-    return sideNormals;
 }
 
 inline std::array<float, 3> Cone::faceNormal(const GridPoint& p1, const GridPoint& p2,
@@ -403,9 +424,9 @@ void Cone::sizeArrays(std::size_t sideVertexCount, std::size_t vertexCount) {
     interleavedVertices.resize(8 * vertexCount);
 }
 
-void Cone::generateSmoothMesh() {
+void Cone::generateSmoothMesh(Scratch& scratch) {
     releaseMeshArrays();
-    const std::vector<float> sideNormals = computeSideNormals();
+    computeSideNormals(scratch.sideNormals);
 
     const int n = sectorCount;
     const int m = stackCount;
@@ -415,13 +436,13 @@ void Cone::generateSmoothMesh() {
 
     switch (upAxis) {
     case 1:
-        writeSmoothSide<1>(sideNormals);
+        writeSmoothSide<1>(scratch);
         break;
     case 2:
-        writeSmoothSide<2>(sideNormals);
+        writeSmoothSide<2>(scratch);
         break;
     default:
-        writeSmoothSide<3>(sideNormals);
+        writeSmoothSide<3>(scratch);
         break;
     }
 
@@ -462,11 +483,11 @@ void Cone::generateSmoothMesh() {
 }
 
 template <int AXIS>
-void Cone::writeSmoothSide(const std::vector<float>& sideNormals) {
+void Cone::writeSmoothSide(Scratch& scratch) {
     const int n = sectorCount;
     const int m = stackCount;
     // s depends on the sector only; every ring repeats the same row.
-    std::vector<float> sectorS(static_cast<std::size_t>(n) + 1);
+    float* sectorS = scratch.sectorS.data();
     for (int j = 0; j <= n; ++j) {
         sectorS[j] = static_cast<float>(j) / static_cast<float>(n);
     }
@@ -475,7 +496,7 @@ void Cone::writeSmoothSide(const std::vector<float>& sideNormals) {
     // the apex gets one vertex per sector so that each keeps its own normal
     // and s.
     const float* circle = unitCircle.data();
-    const float* sideNormal = sideNormals.data();
+    const float* sideNormal = scratch.sideNormals.data();
     VertexCursor out = cursorAt(0);
     for (int i = 0; i <= m; ++i) {
         const Ring ring = ringValues(i, m, baseRadius, height);
@@ -487,7 +508,7 @@ void Cone::writeSmoothSide(const std::vector<float>& sideNormals) {
     }
 }
 
-void Cone::generateFlatMesh() {
+void Cone::generateFlatMesh(Scratch& scratch) {
     releaseMeshArrays();
 
     const int n = sectorCount;
@@ -495,7 +516,7 @@ void Cone::generateFlatMesh() {
     const std::size_t ringSize = static_cast<std::size_t>(n) + 1;
     const std::size_t sideVertexCount = 4 * static_cast<std::size_t>(n) * m;
 
-    Array<GridPoint> grid((static_cast<std::size_t>(m) + 1) * ringSize);
+    Array<GridPoint>& grid = scratch.grid;
     const float* circle = unitCircle.data();
     GridPoint* point = grid.data();
     for (int i = 0; i <= m; ++i) {
@@ -617,8 +638,8 @@ void Cone::appendBase(unsigned int centre) {
     appendTriangle(centre, centre + 1, centre + sectors);
 }
 
-// Empties the arrays the generators append to but keeps their storage:
-// they start from the spare's, which the new mesh refills.
+// Empties the arrays the generators append to but keeps their storage,
+// which prepare() made large enough for the new mesh.
 void Cone::releaseMeshArrays() {
     vertices.clear();
     normals.clear();

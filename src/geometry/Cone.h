@@ -45,16 +45,17 @@
 // silently, like the lower bounds. Changing the sector count re-clamps the
 // current stack count against the new limit.
 //
-// Running out of memory: a regeneration builds the new arrays while the
-// current ones are kept aside and swaps them in only once every allocation
-// has succeeded. When one fails, the call changes nothing - parameters,
+// Running out of memory: a regeneration allocates every array it needs
+// first and swaps the new storage in only once every allocation has
+// succeeded. When one fails, the call changes nothing - parameters,
 // counts and every array (its bytes and its address) stay as they were - and
 // no exception leaves the class; a caller that needs to know compares the
 // getters with what it asked for. A constructor that cannot build its mesh
 // gives the start values' cone (radius 1, height 1, 3 sectors, 1 stack,
 // smooth, axis Z), or one with no vertices if even that does not fit.
-// Regenerations reuse the storage of the generation before (kept up to
-// MAX_SPARE_BYTES), so a cone may hold two meshes' worth of memory.
+// Regenerations refill the arrays' storage in place when it is large enough
+// (and not more than twice too large); while an array grows, its old and new
+// storage exist at once.
 #pragma once
 
 #include <array>
@@ -203,7 +204,7 @@ private:
         bool smoothShading;
         int upAxis;
     };
-    // The arrays a regeneration replaces, held aside until it has succeeded.
+    // New storage for the arrays that a regeneration finds too small.
     struct MeshArrays {
         Array<float> vertices;
         Array<float> normals;
@@ -211,28 +212,30 @@ private:
         Array<unsigned int> indices;
         Array<unsigned int> lineIndices;
         Array<float> interleavedVertices;
-        int baseIndex = 0;
     };
-    // The spare arrays are let go above this size (a 360 x 180 cone's
-    // arrays take about 19 MiB in flat shading).
-    static constexpr std::size_t MAX_SPARE_BYTES = std::size_t(32) << 20;
+    // Everything one generation allocates, allocated before it starts.
+    struct Scratch {
+        MeshArrays storage;
+        Array<float> unitCircle; // empty while the current circle holds
+        Array<float> sideNormals;
+        Array<float> sectorS;
+        Array<GridPoint> grid;
+    };
 
     Parameters parameters() const;
     void store(const Parameters& p);
-    void swapMeshArrays(MeshArrays& other) noexcept;
-    void limitSpare() noexcept;
+    void prepare(const Parameters& next, Scratch& scratch) const;
     // Generates the mesh of `next`. False when memory ran out; the cone is
     // then exactly as before the call.
     bool regenerate(const Parameters& next) noexcept;
 
-    // Builds the circle for the current sector count unless it is already
-    // there; the one it replaces goes to `previous`. True when replaced.
-    bool rebuildUnitCircle(Array<float>& previous);
-    std::vector<float> computeSideNormals() const;
+    // Fills `circle` for n sectors unless the current circle already is.
+    void rebuildUnitCircle(int n, Array<float>& circle) const;
+    void computeSideNormals(Array<float>& sideNormals) const;
     static std::array<float, 3> faceNormal(const GridPoint& p1, const GridPoint& p2,
                                            const GridPoint& p3);
-    void generateSmoothMesh();
-    void generateFlatMesh();
+    void generateSmoothMesh(Scratch& scratch);
+    void generateFlatMesh(Scratch& scratch);
     void releaseMeshArrays();
     void appendVertex(float x, float y, float z);
     void appendNormal(float x, float y, float z);
@@ -249,7 +252,7 @@ private:
     // so this stores exactly what interleaving first and turning afterwards
     // would, without two more passes over the whole mesh.
     template <int AXIS>
-    void writeSmoothSide(const std::vector<float>& sideNormals);
+    void writeSmoothSide(Scratch& scratch);
     template <int AXIS>
     void writeFlatSide(const Array<GridPoint>& grid);
     // Base centre, base ring and base fan, appended after the side.
@@ -280,7 +283,4 @@ private:
     Array<unsigned int> lineIndices;
     Array<float> interleavedVertices;
     int interleavedStride = 32;
-    // The previous generation's arrays, whose storage the next regeneration
-    // fills, and where the current ones wait while it runs.
-    MeshArrays spare;
 };

@@ -99,7 +99,10 @@ TEST(ConeOutOfMemory, EveryFailedAllocationLeavesTheConeAsItWas) {
                     testsupport::failAllocations(false);
                     ASSERT_FALSE(threw);
                     if (failed) {
-                        ASSERT_TRUE(ConeState::of(cone).equals(before, true));
+                        // Unchanged - or changed completely, when only the
+                        // allocation that would have given memory back failed.
+                        const ConeState state = ConeState::of(cone);
+                        ASSERT_TRUE(state.equals(before, true) || state.equals(after, false));
                     } else {
                         ASSERT_TRUE(ConeState::of(cone).equals(after, false));
                         succeeded = true;
