@@ -31,3 +31,35 @@ function(cone_test name)
         set_tests_properties(${name} PROPERTIES TIMEOUT 300)
     endif()
 endfunction()
+
+# cone_fuzzer(<name> SOURCES ... MODULES <module>... [DICT <file>] [OPTIONS ...])
+# -> libFuzzer binary (clang only). The named modules' sources are compiled
+# into it rather than linked, so that they carry the fuzzer's coverage and
+# sanitizer instrumentation. The dictionary and the options are written
+# beside the binary as <name>.options, one libFuzzer option a line, which
+# tests/run_fuzzer.sh passes on.
+function(cone_fuzzer name)
+    cmake_parse_arguments(ARG "" "DICT" "SOURCES;MODULES;OPTIONS" ${ARGN})
+    set(fuzzFlags -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all)
+    set(sources ${ARG_SOURCES})
+    foreach(module ${ARG_MODULES})
+        get_target_property(moduleSources cone_${module} SOURCES)
+        get_target_property(moduleDir cone_${module} SOURCE_DIR)
+        list(TRANSFORM moduleSources PREPEND "${moduleDir}/")
+        list(APPEND sources ${moduleSources})
+    endforeach()
+    add_executable(${name} ${sources})
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
+    target_compile_definitions(${name} PRIVATE CONE_TESTDATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
+    target_compile_options(${name} PRIVATE ${fuzzFlags} -g)
+    target_link_options(${name} PRIVATE ${fuzzFlags})
+    target_link_libraries(${name} PRIVATE cone_warnings)
+
+    set(options ${ARG_OPTIONS})
+    if(ARG_DICT)
+        get_filename_component(dict ${ARG_DICT} ABSOLUTE)
+        list(APPEND options "-dict=${dict}")
+    endif()
+    list(JOIN options "\n" lines)
+    file(WRITE ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${name}.options "${lines}\n")
+endfunction()

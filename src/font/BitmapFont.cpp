@@ -1,5 +1,5 @@
 // The parts of BitmapFont that need no OpenGL: reading the descriptor,
-// measuring text and the drawing state. Reading never fails: unknown tags and
+// measuring text, the drawing state and the destructor. Reading never fails: unknown tags and
 // keys are skipped, text that is no number reads as 0, and numbers out of
 // range are clamped to 16 bits.
 #include "font/BitmapFont.h"
@@ -10,6 +10,7 @@
 #include <cstddef>
 
 float BitmapFont::quadVertices[20] = {};
+void (*BitmapFont::releaseObjects)(BitmapFont& font) = nullptr;
 
 namespace {
 
@@ -68,6 +69,14 @@ BitmapFont::BitmapFont()
     : lineHeight(0), base(0), scaleW(0), scaleH(0), invScaleW(1.0f), invScaleH(1.0f),
       vertexBuffer(0), vertexArray(0), program(0), uniformMatrix(0), uniformColor(0),
       uniformTexture(0), color{1.0f, 1.0f, 1.0f, 1.0f}, scale{1.0f, 1.0f}, angle(0.0f) {}
+
+BitmapFont::~BitmapFont() {
+    if (releaseObjects) {
+        releaseObjects(*this);
+    }
+    kernings.clear();
+    glyphs.clear();
+}
 
 void BitmapFont::readDescriptor(const char* descriptor) {
     if (!descriptor) {

@@ -10,9 +10,12 @@
 // Reading, measuring and the drawing state need no OpenGL context, so a font
 // can be a global object and its tables can be tested on their own. load(),
 // drawText() and release() need the context the objects were made in.
+//
+// The reading stage (BitmapFont.cpp, Tokenizer.cpp, the embedded data) calls
+// no OpenGL function and is its own library, cone::font_text; the members
+// that do are in BitmapFontGl.cpp, library cone::font. OpenGL names are held
+// as the unsigned int that GLuint is, so this header needs no GL header.
 #pragma once
-
-#include <glad/gl.h>
 
 #include <cstdint>
 #include <map>
@@ -46,7 +49,8 @@ public:
 
     BitmapFont();
     // Deletes only the OpenGL objects whose names are still non-zero, so after
-    // release() (or for a font never loaded) it makes no OpenGL call at all.
+    // release() (or for a font never loaded) it makes no OpenGL call at all,
+    // and a program that never loads a font needs no OpenGL to destroy one.
     ~BitmapFont();
 
     // The font owns OpenGL names; a copy would delete them twice.
@@ -94,10 +98,10 @@ public:
     float getInvScaleH() const { return invScaleH; }
     const GlyphTable& getGlyphs() const { return glyphs; }
     const KerningTable& getKernings() const { return kernings; }
-    const std::vector<GLuint>& getPageTextures() const { return pageTextures; }
-    GLuint getVertexBuffer() const { return vertexBuffer; }
-    GLuint getVertexArray() const { return vertexArray; }
-    GLuint getProgram() const { return program; }
+    const std::vector<unsigned int>& getPageTextures() const { return pageTextures; }
+    unsigned int getVertexBuffer() const { return vertexBuffer; }
+    unsigned int getVertexArray() const { return vertexArray; }
+    unsigned int getProgram() const { return program; }
     Vec4 getColor() const { return Vec4(color[0], color[1], color[2], color[3]); }
     Vec2 getScale() const { return Vec2(scale[0], scale[1]); }
     float getAngle() const { return angle; }
@@ -117,7 +121,7 @@ private:
 
     bool initShader();
     void initBuffers();
-    GLuint createPageTexture(const unsigned char* atlas);
+    unsigned int createPageTexture(const unsigned char* atlas);
 
     // Missing entries read as an all-zero glyph and a zero amount; looking
     // them up never grows the tables.
@@ -133,15 +137,15 @@ private:
     std::int16_t scaleH;
     float invScaleW;
     float invScaleH;
-    std::vector<GLuint> pageTextures;
+    std::vector<unsigned int> pageTextures;
     GlyphTable glyphs;
     KerningTable kernings;
-    GLuint vertexBuffer;
-    GLuint vertexArray;
-    GLuint program;
-    GLint uniformMatrix;
-    GLint uniformColor;
-    GLint uniformTexture;
+    unsigned int vertexBuffer;
+    unsigned int vertexArray;
+    unsigned int program;
+    int uniformMatrix;
+    int uniformColor;
+    int uniformTexture;
     float color[4];
     float scale[2];
     float angle;
@@ -149,4 +153,8 @@ private:
 
     // Four vertices of x, y, z, s, t; rewritten for every character drawn.
     static float quadVertices[20];
+    // Set by load(), the only place where OpenGL objects are made, so that
+    // the destructor can have them released without calling OpenGL itself:
+    // a font that was never loaded does not pull the GL code in.
+    static void (*releaseObjects)(BitmapFont& font);
 };

@@ -1,15 +1,23 @@
 // The members of BitmapFont that talk to OpenGL: the atlas texture, the font
-// program, the quad's vertex array and buffer, drawing and release.
+// program, the quad's vertex array and buffer, drawing and release. The
+// destructor (BitmapFont.cpp) reaches release() through the pointer that
+// load() sets.
 //
 // Object names follow one rule: generated only while 0, deleted only while
 // non-zero and then set back to 0, so every step is safe to repeat and a font
 // whose objects are gone makes no OpenGL call at all.
+#include <glad/gl.h>
+
 #include <algorithm>
 #include <cstddef>
+#include <type_traits>
 
 #include "font/BitmapFont.h"
 #include "font/FontShaders.h"
 #include "gpu/ShaderProgram.h"
+
+static_assert(std::is_same<GLuint, unsigned int>::value && std::is_same<GLint, int>::value,
+              "BitmapFont.h holds OpenGL names and locations as unsigned int and int");
 
 namespace {
 
@@ -18,16 +26,11 @@ constexpr GLsizei VERTEX_STRIDE = 5 * sizeof(float);
 
 } // namespace
 
-BitmapFont::~BitmapFont() {
-    release();
-    kernings.clear();
-    glyphs.clear();
-}
-
 bool BitmapFont::load(const char* descriptor, const unsigned char* atlas) {
     if (!descriptor || !atlas) {
         return false;
     }
+    releaseObjects = [](BitmapFont& font) { font.release(); };
     // A broken shader is reported by its logs; the font still loads and
     // draws with whatever program exists.
     initShader();

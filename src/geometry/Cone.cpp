@@ -11,7 +11,9 @@
 // higher stacks are copies of the first rows moved by a vertex offset.
 // Every float expression keeps the order written here, so the result is bit
 // for bit what appending vertex by vertex, interleaving and then turning the
-// finished arrays gives.
+// finished arrays gives. A regeneration allocates everything it needs
+// before it changes anything (prepare, regenerate), so running out of
+// memory leaves the cone as it was.
 #include "geometry/Cone.h"
 
 #include <algorithm>
@@ -19,6 +21,7 @@
 #include <cstring>
 #include <iostream>
 #include <locale>
+#include <new>
 #include <sstream>
 
 namespace {
@@ -36,11 +39,6 @@ struct Ring {
 inline Ring ringValues(int i, int m, float baseRadius, float height) {
     const float a = static_cast<float>(i) / static_cast<float>(m);
     return {a * height - 0.5f * height, (1.0f - a) * baseRadius, 1.0f - a};
-}
-
-template <typename T>
-void release(Cone::Array<T>& array) {
-    Cone::Array<T>().swap(array);
 }
 
 // The six quarter turns between axes; (a, b) is the inverse of (b, a).
@@ -173,29 +171,125 @@ int Cone::maxStackCount(int sectorCount) {
 Cone::Cone(float baseRadius, float height, int sectorCount, int stackCount, bool smoothShading,
            int upAxis) {
     setParameters(baseRadius, height, sectorCount, stackCount, smoothShading, upAxis);
+    // Out of memory for the requested mesh: the start values' mesh, a few
+    // hundred bytes, still gives a whole cone.
+    if (vertices.empty()) {
+        regenerate(parameters());
+    }
 }
 
 void Cone::setParameters(float baseRadius, float height, int sectorCount, int stackCount,
                          bool smoothShading, int upAxis) {
+    Parameters next = parameters();
     // Rejecting infinity as well as zero, negatives and NaN: an infinite
     // length would turn the apex ring (radius 0 x infinity) into NaN.
     if (baseRadius > 0.0f && std::isfinite(baseRadius)) {
-        this->baseRadius = baseRadius;
+        next.baseRadius = baseRadius;
     }
     if (height > 0.0f && std::isfinite(height)) {
-        this->height = height;
+        next.height = height;
     }
-    this->sectorCount = std::clamp(sectorCount, MIN_SECTOR_COUNT, MAX_SECTOR_COUNT);
-    this->stackCount = std::clamp(stackCount, MIN_STACK_COUNT, maxStackCount(this->sectorCount));
-    this->smoothShading = smoothShading;
-    this->upAxis = (upAxis >= 1 && upAxis <= 3) ? upAxis : 3;
+    next.sectorCount = std::clamp(sectorCount, MIN_SECTOR_COUNT, MAX_SECTOR_COUNT);
+    next.stackCount = std::clamp(stackCount, MIN_STACK_COUNT, maxStackCount(next.sectorCount));
+    next.smoothShading = smoothShading;
+    next.upAxis = (upAxis >= 1 && upAxis <= 3) ? upAxis : 3;
+    regenerate(next);
+}
 
-    rebuildUnitCircle();
-    if (this->smoothShading) {
-        generateSmoothMesh();
-    } else {
-        generateFlatMesh();
+Cone::Parameters Cone::parameters() const {
+    return {baseRadius, height, sectorCount, stackCount, smoothShading, upAxis};
+}
+
+void Cone::store(const Parameters& p) {
+    baseRadius = p.baseRadius;
+    height = p.height;
+    sectorCount = p.sectorCount;
+    stackCount = p.stackCount;
+    smoothShading = p.smoothShading;
+    upAxis = p.upAxis;
+}
+
+namespace {
+
+// Storage for `count` elements of `array`, allocated into `storage` when the
+// array's own cannot hold them or holds more than twice as many (so that a
+// cone that shrinks gives memory back). Left empty when the array's storage
+// is to be reused in place, also when a shrinking allocation fails.
+template <typename T>
+void prepareStorage(const Cone::Array<T>& array, std::size_t count, Cone::Array<T>& storage) {
+    const std::size_t capacity = array.capacity();
+    if (capacity >= count && capacity / 2 <= count) {
+        return;
     }
+    try {
+        storage.reserve(count);
+    } catch (const std::bad_alloc&) {
+        if (capacity < count) {
+            throw;
+        }
+    }
+}
+
+template <typename T>
+void installStorage(Cone::Array<T>& array, Cone::Array<T>& storage) noexcept {
+    if (storage.capacity() != 0) {
+        array.swap(storage);
+    }
+}
+
+} // namespace
+
+// Everything a generation may allocate is allocated here, before anything of
+// the cone changes: storage for the arrays that are too small, the new unit
+// circle and the generators' temporary arrays.
+void Cone::prepare(const Parameters& next, Scratch& scratch) const {
+    const std::size_t n = static_cast<std::size_t>(next.sectorCount);
+    const std::size_t m = static_cast<std::size_t>(next.stackCount);
+    const std::size_t ringSize = n + 1;
+    const std::size_t sideVertexCount = next.smoothShading ? (m + 1) * ringSize : 4 * n * m;
+    const std::size_t vertexCount = sideVertexCount + ringSize;
+    prepareStorage(vertices, 3 * vertexCount, scratch.storage.vertices);
+    prepareStorage(normals, 3 * vertexCount, scratch.storage.normals);
+    prepareStorage(texCoords, 2 * vertexCount, scratch.storage.texCoords);
+    prepareStorage(indices, 6 * n * m + 3 * n, scratch.storage.indices);
+    prepareStorage(lineIndices, 4 * n * m + 2 * n, scratch.storage.lineIndices);
+    prepareStorage(interleavedVertices, 8 * vertexCount, scratch.storage.interleavedVertices);
+    rebuildUnitCircle(next.sectorCount, scratch.unitCircle);
+    if (next.smoothShading) {
+        scratch.sideNormals.resize(3 * ringSize);
+        scratch.sectorS.resize(ringSize);
+    } else {
+        scratch.grid.resize((m + 1) * ringSize);
+    }
+}
+
+// Once prepare() has succeeded nothing can fail: the generators write into
+// storage that is large enough, most often the arrays' own, reused in place
+// and still in the cache from the previous generation. A cone therefore
+// changes completely or, when memory runs out, not at all.
+bool Cone::regenerate(const Parameters& next) noexcept {
+    Scratch scratch;
+    try {
+        prepare(next, scratch);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    installStorage(vertices, scratch.storage.vertices);
+    installStorage(normals, scratch.storage.normals);
+    installStorage(texCoords, scratch.storage.texCoords);
+    installStorage(indices, scratch.storage.indices);
+    installStorage(lineIndices, scratch.storage.lineIndices);
+    installStorage(interleavedVertices, scratch.storage.interleavedVertices);
+    if (!scratch.unitCircle.empty()) {
+        unitCircle.swap(scratch.unitCircle);
+    }
+    store(next);
+    if (smoothShading) {
+        generateSmoothMesh(scratch);
+    } else {
+        generateFlatMesh(scratch);
+    }
+    return true;
 }
 
 void Cone::setBaseRadius(float radius) {
@@ -230,13 +324,10 @@ void Cone::setSmoothShading(bool smooth) {
     if (smooth == smoothShading) {
         return;
     }
-    smoothShading = smooth;
     // The sector count is unchanged, so the unit circle still holds.
-    if (smoothShading) {
-        generateSmoothMesh();
-    } else {
-        generateFlatMesh();
-    }
+    Parameters next = parameters();
+    next.smoothShading = smooth;
+    regenerate(next);
 }
 
 void Cone::setUpAxis(int axis) {
@@ -247,18 +338,16 @@ void Cone::setUpAxis(int axis) {
     upAxis = axis;
 }
 
-void Cone::rebuildUnitCircle() {
-    const int n = sectorCount;
+void Cone::rebuildUnitCircle(int n, Array<float>& circle) const {
     // The circle depends on the sector count alone, and its length tells
     // which count it was built for: a stack or radius change (every Space
     // press) keeps it instead of recomputing the same sines and cosines.
     if (unitCircle.size() == 3 * (static_cast<std::size_t>(n) + 1)) {
         return;
     }
-    release(unitCircle);
     const float sectorStep = TWO_PI / static_cast<float>(n);
-    unitCircle.resize(3 * (static_cast<std::size_t>(n) + 1));
-    float* out = unitCircle.data();
+    circle.resize(3 * (static_cast<std::size_t>(n) + 1));
+    float* out = circle.data();
     // n + 1 entries: the last closes the circle, so the seam has its own
     // boundary values instead of wrapping around to entry 0.
     for (int j = 0; j <= n; ++j) {
@@ -270,7 +359,7 @@ void Cone::rebuildUnitCircle() {
     }
 }
 
-std::vector<float> Cone::computeSideNormals() const {
+void Cone::computeSideNormals(Array<float>& sideNormals) const {
     const int n = sectorCount;
     const float sectorStep = TWO_PI / static_cast<float>(n);
     // The side leans inwards towards the apex, so its outward normal tilts
@@ -280,7 +369,6 @@ std::vector<float> Cone::computeSideNormals() const {
     const float cosSlope = static_cast<float>(std::cos(static_cast<double>(slope)));
     const float sinSlope = static_cast<float>(std::sin(static_cast<double>(slope)));
 
-    std::vector<float> sideNormals(3 * (static_cast<std::size_t>(n) + 1));
     float* out = sideNormals.data();
     for (int j = 0; j <= n; ++j) {
         const double angle = static_cast<double>(j) * static_cast<double>(sectorStep);
@@ -289,7 +377,6 @@ std::vector<float> Cone::computeSideNormals() const {
         out[2] = sinSlope;
         out += 3;
     }
-    return sideNormals;
 }
 
 inline std::array<float, 3> Cone::faceNormal(const GridPoint& p1, const GridPoint& p2,
@@ -333,13 +420,13 @@ void Cone::sizeArrays(std::size_t sideVertexCount, std::size_t vertexCount) {
     texCoords.resize(2 * sideVertexCount);
     indices.resize(6 * quadCount);
     lineIndices.resize(4 * quadCount + 2 * static_cast<std::size_t>(sectorCount));
-    release(interleavedVertices);
+    interleavedVertices.clear();
     interleavedVertices.resize(8 * vertexCount);
 }
 
-void Cone::generateSmoothMesh() {
+void Cone::generateSmoothMesh(Scratch& scratch) {
     releaseMeshArrays();
-    const std::vector<float> sideNormals = computeSideNormals();
+    computeSideNormals(scratch.sideNormals);
 
     const int n = sectorCount;
     const int m = stackCount;
@@ -349,13 +436,13 @@ void Cone::generateSmoothMesh() {
 
     switch (upAxis) {
     case 1:
-        writeSmoothSide<1>(sideNormals);
+        writeSmoothSide<1>(scratch);
         break;
     case 2:
-        writeSmoothSide<2>(sideNormals);
+        writeSmoothSide<2>(scratch);
         break;
     default:
-        writeSmoothSide<3>(sideNormals);
+        writeSmoothSide<3>(scratch);
         break;
     }
 
@@ -396,11 +483,11 @@ void Cone::generateSmoothMesh() {
 }
 
 template <int AXIS>
-void Cone::writeSmoothSide(const std::vector<float>& sideNormals) {
+void Cone::writeSmoothSide(Scratch& scratch) {
     const int n = sectorCount;
     const int m = stackCount;
     // s depends on the sector only; every ring repeats the same row.
-    std::vector<float> sectorS(static_cast<std::size_t>(n) + 1);
+    float* sectorS = scratch.sectorS.data();
     for (int j = 0; j <= n; ++j) {
         sectorS[j] = static_cast<float>(j) / static_cast<float>(n);
     }
@@ -409,7 +496,7 @@ void Cone::writeSmoothSide(const std::vector<float>& sideNormals) {
     // the apex gets one vertex per sector so that each keeps its own normal
     // and s.
     const float* circle = unitCircle.data();
-    const float* sideNormal = sideNormals.data();
+    const float* sideNormal = scratch.sideNormals.data();
     VertexCursor out = cursorAt(0);
     for (int i = 0; i <= m; ++i) {
         const Ring ring = ringValues(i, m, baseRadius, height);
@@ -421,7 +508,7 @@ void Cone::writeSmoothSide(const std::vector<float>& sideNormals) {
     }
 }
 
-void Cone::generateFlatMesh() {
+void Cone::generateFlatMesh(Scratch& scratch) {
     releaseMeshArrays();
 
     const int n = sectorCount;
@@ -429,7 +516,7 @@ void Cone::generateFlatMesh() {
     const std::size_t ringSize = static_cast<std::size_t>(n) + 1;
     const std::size_t sideVertexCount = 4 * static_cast<std::size_t>(n) * m;
 
-    Array<GridPoint> grid((static_cast<std::size_t>(m) + 1) * ringSize);
+    Array<GridPoint>& grid = scratch.grid;
     const float* circle = unitCircle.data();
     GridPoint* point = grid.data();
     for (int i = 0; i <= m; ++i) {
@@ -551,12 +638,14 @@ void Cone::appendBase(unsigned int centre) {
     appendTriangle(centre, centre + 1, centre + sectors);
 }
 
+// Empties the arrays the generators append to but keeps their storage,
+// which prepare() made large enough for the new mesh.
 void Cone::releaseMeshArrays() {
-    release(vertices);
-    release(normals);
-    release(texCoords);
-    release(indices);
-    release(lineIndices);
+    vertices.clear();
+    normals.clear();
+    texCoords.clear();
+    indices.clear();
+    lineIndices.clear();
 }
 
 void Cone::appendVertex(float x, float y, float z) {
@@ -644,6 +733,14 @@ void Cone::convertUpAxis(int from, int to, std::size_t first, std::size_t last) 
 }
 
 void Cone::printReport() const {
+    try {
+        writeReport();
+    } catch (const std::bad_alloc&) {
+        // Out of memory for a few lines of text: the report is skipped.
+    }
+}
+
+void Cone::writeReport() const {
     // Formatted on a fresh stream so that flags or a locale someone set on
     // std::cout cannot change the numbers.
     std::ostringstream report;

@@ -44,6 +44,18 @@
 // m for which the flat count 4nm + n + 1 fits. Larger requests are clamped
 // silently, like the lower bounds. Changing the sector count re-clamps the
 // current stack count against the new limit.
+//
+// Running out of memory: a regeneration allocates every array it needs
+// first and swaps the new storage in only once every allocation has
+// succeeded. When one fails, the call changes nothing - parameters,
+// counts and every array (its bytes and its address) stay as they were - and
+// no exception leaves the class; a caller that needs to know compares the
+// getters with what it asked for. A constructor that cannot build its mesh
+// gives the start values' cone (radius 1, height 1, 3 sectors, 1 stack,
+// smooth, axis Z), or one with no vertices if even that does not fit.
+// Regenerations refill the arrays' storage in place when it is large enough
+// (and not more than twice too large); while an array grows, its old and new
+// storage exist at once.
 #pragma once
 
 #include <array>
@@ -100,6 +112,8 @@ public:
     // Each setter does nothing when the argument equals the current value
     // (compared before clamping); otherwise it regenerates: through
     // setParameters, or for the shading straight from the kept unit circle.
+    // Without memory for the new mesh, setParameters and these setters
+    // leave the cone as it was (see above).
     void setBaseRadius(float radius);
     void setHeight(float height);
     void setSectorCount(int sectorCount);
@@ -181,12 +195,47 @@ private:
         float* record;
     };
 
-    void rebuildUnitCircle();
-    std::vector<float> computeSideNormals() const;
+    // The six values a mesh is generated from.
+    struct Parameters {
+        float baseRadius;
+        float height;
+        int sectorCount;
+        int stackCount;
+        bool smoothShading;
+        int upAxis;
+    };
+    // New storage for the arrays that a regeneration finds too small.
+    struct MeshArrays {
+        Array<float> vertices;
+        Array<float> normals;
+        Array<float> texCoords;
+        Array<unsigned int> indices;
+        Array<unsigned int> lineIndices;
+        Array<float> interleavedVertices;
+    };
+    // Everything one generation allocates, allocated before it starts.
+    struct Scratch {
+        MeshArrays storage;
+        Array<float> unitCircle; // empty while the current circle holds
+        Array<float> sideNormals;
+        Array<float> sectorS;
+        Array<GridPoint> grid;
+    };
+
+    Parameters parameters() const;
+    void store(const Parameters& p);
+    void prepare(const Parameters& next, Scratch& scratch) const;
+    // Generates the mesh of `next`. False when memory ran out; the cone is
+    // then exactly as before the call.
+    bool regenerate(const Parameters& next) noexcept;
+
+    // Fills `circle` for n sectors unless the current circle already is.
+    void rebuildUnitCircle(int n, Array<float>& circle) const;
+    void computeSideNormals(Array<float>& sideNormals) const;
     static std::array<float, 3> faceNormal(const GridPoint& p1, const GridPoint& p2,
                                            const GridPoint& p3);
-    void generateSmoothMesh();
-    void generateFlatMesh();
+    void generateSmoothMesh(Scratch& scratch);
+    void generateFlatMesh(Scratch& scratch);
     void releaseMeshArrays();
     void appendVertex(float x, float y, float z);
     void appendNormal(float x, float y, float z);
@@ -203,7 +252,7 @@ private:
     // so this stores exactly what interleaving first and turning afterwards
     // would, without two more passes over the whole mesh.
     template <int AXIS>
-    void writeSmoothSide(const std::vector<float>& sideNormals);
+    void writeSmoothSide(Scratch& scratch);
     template <int AXIS>
     void writeFlatSide(const Array<GridPoint>& grid);
     // Base centre, base ring and base fan, appended after the side.
@@ -215,6 +264,7 @@ private:
     void convertUpAxis(int from, int to, std::size_t first, std::size_t last);
     void convertUpAxis(int from, int to);
     void drawTriangles(std::size_t first, std::size_t count) const;
+    void writeReport() const;
 
     // Start values for the constructor's setParameters: a rejected first
     // radius or height keeps these, so the cone is still usable.

@@ -13,12 +13,21 @@
 // All sizes are checked in 64-bit arithmetic against the 32-bit limits of
 // the format before anything is allocated.
 #include "image/Bmp.h"
+#include "io/AtomicFile.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <locale>
 #include <new>
+#include <sstream>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -262,6 +271,31 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
+// Opens `fileName` for reading only when it is a regular file. A FIFO without
+// a writer would block the opening thread forever, and a device such as
+// /dev/zero never ends, so both are refused at once: the open does not wait
+// (O_NONBLOCK, which has no effect on reading a regular file) and the type is
+// taken from the opened descriptor, so the check and the read concern the
+// same file. Elsewhere plain fopen.
+FilePtr openRegularFile(const char* fileName) {
+#ifdef _WIN32
+    return FilePtr(std::fopen(fileName, "rb"));
+#else
+    const int fd = ::open(fileName, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
+    FilePtr file(::fdopen(fd, "rb"));
+    if (!file)
+        ::close(fd);
+    return file;
+#endif
+}
+
 } // namespace
 
 Bmp::Bmp()
@@ -355,7 +389,7 @@ bool Bmp::read(const char* fileName) {
     reset();
     if (fileName == nullptr)
         return fail(MSG_NULL_FILE_NAME);
-    FilePtr file(std::fopen(fileName, "rb"));
+    FilePtr file = openRegularFile(fileName);
     if (!file)
         return fail(MSG_OPEN_FAILED);
 
@@ -492,17 +526,14 @@ bool Bmp::write(const char* fileName, int width, int height, int channelCount,
         out += packed + padding;
     }
 
-    std::FILE* stream = std::fopen(fileName, "wb");
-    if (stream == nullptr) {
+    // Written beside the target and renamed over it, so a failure leaves an
+    // existing file as it was and removes nothing but the new bytes.
+    AtomicFile target;
+    if (!target.open(fileName)) {
         errorMessage_ = MSG_WRITE_OPEN_FAILED;
         return false;
     }
-    const std::size_t total = static_cast<std::size_t>(fileSize);
-    const bool written = std::fwrite(h, 1, total, stream) == total;
-    const bool closed = std::fclose(stream) == 0;
-    if (!written || !closed) {
-        // A cut-off file would only be mistaken for a good one later.
-        std::remove(fileName);
+    if (!target.write(h, static_cast<std::size_t>(fileSize)) || !target.commit()) {
         errorMessage_ = MSG_WRITE_FAILED;
         return false;
     }
@@ -510,13 +541,24 @@ bool Bmp::write(const char* fileName, int width, int height, int channelCount,
 }
 
 void Bmp::printInfo() const {
-    std::cout << "===== Bmp =====\n"
-              << "Width: " << width_ << " pixels\n"
-              << "Height: " << height_ << " pixels\n"
-              << "Bit Count: " << bitCount_ << " bits\n"
-              << "Data Size: " << dataSize_ << " bytes\n"
-              << '\n'
-              << std::flush;
+    // Formatted on a stream of its own in the classic locale, so that flags,
+    // a width or a grouping locale set on std::cout cannot change the numbers;
+    // the text then goes out unformatted.
+    try {
+        std::ostringstream info;
+        info.imbue(std::locale::classic());
+        info << "===== Bmp =====\n"
+             << "Width: " << width_ << " pixels\n"
+             << "Height: " << height_ << " pixels\n"
+             << "Bit Count: " << bitCount_ << " bits\n"
+             << "Data Size: " << dataSize_ << " bytes\n"
+             << '\n';
+        const std::string text = info.str();
+        std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
+        std::cout.flush();
+    } catch (const std::bad_alloc&) {
+        // Out of memory for a few bytes of text: the report is skipped.
+    }
 }
 
 bool decodeRle8(const unsigned char* src, std::size_t srcSize, unsigned char* dst,

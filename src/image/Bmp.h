@@ -45,7 +45,9 @@ public:
     void reset();
 
     // Replaces the content with the decoded file. On failure the object is
-    // empty and errorMessage() says why.
+    // empty and errorMessage() says why. Only a regular file is read: a FIFO,
+    // a device or a folder is refused at once, without waiting for a writer,
+    // as a file that cannot be opened.
     bool read(const char* fileName);
 
     // The same decoder over a whole file held in memory (`size` bytes, which
@@ -57,10 +59,15 @@ public:
     // negative one. Pixels are red first for 3 and 4 channels, one gray byte
     // for 1 channel, two bytes stored unchanged for 2 channels. Leaves the
     // image held by this object alone; only errorMessage() changes.
+    // The file is written beside the target and renamed over it once every
+    // byte is out (see io/AtomicFile.h): a failed write leaves an existing
+    // target as it was and no other file behind. A target that is not a
+    // regular file (a FIFO, a device) is written in place and never removed.
     bool write(const char* fileName, int width, int height, int channelCount,
                const unsigned char* data);
 
-    // Prints width, height, bit count and data size to standard output.
+    // Prints width, height, bit count and data size to standard output, in
+    // decimal whatever flags or locale std::cout holds.
     void printInfo() const;
 
     int width() const { return width_; }

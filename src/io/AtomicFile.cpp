@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <new>
 #include <utility>
 
 #ifdef _WIN32
@@ -149,7 +150,17 @@ bool AtomicFile::open(const char* path) {
     error_ = 0;
     if (path == nullptr || *path == '\0')
         return fail(ENOENT);
+    // The paths are the only memory this class asks for; running out of it
+    // is a failure to open like any other, not an exception for the caller.
+    try {
+        return openPath(path);
+    } catch (const std::bad_alloc&) {
+        discard();
+        return fail(ENOMEM);
+    }
+}
 
+bool AtomicFile::openPath(const char* path) {
     Target target;
     int error = 0;
     if (!inspect(path, target, error))

@@ -16,7 +16,8 @@
 //
 // Writes are unbuffered: hand write() large pieces. The first failure sticks:
 // later writes do nothing and commit() fails. errorNumber() gives the errno
-// value of that failure, for a message with std::strerror.
+// value of that failure, for a message with std::strerror. No exception
+// leaves this class: running out of memory fails open() with ENOMEM.
 #pragma once
 
 #include <cstddef>
@@ -48,6 +49,7 @@ public:
     int errorNumber() const { return error_; }
 
 private:
+    bool openPath(const char* path);
     bool fail(int error);
     void closeDescriptor();
 

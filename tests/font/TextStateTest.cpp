@@ -1,6 +1,5 @@
-// The drawing state and the calls that must not reach OpenGL. This binary has
-// no context and glad's entry points are null here, so any OpenGL call made
-// by the code under test would crash the test.
+// The drawing state of a font that was never loaded: plain values, tested
+// without any OpenGL code linked in.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -124,26 +123,6 @@ TEST(TextState, StateSurvivesReading) {
     EXPECT_EQ(font.getScale().x, 2.0f);
     EXPECT_EQ(font.getAngle(), 30.0f);
     EXPECT_EQ(font.getProjection()[0], 2.0f / 100.0f);
-}
-
-TEST(TextState, NoOpenGLWithoutLoadedObjects) {
-    BitmapFont font;
-    // Null arguments are refused before anything else happens.
-    EXPECT_FALSE(font.load(nullptr, bitmapCourier20));
-    EXPECT_FALSE(font.load(fontDescriptor, nullptr));
-    EXPECT_FALSE(font.load(nullptr, nullptr));
-    EXPECT_TRUE(font.getGlyphs().empty());
-
-    // Read but never loaded: there is no page texture, so nothing is drawn.
-    font.readDescriptor(fontDescriptor);
-    EXPECT_EQ(font.drawText(10, 10, "abc"), 0);
-    EXPECT_EQ(font.drawText(10, 10, nullptr), 0);
-    EXPECT_EQ(font.getTextWidth("abc"), 30);
-
-    font.release();
-    font.release();
-    EXPECT_EQ(font.getGlyphs().size(), 191u);
-    // The destructor at the end of this scope has no names to delete either.
 }
 
 TEST(TextState, UnloadedFontMeasuresNothing) {

@@ -18,24 +18,13 @@
 namespace {
 
 using conetest::ArrayAddresses;
+using conetest::build;
 using conetest::MeshSnapshot;
+using conetest::Parameters;
 using conetest::sameMesh;
 
 constexpr float NOT_A_NUMBER = std::numeric_limits<float>::quiet_NaN();
 constexpr float INFINITE = std::numeric_limits<float>::infinity();
-
-struct Parameters {
-    float radius;
-    float height;
-    int sectors;
-    int stacks;
-    bool smooth;
-    int axis;
-};
-
-Cone build(const Parameters& p) {
-    return Cone(p.radius, p.height, p.sectors, p.stacks, p.smooth, p.axis);
-}
 
 // ---------------------------------------------------------------------------
 // Construction

@@ -9,6 +9,29 @@
 
 namespace conetest {
 
+// The six values a cone is built from, as given or as stored.
+struct Parameters {
+    float radius;
+    float height;
+    int sectors;
+    int stacks;
+    bool smooth;
+    int axis;
+
+    static Parameters of(const Cone& cone) {
+        return {cone.getBaseRadius(), cone.getHeight(),        cone.getSectorCount(),
+                cone.getStackCount(), cone.getSmoothShading(), cone.getUpAxis()};
+    }
+    bool operator==(const Parameters& o) const {
+        return radius == o.radius && height == o.height && sectors == o.sectors &&
+               stacks == o.stacks && smooth == o.smooth && axis == o.axis;
+    }
+};
+
+inline Cone build(const Parameters& p) {
+    return Cone(p.radius, p.height, p.sectors, p.stacks, p.smooth, p.axis);
+}
+
 struct MeshSnapshot {
     std::vector<float> vertices;
     std::vector<float> normals;

@@ -1,20 +1,29 @@
-// libFuzzer target over the in-memory BMP decoder and the RLE8 decoder.
+// libFuzzer target over both doors of the BMP reader and the RLE8 decoder.
 //
 // Every input is decoded; a success must satisfy the reader's invariants (both
 // arrays hold dataSize bytes, red and blue swapped exactly for 24 and 32 bits,
 // copies equal), a failure must leave the object empty with a message. The
-// sanitizers catch any access outside a buffer.
+// same bytes are then read by Bmp::read, the program's door, from an
+// in-memory file (memfd_create) by its /proc/self/fd path, and must give the
+// same result, message, numbers and pixels. The sanitizers catch any access
+// outside a buffer.
+//
+// Seeds: the BMP Suite files under tests/data (see support/FuzzSeeds.h).
 //
 // Headers that claim an image of more than 1 MiB are skipped: the reader
 // accepts them (an RLE8 stream of a few bytes may stand for a picture of up
 // to 2 GiB), but allocating that much per input only slows the search.
 #include "image/Bmp.h"
+#include "support/FuzzSeeds.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
@@ -46,9 +55,43 @@ void check(bool condition) {
         std::abort();
 }
 
+bool sameBytes(const unsigned char* a, const unsigned char* b, std::size_t size) {
+    if (a == nullptr || b == nullptr)
+        return a == b;
+    return std::memcmp(a, b, size) == 0;
+}
+
+// One in-memory file for the whole run, refilled for every input.
+int memoryFile() {
+    static const int fd = memfd_create("bmp_fuzzer", MFD_CLOEXEC);
+    check(fd >= 0);
+    return fd;
+}
+
+// Bmp::read of the same bytes must agree with what decode gave.
+void fuzzReader(const std::uint8_t* data, std::size_t size, const Bmp& decoded, bool decodedOk) {
+    const int fd = memoryFile();
+    check(ftruncate(fd, 0) == 0);
+    for (std::size_t done = 0; done < size;) {
+        const ssize_t n = pwrite(fd, data + done, size - done, static_cast<off_t>(done));
+        check(n > 0);
+        done += static_cast<std::size_t>(n);
+    }
+    static const std::string path = "/proc/self/fd/" + std::to_string(fd);
+    Bmp bmp;
+    check(bmp.read(path.c_str()) == decodedOk);
+    check(bmp.errorMessage() == decoded.errorMessage());
+    check(bmp.width() == decoded.width() && bmp.height() == decoded.height());
+    check(bmp.bitCount() == decoded.bitCount() && bmp.dataSize() == decoded.dataSize());
+    const std::size_t bytes = static_cast<std::size_t>(decoded.dataSize());
+    check(sameBytes(bmp.pixels(), decoded.pixels(), bytes));
+    check(sameBytes(bmp.rgbPixels(), decoded.rgbPixels(), bytes));
+}
+
 void fuzzDecoder(const std::uint8_t* data, std::size_t size) {
     Bmp bmp;
     const bool ok = bmp.decode(data, size);
+    fuzzReader(data, size, bmp, ok);
     if (!ok) {
         check(bmp.pixels() == nullptr && bmp.rgbPixels() == nullptr);
         check(bmp.width() == 0 && bmp.height() == 0 && bmp.dataSize() == 0);
@@ -94,6 +137,11 @@ void fuzzRle8(const std::uint8_t* data, std::size_t size) {
 }
 
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    testsupport::writeSeedsIfAsked({}, CONE_TESTDATA_DIR "/bmpsuite");
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (!claimsHugeImage(data, size))

@@ -3,12 +3,18 @@
 // read through both doors - Bmp::read from a file and Bmp::decode from memory
 // - and the two must agree byte for byte.
 #include "BmpTestSupport.h"
+#include "support/ChildProcess.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <climits>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace bmptest;
+using testsupport::inChild;
 
 namespace {
 
@@ -173,7 +179,7 @@ TEST(BmpRead, HandMadeFilesGiveTheirResultThroughBothDoors) {
     }
 }
 
-TEST(BmpRead, NullNameMissingFileAndFolderAreRefused) {
+TEST(BmpRead, NullNameAndMissingFileAreRefused) {
     Bmp bmp;
     EXPECT_FALSE(bmp.read(nullptr));
     EXPECT_EQ("File name is not defined (NULL pointer).", bmp.errorMessage());
@@ -185,14 +191,56 @@ TEST(BmpRead, NullNameMissingFileAndFolderAreRefused) {
     EXPECT_EQ("Failed to open a BMP file to read.", bmp.errorMessage());
     expectEmpty(bmp);
 
-    // A folder opens on Linux but cannot be read.
-    const std::string folder = dir.path("");
-    EXPECT_FALSE(bmp.read(folder.c_str()));
-    EXPECT_EQ("Failed to read a BMP file.", bmp.errorMessage());
-    expectEmpty(bmp);
-
     EXPECT_FALSE(bmp.decode(nullptr, 100));
     EXPECT_EQ("BMP header is truncated.", bmp.errorMessage());
+}
+
+// What is not a regular file is refused at once with the open message: a
+// FIFO without a writer would block the opening, /dev/zero would never end.
+// Each read runs in a child that is killed if it has not answered within a
+// second, so a regression fails the test instead of hanging it.
+TEST(BmpRead, FilesThatAreNotRegularAreRefusedWithoutWaiting) {
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    const std::string fifo = dir.path("grid512.bmp");
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    const std::string folder = dir.path("folder.bmp");
+    ASSERT_EQ(0, mkdir(folder.c_str(), 0700));
+    const struct {
+        const char* name;
+        std::string path;
+    } cases[] = {
+        {"FIFO without a writer", fifo},
+        {"folder", folder},
+        {"endless device", "/dev/zero"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (access(c.path.c_str(), R_OK) != 0) {
+            ADD_FAILURE() << c.path << " is missing";
+            continue;
+        }
+        const int status = inChild(
+            [&] {
+                Bmp bmp;
+                if (bmp.read(c.path.c_str()))
+                    return 1;
+                if (bmp.errorMessage() != "Failed to open a BMP file to read.")
+                    return 2;
+                return bmp.pixels() == nullptr && bmp.width() == 0 ? 0 : 3;
+            },
+            std::chrono::seconds(1));
+        EXPECT_EQ(0, status) << "1 read, 2 other message, 3 not empty, "
+                             << testsupport::CHILD_TIMED_OUT << " still reading after 1 s";
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+
+    // A symbolic link to a regular file is read through.
+    ASSERT_TRUE(writeFile(dir.path("real.bmp"), picture3x2(true)));
+    ASSERT_EQ(0, symlink("real.bmp", dir.path("link.bmp").c_str()));
+    Bmp bmp;
+    EXPECT_TRUE(bmp.read(dir.path("link.bmp").c_str())) << bmp.errorMessage();
+    EXPECT_EQ(picture3x2Rgb(), rgbPixelsOf(bmp));
 }
 
 // Cutting a valid file at any byte never reads outside the bytes (the

@@ -2,15 +2,21 @@
 // reader for every small shape, refusals that touch no file, write failures
 // that are reported, and the pixel helpers of the module.
 #include "BmpTestSupport.h"
+#include "support/ChildProcess.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/resource.h>
-#include <sys/wait.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <iomanip>
+#include <locale>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace bmptest;
+using testsupport::folderEntries;
+using testsupport::inChild;
 
 namespace {
 
@@ -186,40 +192,70 @@ TEST(BmpWrite, AFileThatCannotBeCreatedIsReported) {
     EXPECT_EQ("Failed to open an optput file.", bmp.errorMessage());
 }
 
-// A file-size limit makes the write fail after the file was opened. The limit
-// is set in a forked child so that nothing else in this process is affected.
-TEST(BmpWrite, AFailedWriteIsReportedAndRemovesTheCutFile) {
+// A file-size limit makes the write fail after the file was opened; it is
+// set in a forked child so that nothing else in this process is affected,
+// with SIGXFSZ ignored so that the write fails instead of killing the child.
+// The target existed before, directly or behind a symbolic link: it keeps
+// its bytes, the link stays, and the folder holds nothing new.
+TEST(BmpWrite, AFailedWriteKeepsTheExistingTargetAndLeavesNoOtherFile) {
+    for (const bool throughLink : {false, true}) {
+        SCOPED_TRACE(throughLink ? "through a symbolic link" : "the file itself");
+        TempDir dir;
+        ASSERT_TRUE(dir.ok());
+        const std::string small = dir.path("small.bmp");
+        const std::string target = dir.path("target.bmp");
+        const std::string link = dir.path("link.bmp");
+        const Bytes old = picture3x2(true);
+        ASSERT_TRUE(writeFile(target, old));
+        if (throughLink) {
+            ASSERT_EQ(0, symlink("target.bmp", link.c_str()));
+        }
+        const std::string path = throughLink ? link : target;
+        const Bytes pixels(64 * 64 * 3, 7);
+        const int status = inChild([&] {
+            if (!testsupport::limitFileSize(1000))
+                return 10;
+            Bmp bmp;
+            // Within the limit, writing works...
+            if (!bmp.write(small.c_str(), 2, 2, 3, pixels.data()))
+                return 11;
+            // ...past it, the failure is reported.
+            if (bmp.write(path.c_str(), 64, 64, 3, pixels.data()))
+                return 12;
+            return bmp.errorMessage() == "Failed to write an output file." ? 0 : 13;
+        });
+        EXPECT_EQ(0, status) << "10 setrlimit, 11 small write failed, 12 large write "
+                                "succeeded, 13 wrong message";
+        EXPECT_EQ(70u, readFile(small).size());
+        EXPECT_EQ(old, readFile(target));
+        const std::vector<std::string> left =
+            throughLink ? std::vector<std::string>{"link.bmp", "small.bmp", "target.bmp"}
+                        : std::vector<std::string>{"small.bmp", "target.bmp"};
+        EXPECT_EQ(left, folderEntries(dir.root()));
+        EXPECT_EQ(throughLink, std::filesystem::is_symlink(link));
+    }
+}
+
+// A FIFO cannot be replaced by a rename without losing what the path stands
+// for: its reader gets the same bytes as a file would hold, and the FIFO stays.
+TEST(BmpWrite, AFifoTargetIsWrittenInPlace) {
     TempDir dir;
     ASSERT_TRUE(dir.ok());
-    const std::string small = dir.path("small.bmp");
-    const std::string large = dir.path("large.bmp");
-    const Bytes pixels(64 * 64 * 3, 7);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{};
-        getrlimit(RLIMIT_FSIZE, &limit);
-        limit.rlim_cur = 1000;
-        if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
-            _exit(10);
-        Bmp bmp;
-        // Within the limit, writing works...
-        if (!bmp.write(small.c_str(), 2, 2, 3, pixels.data()))
-            _exit(11);
-        // ...past it, the cut file is reported and not left behind.
-        if (bmp.write(large.c_str(), 64, 64, 3, pixels.data()))
-            _exit(12);
-        if (bmp.errorMessage() != "Failed to write an output file.")
-            _exit(13);
-        _exit(exists(large) ? 14 : 0);
-    }
-    int status = 0;
-    ASSERT_EQ(child, waitpid(child, &status, 0));
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(0, WEXITSTATUS(status)) << "10 setrlimit, 11 small write failed, 12 large write "
-                                         "succeeded, 13 wrong message, 14 cut file left";
-    EXPECT_EQ(70u, readFile(small).size());
+    const Bytes pixels = numbered(3 * 3 * 3);
+    Bmp bmp;
+    ASSERT_TRUE(bmp.write(dir.path("file.bmp").c_str(), 3, 3, 3, pixels.data()));
+    const std::string fifo = dir.path("fifo.bmp");
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    Bytes received;
+    std::thread reader([&] { received = readFile(fifo); });
+    const bool written = bmp.write(fifo.c_str(), 3, 3, 3, pixels.data());
+    if (!written) // unblock the reader
+        close(open(fifo.c_str(), O_WRONLY));
+    reader.join();
+    EXPECT_TRUE(written) << bmp.errorMessage();
+    EXPECT_EQ(readFile(dir.path("file.bmp")), received);
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+    EXPECT_EQ((std::vector<std::string>{"fifo.bmp", "file.bmp"}), folderEntries(dir.root()));
 }
 
 TEST(BmpWrite, LeavesTheHeldImageAloneAndOnlySetsTheMessage) {
@@ -253,6 +289,46 @@ TEST(BmpInfo, PrintsTheFourNumbers) {
     EXPECT_EQ("===== Bmp =====\nWidth: 3 pixels\nHeight: 2 pixels\nBit Count: 24 bits\n"
               "Data Size: 18 bytes\n\n",
               testing::internal::GetCapturedStdout());
+}
+
+// Groups of three digits with a comma, as en_US would print them, without
+// depending on which locales the machine has installed.
+struct ThousandsGrouping : std::numpunct<char> {
+    char do_thousands_sep() const override { return ','; }
+    std::string do_grouping() const override { return "\3"; }
+};
+
+// Whatever someone left on std::cout - hexadecimal, a pending width, a
+// grouping locale - the report stays decimal and unpadded.
+TEST(BmpInfo, IgnoresTheFlagsAndLocaleOfStandardOutput) {
+    const Bytes file = makeBmp(1500, 1, 8, 0, Bytes(1500, 3));
+    Bmp bmp;
+    ASSERT_TRUE(bmp.decode(file.data(), file.size()));
+    const std::string expected = "===== Bmp =====\nWidth: 1500 pixels\nHeight: 1 pixels\n"
+                                 "Bit Count: 8 bits\nData Size: 1500 bytes\n\n";
+    const struct {
+        const char* name;
+        void (*prepare)(std::ostream&);
+    } cases[] = {
+        {"hex, showbase, width 40",
+         [](std::ostream& out) { out << std::hex << std::showbase << std::setw(40); }},
+        {"grouping locale",
+         [](std::ostream& out) {
+             out.imbue(std::locale(std::locale::classic(), new ThousandsGrouping));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::ios::fmtflags flags = std::cout.flags();
+        const std::locale locale = std::cout.getloc();
+        testing::internal::CaptureStdout();
+        c.prepare(std::cout);
+        bmp.printInfo();
+        std::cout.flags(flags);
+        std::cout.width(0);
+        std::cout.imbue(locale);
+        EXPECT_EQ(expected, testing::internal::GetCapturedStdout());
+    }
 }
 
 TEST(BmpHelpers, FlipRowsReversesRowOrder) {

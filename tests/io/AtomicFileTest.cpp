@@ -3,24 +3,24 @@
 // files. Failures are made real: a file-size limit in a forked child, a
 // missing folder, a FIFO with a reader.
 #include "io/AtomicFile.h"
+#include "support/ChildProcess.h"
+#include "support/FailingAllocation.h"
 #include "support/TempFiles.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <string>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
 using testsupport::Bytes;
+using testsupport::folderEntries;
+using testsupport::inChild;
 using testsupport::readFile;
 using testsupport::TempDir;
 using testsupport::writeFile;
@@ -30,30 +30,9 @@ namespace {
 const Bytes OLD = {'o', 'l', 'd', '\n'};
 const Bytes NEW = {'n', 'e', 'w', ' ', 'b', 'y', 't', 'e', 's', '\n'};
 
-std::vector<std::string> entries(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 unsigned modeOf(const std::string& path) {
     struct stat st {};
     return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0u;
-}
-
-// Runs `body` in a forked child and returns its exit status (-1 if it did
-// not exit normally), so that limits set there stay there.
-template <typename Body>
-int inChild(Body body) {
-    const pid_t child = fork();
-    if (child == 0)
-        _exit(body());
-    int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
 }
 
 } // namespace
@@ -70,7 +49,7 @@ TEST(AtomicFile, CreatesANewFileFromSeveralWrites) {
     ASSERT_TRUE(file.commit());
     EXPECT_EQ(0, file.errorNumber());
     EXPECT_EQ(NEW, readFile(path));
-    EXPECT_EQ(std::vector<std::string>{"out.bin"}, entries(dir.root()));
+    EXPECT_EQ(std::vector<std::string>{"out.bin"}, folderEntries(dir.root()));
 
     const mode_t mask = umask(0);
     umask(mask);
@@ -87,11 +66,11 @@ TEST(AtomicFile, TheTargetKeepsItsOldBytesUntilTheCommit) {
     ASSERT_TRUE(file.open(path.c_str()));
     ASSERT_TRUE(file.write(NEW.data(), NEW.size()));
     EXPECT_EQ(OLD, readFile(path));
-    EXPECT_EQ(2u, entries(dir.root()).size()) << "the temporary file lies beside the target";
+    EXPECT_EQ(2u, folderEntries(dir.root()).size()) << "the temporary file lies beside the target";
     ASSERT_TRUE(file.commit());
     EXPECT_EQ(NEW, readFile(path));
     EXPECT_EQ(0640u, modeOf(path));
-    EXPECT_EQ(std::vector<std::string>{"target"}, entries(dir.root()));
+    EXPECT_EQ(std::vector<std::string>{"target"}, folderEntries(dir.root()));
 }
 
 TEST(AtomicFile, DiscardingOrDroppingLeavesOnlyTheOldTarget) {
@@ -108,7 +87,7 @@ TEST(AtomicFile, DiscardingOrDroppingLeavesOnlyTheOldTarget) {
                 file.discard();
         }
         EXPECT_EQ(OLD, readFile(path));
-        EXPECT_EQ(std::vector<std::string>{"target"}, entries(dir.root()));
+        EXPECT_EQ(std::vector<std::string>{"target"}, folderEntries(dir.root()));
     }
 }
 
@@ -119,11 +98,7 @@ TEST(AtomicFile, AWriteCutShortKeepsTheTargetAndLeavesNoTemporaryFile) {
     const std::string path = dir.path("target");
     ASSERT_TRUE(writeFile(path, OLD));
     const int status = inChild([&] {
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{};
-        getrlimit(RLIMIT_FSIZE, &limit);
-        limit.rlim_cur = 4096;
-        if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+        if (!testsupport::limitFileSize(4096))
             return 10;
         const Bytes big(10000, 'x');
         AtomicFile file;
@@ -142,7 +117,7 @@ TEST(AtomicFile, AWriteCutShortKeepsTheTargetAndLeavesNoTemporaryFile) {
     EXPECT_EQ(0, status) << "10 setrlimit, 11 open, 12 write passed, 13 errno, 14 second "
                             "write passed, 15 commit passed, 16 errno lost";
     EXPECT_EQ(OLD, readFile(path));
-    EXPECT_EQ(std::vector<std::string>{"target"}, entries(dir.root()));
+    EXPECT_EQ(std::vector<std::string>{"target"}, folderEntries(dir.root()));
 }
 
 TEST(AtomicFile, ASymbolicLinkStaysAndTheFileItNamesIsReplaced) {
@@ -157,7 +132,7 @@ TEST(AtomicFile, ASymbolicLinkStaysAndTheFileItNamesIsReplaced) {
     ASSERT_TRUE(file.commit());
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_EQ(NEW, readFile(real));
-    EXPECT_EQ((std::vector<std::string>{"link", "real"}), entries(dir.root()));
+    EXPECT_EQ((std::vector<std::string>{"link", "real"}), folderEntries(dir.root()));
 }
 
 TEST(AtomicFile, AFifoIsWrittenInPlaceAndNeverRemoved) {
@@ -178,7 +153,7 @@ TEST(AtomicFile, AFifoIsWrittenInPlaceAndNeverRemoved) {
     reader.join();
     EXPECT_EQ(NEW, received);
     EXPECT_TRUE(std::filesystem::is_fifo(fifo));
-    EXPECT_EQ(std::vector<std::string>{"fifo"}, entries(dir.root()));
+    EXPECT_EQ(std::vector<std::string>{"fifo"}, folderEntries(dir.root()));
 }
 
 TEST(AtomicFile, StandardOutputIsWrittenAndLeftOpen) {
@@ -221,8 +196,37 @@ TEST(AtomicFile, TargetsThatCannotBeOpenedCreateNothing) {
     }
     AtomicFile null;
     EXPECT_FALSE(null.open(nullptr));
-    EXPECT_EQ((std::vector<std::string>{"folder", "plain"}), entries(dir.root()));
+    EXPECT_EQ((std::vector<std::string>{"folder", "plain"}), folderEntries(dir.root()));
     EXPECT_EQ(OLD, readFile(dir.path("plain")));
+}
+
+// The paths are copied on open(); without memory for them open() fails
+// like any other refusal instead of throwing, and creates nothing.
+TEST(AtomicFile, RunningOutOfMemoryFailsTheOpenWithoutAnException) {
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    const std::string fresh = dir.path("fresh");
+    const std::string kept = dir.path("kept");
+    ASSERT_TRUE(writeFile(kept, OLD));
+    for (const std::string& path : {fresh, kept}) {
+        SCOPED_TRACE(path);
+        AtomicFile file;
+        bool opened = true;
+        bool threw = false;
+        testsupport::failAllocations(true);
+        try {
+            opened = file.open(path.c_str());
+        } catch (...) {
+            threw = true;
+        }
+        testsupport::failAllocations(false);
+        EXPECT_FALSE(threw);
+        EXPECT_FALSE(opened);
+        EXPECT_EQ(ENOMEM, file.errorNumber());
+        EXPECT_FALSE(file.commit());
+    }
+    EXPECT_EQ((std::vector<std::string>{"kept"}), folderEntries(dir.root()));
+    EXPECT_EQ(OLD, readFile(kept));
 }
 
 TEST(AtomicFile, CommittingWithoutOpeningFails) {

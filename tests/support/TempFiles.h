@@ -2,6 +2,7 @@
 // in it, and whole-file reads and writes.
 #pragma once
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -35,6 +36,16 @@ public:
 private:
     std::string folder;
 };
+
+// The names in `folder`, sorted: what a test expects to be left there.
+inline std::vector<std::string> folderEntries(const std::string& folder) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 inline Bytes readFile(const std::string& path) {
     Bytes bytes;
