@@ -276,6 +276,15 @@ int main(int argc, char** argv) {
     try {
         const Cone cone(settings.radius, settings.height, static_cast<int>(settings.sectors),
                         static_cast<int>(settings.stacks), settings.smooth, settings.upAxis);
+        // Without memory for the mesh asked for, the cone holds a small one
+        // of its own instead; writing that would report the wrong file as
+        // written.
+        if (cone.getSectorCount() != settings.sectors || cone.getStackCount() != settings.stacks ||
+            cone.getVertexCount() == 0) {
+            std::fprintf(stderr, "cone-mesh: out of memory for a cone of %lld x %lld\n",
+                         settings.sectors, settings.stacks);
+            return 1;
+        }
         std::string error;
         if (!exportCone(cone, settings.output, settings.options, error)) {
             std::fprintf(stderr, "cone-mesh: %s\n", error.c_str());

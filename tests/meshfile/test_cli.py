@@ -183,6 +183,19 @@ class WriteErrors(meshtool.ConeMeshCase):
                 self.assertEqual(self.files(), [name])
                 os.remove(target)
 
+    @unittest.skipIf(os.environ.get("CONE_PRELOAD"), "the sanitizers need the address space")
+    def test_a_cone_too_large_for_memory_is_an_error_not_a_smaller_file(self):
+        # Without the memory, Cone keeps a small cone of its own; that must
+        # not be written as if it were the one asked for.
+        limited = ["bash", "-c", 'ulimit -v 300000; exec "$@"', "bash", meshtool.PROGRAM]
+        target = self.path("cone.ply")
+        result = subprocess.run([*limited, "--sectors", "4000", "--stacks", "1000", target],
+                                capture_output=True, timeout=120)
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stderr.decode(),
+                         "cone-mesh: out of memory for a cone of 4000 x 1000\n")
+        self.assertEqual(self.files(), [])
+
 
 if __name__ == "__main__":
     unittest.main()
