@@ -10,10 +10,10 @@
 #include "geometry/Cone.h"
 #include "io/AtomicFile.h"
 #include "meshfile/ConeExport.h"
+#include "support/TempFiles.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -31,31 +31,15 @@ namespace {
 constexpr int SECTORS = 360;
 constexpr int STACKS = 180;
 
-// A private folder on tmpfs, removed at exit with what is in it.
-class BenchFolder {
-public:
-    BenchFolder() {
+// A private folder on tmpfs where there is one, removed at exit with what is
+// in it.
+const testsupport::TempDir& folder() {
+    static const testsupport::TempDir instance([] {
         std::error_code error;
-        const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", error)
-                                               ? std::filesystem::path("/dev/shm")
-                                               : std::filesystem::temp_directory_path();
-        std::string pattern = (base / "cone-mesh-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr)
-            folder_ = pattern;
-    }
-    ~BenchFolder() {
-        std::error_code ignored;
-        if (!folder_.empty())
-            std::filesystem::remove_all(folder_, ignored);
-    }
-    std::string path(const char* name) const { return folder_ + "/" + name; }
-
-private:
-    std::string folder_;
-};
-
-const BenchFolder& folder() {
-    static BenchFolder instance;
+        return std::filesystem::is_directory("/dev/shm", error)
+                   ? std::filesystem::path("/dev/shm")
+                   : std::filesystem::temp_directory_path();
+    }());
     return instance;
 }
 

@@ -1,4 +1,4 @@
-// Files for tests: a temporary folder that removes itself with everything
+// Files for tests and benchmarks: a temporary folder that removes itself with everything
 // in it, and whole-file reads and writes.
 #pragma once
 
@@ -16,8 +16,10 @@ using Bytes = std::vector<unsigned char>;
 
 class TempDir {
 public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "cone-test-XXXXXX");
+    // In the system's temporary folder, or below `base` (a tmpfs such as
+    // /dev/shm, for benchmarks that should not measure a disk).
+    explicit TempDir(const std::filesystem::path& base = std::filesystem::temp_directory_path()) {
+        std::string pattern = (base / "cone-test-XXXXXX").string();
         if (mkdtemp(pattern.data()) != nullptr)
             folder = pattern;
     }
