@@ -15,3 +15,9 @@ struct FrameRateUpdate {
 // `seconds` since the last reset and `frameCount` frames since then, the
 // current one included. The rate is written with one decimal and " FPS".
 FrameRateUpdate updateFrameRate(double seconds, int frameCount);
+
+// One frame of the overlay's counting: counts it in `frameCount`, and once
+// `seconds` since the last reset reach a second, puts the new rate into
+// `text` and starts the count anew. True when the caller's timer must be
+// restarted too.
+bool countFrame(double seconds, int& frameCount, std::string& text);

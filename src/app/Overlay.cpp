@@ -6,7 +6,6 @@
 #include <iomanip>
 #include <sstream>
 #include <string>
-#include <utility>
 
 #include "app/AppState.h"
 #include "app/FrameRate.h"
@@ -68,11 +67,7 @@ void drawFrameRate() {
     static std::string fpsText = "0.0 FPS";
     static int fpsFrameCount = 0;
 
-    ++fpsFrameCount;
-    FrameRateUpdate update = updateFrameRate(fpsTimer.elapsed(), fpsFrameCount);
-    if (update.reset) {
-        fpsText = std::move(update.text);
-        fpsFrameCount = 0;
+    if (countFrame(fpsTimer.elapsed(), fpsFrameCount, fpsText)) {
         fpsTimer.start();
     }
 

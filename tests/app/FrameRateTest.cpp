@@ -38,4 +38,26 @@ TEST(FrameRate, UpdatesOnceASecondHasPassed) {
     }
 }
 
+// The count restarts with each update, so every rate covers only the frames
+// of its own interval, the updating frame included.
+TEST(FrameRate, EachUpdateStartsTheCountAnew) {
+    int frameCount = 0;
+    std::string text = "0.0 FPS";
+    EXPECT_TRUE(countFrame(600.0, frameCount, text));
+    EXPECT_EQ("0.0 FPS", text);
+    EXPECT_EQ(0, frameCount);
+
+    for (int frame = 1; frame < 30; ++frame) {
+        EXPECT_FALSE(countFrame(frame / 30.0, frameCount, text));
+    }
+    EXPECT_EQ(29, frameCount);
+    EXPECT_EQ("0.0 FPS", text) << "the text stays until a second has passed";
+    EXPECT_TRUE(countFrame(1.0, frameCount, text));
+    EXPECT_EQ("30.0 FPS", text);
+    EXPECT_EQ(0, frameCount);
+
+    EXPECT_TRUE(countFrame(2.0, frameCount, text));
+    EXPECT_EQ("0.5 FPS", text);
+}
+
 } // namespace
