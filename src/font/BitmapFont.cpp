@@ -1,7 +1,7 @@
 // The parts of BitmapFont that need no OpenGL: reading the descriptor,
-// measuring text, the drawing state and the destructor. Reading never fails: unknown tags and
-// keys are skipped, text that is no number reads as 0, and numbers out of
-// range are clamped to 16 bits.
+// measuring text, the drawing state and the destructor. Reading never
+// fails: unknown tags and keys are skipped, text that is no number reads as
+// 0, and numbers out of range are clamped to 16 bits.
 #include "font/BitmapFont.h"
 
 #include <algorithm>

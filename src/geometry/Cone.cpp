@@ -408,13 +408,9 @@ inline std::array<float, 3> Cone::faceNormal(const GridPoint& p1, const GridPoin
 
 // Sizes every array for a mesh of `vertexCount` vertices, `sideVertexCount`
 // of them on the side: the side part is written through pointers, the base
-// appended within the reserved room.
+// appended within the room prepare() reserved, so nothing here allocates.
 void Cone::sizeArrays(std::size_t sideVertexCount, std::size_t vertexCount) {
     const std::size_t quadCount = static_cast<std::size_t>(sectorCount) * stackCount;
-    vertices.reserve(3 * vertexCount);
-    normals.reserve(3 * vertexCount);
-    texCoords.reserve(2 * vertexCount);
-    indices.reserve(6 * quadCount + 3 * static_cast<std::size_t>(sectorCount));
     vertices.resize(3 * sideVertexCount);
     normals.resize(3 * sideVertexCount);
     texCoords.resize(2 * sideVertexCount);

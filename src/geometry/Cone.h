@@ -242,8 +242,8 @@ private:
     void appendTexCoord(float s, float t);
     void appendTriangle(unsigned int a, unsigned int b, unsigned int c);
 
-    // Reserves every array for the whole mesh and sizes the side part,
-    // which is then written through pointers; the base is appended.
+    // Sizes the side part, which is then written through pointers; the base
+    // is appended into the room prepare() reserved for the whole mesh.
     void sizeArrays(std::size_t sideVertexCount, std::size_t vertexCount);
     VertexCursor cursorAt(std::size_t vertex);
     // The side, which holds nearly every vertex, is written in one pass

@@ -3,6 +3,7 @@
 // same on every platform.
 #include "io/AtomicFile.h"
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -176,7 +177,8 @@ bool AtomicFile::openPath(const char* path) {
 
     // The process id keeps concurrent writers of one target apart; the
     // counter steps past leftovers of a process that died with that id.
-    static unsigned counter = 0;
+    // Atomic: threads of one process may open files at the same time.
+    static std::atomic<unsigned> counter{0};
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string name = target.path + '.' + std::to_string(processId()) + '-' +
                            std::to_string(counter++) + ".tmp";

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstddef>
 
-// Room writeFloat may need; its longest text is "-1.17549435e-38" (15).
+// Room writeFloat may need; its longest texts take 15, e.g. "-1.00211145e-36".
 constexpr std::size_t MAX_FLOAT_TEXT = 24;
 
 // The shortest text that reads back to exactly `value` (std::to_chars: fixed
