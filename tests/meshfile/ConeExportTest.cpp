@@ -54,10 +54,10 @@ struct FormatCase {
 };
 
 const FormatCase FORMATS[] = {
-    {"ObjLines", MeshFormat::Obj, false, true},      {"Obj", MeshFormat::Obj, false, false},
-    {"PlyBinaryLines", MeshFormat::Ply, true, true}, {"PlyAscii", MeshFormat::Ply, false, false},
-    {"PlyAsciiLines", MeshFormat::Ply, false, true}, {"StlBinary", MeshFormat::Stl, true, false},
-    {"StlAscii", MeshFormat::Stl, false, false},
+    {"ObjLines", MeshFormat::Obj, false, true},  {"Obj", MeshFormat::Obj, false, false},
+    {"PlyBinary", MeshFormat::Ply, true, false}, {"PlyBinaryLines", MeshFormat::Ply, true, true},
+    {"PlyAscii", MeshFormat::Ply, false, false}, {"PlyAsciiLines", MeshFormat::Ply, false, true},
+    {"StlBinary", MeshFormat::Stl, true, false}, {"StlAscii", MeshFormat::Stl, false, false},
 };
 
 struct SizeCase {
