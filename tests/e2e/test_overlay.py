@@ -114,6 +114,7 @@ class Overlay(unittest.TestCase):
     def test_text_is_drawn_filled_in_line_and_point_modes(self):
         with Demo() as demo:
             demo.wait_for_window()
+            filled = demo.screenshot()
             demo.key("d")
             lines = demo.screenshot()
             demo.key("d")
@@ -126,6 +127,8 @@ class Overlay(unittest.TestCase):
             with self.subTest(name):
                 self.assertStartTextDrawn(image)
                 self.read_frame_rate(image)
+                # The mode did change: the cones light fewer pixels than filled.
+                self.assertLess(lit_between_text(image), lit_between_text(filled))
 
     def test_text_stays_over_cones_near_the_eye(self):
         # Right drags down from distance 4 by 14, 3 and 2 units at 0.2 each.
