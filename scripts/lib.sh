@@ -29,8 +29,10 @@ ensure_packages() {
 # Packages that building and running the program needs.
 RUNTIME_PACKAGES=(g++ cmake make libglfw3-dev libx11-dev python3-glad libgl1-mesa-dri xvfb xdotool imagemagick)
 # Packages that the tests and benchmarks need on top (Open3D and assimp as
-# readers of the exported meshes and, in C++, the exporter benchmark's rival).
-TEST_PACKAGES=(libgtest-dev libbenchmark-dev libstb-dev libglm-dev python3-open3d assimp-utils libopen3d-dev)
+# readers of the exported meshes and, in C++, the exporter benchmark's rival;
+# clang with its runtime libraries, where libFuzzer lives, for the fuzzers).
+TEST_PACKAGES=(libgtest-dev libbenchmark-dev libstb-dev libglm-dev python3-open3d assimp-utils libopen3d-dev
+    clang libclang-rt-14-dev)
 
 # configure_and_build <preset> [cmake cache options...] [-- targets...]
 # Configures only when the build tree has no cache yet or options are given,

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: unit, GL (real Mesa driver) and
 # end-to-end (the real program under a private X server, driven by xdotool).
-# Then the unit tests again under AddressSanitizer + UndefinedBehaviorSanitizer,
-# and a short fuzzing run of the BMP and font readers when clang is present.
+# Then the unit and end-to-end tests again under AddressSanitizer +
+# UndefinedBehaviorSanitizer, and a short fuzzing run of the BMP and font
+# readers (built with clang).
 # Exits non-zero on any failure.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
@@ -35,21 +36,17 @@ start_xvfb
 (cd "$ROOT_DIR" && ctest --preset asan-e2e) || failures+=("sanitizer end-to-end tests")
 stop_xvfb
 
-if command -v clang++ >/dev/null 2>&1; then
-    step "Fuzzing the BMP reader and the font reader, 15 s each"
-    FUZZ_DIR="$ROOT_DIR/build/fuzz"
-    if cmake -S "$ROOT_DIR" -B "$FUZZ_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-        -DCONE_BUILD_FUZZERS=ON -DCONE_BUILD_BENCHMARKS=OFF >/dev/null &&
-        cmake --build "$FUZZ_DIR" -j "$JOBS" --target bmp_fuzzer font_fuzzer; then
-        for fuzzer in bmp_fuzzer font_fuzzer; do
-            "$ROOT_DIR/tests/run_fuzzer.sh" "$FUZZ_DIR/bin/$fuzzer" 15 || failures+=("$fuzzer")
-        done
-    else
-        failures+=("fuzzer build")
-    fi
+step "Fuzzing the BMP reader and the font reader, 15 s each"
+FUZZ_DIR="$ROOT_DIR/build/fuzz"
+if cmake -S "$ROOT_DIR" -B "$FUZZ_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DCONE_BUILD_FUZZERS=ON -DCONE_BUILD_BENCHMARKS=OFF >/dev/null &&
+    cmake --build "$FUZZ_DIR" -j "$JOBS" --target bmp_fuzzer font_fuzzer; then
+    for fuzzer in bmp_fuzzer font_fuzzer; do
+        "$ROOT_DIR/tests/run_fuzzer.sh" "$FUZZ_DIR/bin/$fuzzer" 15 || failures+=("$fuzzer")
+    done
 else
-    step "clang++ not found: fuzzing skipped"
+    failures+=("fuzzer build")
 fi
 
 echo

@@ -21,6 +21,11 @@ def info_lines(stacks, vertices, indices):
             "Index Count: %d" % indices]
 
 
+def lit_between_text(image):
+    """Lit pixels between the info lines and the hint: the cones alone."""
+    return image.count_lit(0, 130, image.width, image.height - 20)
+
+
 class Overlay(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -84,9 +89,7 @@ class Overlay(unittest.TestCase):
 
         top = image.height - self.font.base
         self.assertEqual(top, 485)
-        for number, text in enumerate(info_lines(18, 740, 3996)):
-            self.assertTextDrawn(image, 1, top - number * self.font.line_height, text, WHITE)
-        self.assertTextDrawn(image, 1, 1, HINT, WHITE)
+        self.assertStartTextDrawn(image)
         rate = self.read_frame_rate(image)
         self.assertRegex(rate, re.compile(r"^\d+\.\d FPS$"))
         self.assertGreater(float(rate.split()[0]), 1.0)
@@ -96,17 +99,22 @@ class Overlay(unittest.TestCase):
         for number, text in enumerate(info_lines(1, 111, 324)):
             self.assertTextDrawn(one_stack, 1, top - number * self.font.line_height, text, WHITE)
 
+    def start_text(self, image):
+        """(y, text) of the six start-up info lines and the hint, all at x = 1."""
+        top = image.height - self.font.base
+        return [(top - number * self.font.line_height, text)
+                for number, text in enumerate(info_lines(18, 740, 3996))] + [(1, HINT)]
+
     def assertStartTextDrawn(self, image, check=None):
         """The six start-up info lines and the hint, each by `check`."""
         check = check or self.assertTextDrawn
-        top = image.height - self.font.base
-        for number, text in enumerate(info_lines(18, 740, 3996)):
-            check(image, 1, top - number * self.font.line_height, text, WHITE)
-        check(image, 1, 1, HINT, WHITE)
+        for y, text in self.start_text(image):
+            check(image, 1, y, text, WHITE)
 
     def test_text_is_drawn_filled_in_line_and_point_modes(self):
         with Demo() as demo:
             demo.wait_for_window()
+            filled = demo.screenshot()
             demo.key("d")
             lines = demo.screenshot()
             demo.key("d")
@@ -119,6 +127,8 @@ class Overlay(unittest.TestCase):
             with self.subTest(name):
                 self.assertStartTextDrawn(image)
                 self.read_frame_rate(image)
+                # The mode did change: the cones light fewer pixels than filled.
+                self.assertLess(lit_between_text(image), lit_between_text(filled))
 
     def test_text_stays_over_cones_near_the_eye(self):
         # Right drags down from distance 4 by 14, 3 and 2 units at 0.2 each.
@@ -145,11 +155,8 @@ class Overlay(unittest.TestCase):
     def lit_behind_text(self, image):
         """Pixels of the info lines' and the hint's bands that something
         else than ink lights."""
-        top = image.height - self.font.base
-        places = [(top - number * self.font.line_height, text)
-                  for number, text in enumerate(info_lines(18, 740, 3996))] + [(1, HINT)]
         count = 0
-        for y, text in places:
+        for y, text in self.start_text(image):
             ink = self.font.ink(1, y, text, image.height)
             x0, y0, x1, y1 = self.font.line_band(1, y, text, image.height)
             count += sum(1 for row in range(y0, y1) for column in range(x0, x1)
@@ -192,7 +199,7 @@ class Overlay(unittest.TestCase):
         self.assertTrue(any(line for line in lines[program_log + 1:-1]), lines)
         self.assertEqual(lines[-1], "Terminate program")
         # No cone is drawn; the overlay is all there is.
-        self.assertEqual(image.count_lit(0, 130, image.width, image.height - 20), 0)
+        self.assertEqual(lit_between_text(image), 0)
         self.assertStartTextDrawn(image)
 
 

@@ -66,8 +66,8 @@ const Change CHANGES[] = {
 TEST(ConeOutOfMemory, EveryFailedAllocationLeavesTheConeAsItWas) {
     for (const Change& change : CHANGES) {
         for (const bool smooth : {true, false}) {
-            // A cone regenerated before holds spare arrays, so its setters
-            // allocate less and fail at other points.
+            // A new cone, and one whose storage a regeneration has already
+            // refilled in place.
             for (const bool regenerated : {false, true}) {
                 SCOPED_TRACE(std::string(change.name) + (smooth ? ", smooth" : ", flat") +
                              (regenerated ? ", regenerated before" : ", new"));
@@ -84,6 +84,8 @@ TEST(ConeOutOfMemory, EveryFailedAllocationLeavesTheConeAsItWas) {
                 const ConeState after = ConeState::of(expected);
 
                 bool succeeded = false;
+                // Allocations the change makes, each made to fail once.
+                long failurePoints = 0;
                 for (long allowed = 0; !succeeded && allowed < 100; ++allowed) {
                     SCOPED_TRACE("allocation " + std::to_string(allowed) + " fails");
                     Cone cone = makeCone();
@@ -99,6 +101,7 @@ TEST(ConeOutOfMemory, EveryFailedAllocationLeavesTheConeAsItWas) {
                     testsupport::failAllocations(false);
                     ASSERT_FALSE(threw);
                     if (failed) {
+                        ++failurePoints;
                         // Unchanged - or changed completely, when only the
                         // allocation that would have given memory back failed.
                         const ConeState state = ConeState::of(cone);
@@ -109,6 +112,9 @@ TEST(ConeOutOfMemory, EveryFailedAllocationLeavesTheConeAsItWas) {
                     }
                 }
                 EXPECT_TRUE(succeeded);
+                // Every change allocates; none failing would mean the
+                // failures were never made and the loop showed nothing.
+                EXPECT_GT(failurePoints, 0);
             }
         }
     }
@@ -122,6 +128,7 @@ TEST(ConeOutOfMemory, AConstructorWithoutMemoryGivesTheStartCone) {
     for (const long failing : {1L, -1L}) {
         SCOPED_TRACE(failing == 1 ? "one allocation fails" : "all later allocations fail");
         bool built = false;
+        bool sawFailure = false;
         for (long allowed = 0; !built && allowed < 100; ++allowed) {
             SCOPED_TRACE("from allocation " + std::to_string(allowed));
             bool threw = false;
@@ -130,6 +137,7 @@ TEST(ConeOutOfMemory, AConstructorWithoutMemoryGivesTheStartCone) {
                 const Cone cone(1.0f, 2.0f, 36, 18, true, 2);
                 const bool failed = testsupport::anAllocationFailed();
                 testsupport::failAllocations(false);
+                sawFailure = sawFailure || failed;
                 if (!failed) {
                     EXPECT_EQ(36, cone.getSectorCount());
                     built = true;
@@ -147,6 +155,7 @@ TEST(ConeOutOfMemory, AConstructorWithoutMemoryGivesTheStartCone) {
             ASSERT_FALSE(threw);
         }
         EXPECT_TRUE(built);
+        EXPECT_TRUE(sawFailure) << "no allocation was made to fail";
     }
 }
 

@@ -54,10 +54,10 @@ struct FormatCase {
 };
 
 const FormatCase FORMATS[] = {
-    {"ObjLines", MeshFormat::Obj, false, true},      {"Obj", MeshFormat::Obj, false, false},
-    {"PlyBinaryLines", MeshFormat::Ply, true, true}, {"PlyAscii", MeshFormat::Ply, false, false},
-    {"PlyAsciiLines", MeshFormat::Ply, false, true}, {"StlBinary", MeshFormat::Stl, true, false},
-    {"StlAscii", MeshFormat::Stl, false, false},
+    {"ObjLines", MeshFormat::Obj, false, true},  {"Obj", MeshFormat::Obj, false, false},
+    {"PlyBinary", MeshFormat::Ply, true, false}, {"PlyBinaryLines", MeshFormat::Ply, true, true},
+    {"PlyAscii", MeshFormat::Ply, false, false}, {"PlyAsciiLines", MeshFormat::Ply, false, true},
+    {"StlBinary", MeshFormat::Stl, true, false}, {"StlAscii", MeshFormat::Stl, false, false},
 };
 
 struct SizeCase {
@@ -315,27 +315,29 @@ TEST(FacetNormal, AgreesWithTheFlatConesFaceNormals) {
 
 // --- Failures ---------------------------------------------------------------
 
-TEST(ExportFailure, MissingDirectoryNamesThePathAndTheReason) {
+// A target in a missing folder, and a folder as the target: the message
+// names the path and the reason, and nothing is left in the folder.
+TEST(ExportFailure, UnwritableTargetsNameThePathAndTheReason) {
     const Cone cone(1.0f, 2.0f, 8, 2, true, 2);
     TempDir dir;
     ASSERT_TRUE(dir.ok());
-    const std::string path = dir.path("missing/cone.ply");
-    std::string error;
-    EXPECT_FALSE(exportCone(cone, path.c_str(), ExportOptions{}, error));
-    EXPECT_NE(error.find(path), std::string::npos) << error;
-    EXPECT_NE(error.find(std::strerror(ENOENT)), std::string::npos) << error;
-    EXPECT_TRUE(std::filesystem::is_empty(dir.root()));
-}
-
-TEST(ExportFailure, DirectoryAsTargetIsLeftAlone) {
-    const Cone cone(1.0f, 2.0f, 8, 2, true, 2);
-    TempDir dir;
-    ASSERT_TRUE(dir.ok());
-    std::string error;
-    EXPECT_FALSE(exportCone(cone, dir.root().c_str(), {MeshFormat::Obj, false, false}, error));
-    EXPECT_NE(error.find(dir.root()), std::string::npos) << error;
-    EXPECT_NE(error.find(std::strerror(EISDIR)), std::string::npos) << error;
-    EXPECT_TRUE(std::filesystem::is_empty(dir.root()));
+    const struct {
+        const char* name;
+        std::string path;
+        ExportOptions options;
+        int reason;
+    } cases[] = {
+        {"missing folder", dir.path("missing/cone.ply"), ExportOptions{}, ENOENT},
+        {"folder as target", dir.root(), {MeshFormat::Obj, false, false}, EISDIR},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        EXPECT_FALSE(exportCone(cone, c.path.c_str(), c.options, error));
+        EXPECT_NE(error.find(c.path), std::string::npos) << error;
+        EXPECT_NE(error.find(std::strerror(c.reason)), std::string::npos) << error;
+        EXPECT_TRUE(std::filesystem::is_empty(dir.root()));
+    }
 }
 
 TEST(ExportFailure, LinesInStlAreRefusedAndNothingIsWritten) {

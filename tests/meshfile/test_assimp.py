@@ -24,9 +24,10 @@ def expected_faces(sectors, stacks, extra, name):
     return triangles
 
 
-@unittest.skipIf(ASSIMP is None, "assimp is not installed")
 class AssimpFaceCount(meshtool.ConeMeshCase):
     def test_every_format_has_the_cones_faces(self):
+        # Installed by scripts/test.sh: without it the test fails, never skips.
+        self.assertIsNotNone(ASSIMP, "assimp (assimp-utils) is not on PATH")
         for smooth, axis, sectors, stacks in meshtool.cases():
             # The large cone is there to cross the writer's buffer
             # boundaries, which one axis does as well as three.

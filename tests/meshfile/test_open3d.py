@@ -4,20 +4,17 @@ the same triangle corners."""
 
 import unittest
 
-import meshtool
+# Installed by scripts/test.sh: a missing module fails the run, never skips it.
+import numpy as np
+import open3d as o3d
 
-try:
-    import numpy as np
-    import open3d as o3d
-except ImportError:  # pragma: no cover - reported as a skip
-    o3d = None
+import meshtool
 
 
 def float_bits(array):
     return np.ascontiguousarray(array, dtype=np.float32).view(np.uint32)
 
 
-@unittest.skipIf(o3d is None, "Open3D's Python module is not installed")
 class Open3DRoundTrip(meshtool.ConeMeshCase):
     def assertSameFloats(self, actual, expected, what):
         # Compared as float bits, so that a -0 written as 0 shows too.

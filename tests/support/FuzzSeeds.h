@@ -4,7 +4,8 @@
 // Call it from LLVMFuzzerInitialize.
 #pragma once
 
-#include <cstdio>
+#include "support/TempFiles.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -27,14 +28,9 @@ inline void writeSeedsIfAsked(const std::vector<FuzzSeed>& seeds,
     if (folder == nullptr)
         return;
     namespace fs = std::filesystem;
-    bool ok = true;
     for (const FuzzSeed& seed : seeds) {
-        const std::string path = std::string(folder) + "/" + seed.name;
-        std::FILE* file = std::fopen(path.c_str(), "wb");
-        ok = file != nullptr &&
-             std::fwrite(seed.bytes.data(), 1, seed.bytes.size(), file) == seed.bytes.size();
-        ok = file != nullptr && std::fclose(file) == 0 && ok;
-        if (!ok)
+        if (!writeFile(std::string(folder) + "/" + seed.name,
+                       Bytes(seed.bytes.begin(), seed.bytes.end())))
             std::exit(1);
     }
     if (!copyFrom.empty()) {

@@ -33,7 +33,11 @@ public:
 
     bool ok() const { return !folder.empty(); }
     const std::string& root() const { return folder; }
-    std::string path(const std::string& name) const { return folder + "/" + name; }
+    // Without a folder the names lead into one that does not exist, so that a
+    // test that did not check ok() fails instead of writing below "/".
+    std::string path(const std::string& name) const {
+        return (ok() ? folder : std::string("/nonexistent-cone-test-folder")) + "/" + name;
+    }
 
 private:
     std::string folder;
