@@ -234,12 +234,11 @@ bool AtomicFile::commit() {
     if (ownsFd_ && fd_ >= 0) {
         // A full disk or a quota may only show at the close (NFS, delayed
         // allocation), so its result decides as much as any write's.
-        const int closed = closeFile(fd_);
-        fd_ = -1;
-        if (closed != 0)
+        if (closeFile(fd_) != 0)
             fail(errno);
     }
     fd_ = -1;
+    ownsFd_ = false;
     if (error_ == 0 && !temporary_.empty() && replaceFile(temporary_.c_str(), target_.c_str()) != 0)
         fail(errno);
     if (error_ != 0) {
