@@ -1,6 +1,8 @@
 # What `cmake --install <build> --prefix P` puts under P:
 #   bin/cone-demo, bin/cone-mesh
 #   share/cone-demo/grid512.bmp        the demo reads it from its working folder
+#   share/doc/cone-demo/               LICENSE, and OFL.txt for the font that
+#                                      cone-demo carries inside
 #   lib/libcone_<module>.a             the modules without OpenGL
 #   include/cone/<module>/*.h          included as "geometry/Cone.h" with
 #                                      include/cone as the include folder, so a
@@ -39,6 +41,8 @@ foreach(program cone-demo cone-mesh)
 endforeach()
 install(FILES ${PROJECT_SOURCE_DIR}/data/grid512.bmp
         DESTINATION ${CMAKE_INSTALL_DATADIR}/cone-demo)
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/src/font/OFL.txt
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/cone-demo)
 
 install(EXPORT coneTargets NAMESPACE cone:: FILE cone-targets.cmake
         DESTINATION ${CONE_PACKAGE_DESTINATION})

@@ -64,8 +64,9 @@ class InstalledPackage(unittest.TestCase):
                 found.add(os.path.relpath(os.path.join(root, name), self.prefix))
         return found
 
-    def test_the_prefix_holds_the_programs_the_texture_and_the_plain_libraries_only(self):
+    def test_the_prefix_holds_the_programs_their_files_and_the_plain_libraries_only(self):
         expected = {"bin/cone-demo", "bin/cone-mesh", "share/cone-demo/grid512.bmp",
+                    "share/doc/cone-demo/LICENSE", "share/doc/cone-demo/OFL.txt",
                     "lib/pkgconfig/cone.pc", "lib/cmake/cone/cone-config.cmake",
                     "lib/cmake/cone/cone-config-version.cmake", "lib/cmake/cone/cone-targets.cmake"}
         for module in MODULES:
