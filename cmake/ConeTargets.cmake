@@ -7,12 +7,14 @@ target_compile_options(cone_warnings INTERFACE -Wall -Wextra -Wpedantic
 
 # cone_module(<name> SOURCES ... [DEPS ...]) -> library cone_<name>, alias cone::<name>.
 # Headers are included by module path from src/, e.g. "geometry/Cone.h".
+# Both paths are the build tree's alone, so that an installed module carries
+# neither the source folder nor the warning flags (cmake/ConeInstall.cmake).
 function(cone_module name)
     cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
     add_library(cone_${name} STATIC ${ARG_SOURCES})
     add_library(cone::${name} ALIAS cone_${name})
-    target_include_directories(cone_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-    target_link_libraries(cone_${name} PUBLIC ${ARG_DEPS} PRIVATE cone_warnings)
+    target_include_directories(cone_${name} PUBLIC $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/src>)
+    target_link_libraries(cone_${name} PUBLIC ${ARG_DEPS} PRIVATE $<BUILD_INTERFACE:cone_warnings>)
 endfunction()
 
 # cone_test(<name> LABEL <unit|gl|e2e> SOURCES ... [DEPS ...])
