@@ -42,7 +42,8 @@ declare -A STAGE_RESULT=()
 STAGES=()
 
 # stage [--after STAGE]... NAME COMMAND [ARGS...]
-# Runs COMMAND with its output in build/logs/<name>.log and prints one line:
+# Runs COMMAND with its output in build/logs/<name>.log (STAGE_LOG names it
+# for the command) and prints one line:
 # the result and the time taken. When a stage named by --after did not pass,
 # the stage is skipped. The result is kept for --after and the summary.
 stage() {
@@ -70,7 +71,7 @@ stage() {
     start=$(milliseconds)
     # In the background rather than in a subshell tested with ||, so that
     # set -e still holds inside the stage's own functions.
-    ("$@") >"$log" 2>&1 </dev/null &
+    (STAGE_LOG=$log "$@") >"$log" 2>&1 </dev/null &
     wait $! || status=$?
     local took
     took=$(format_duration $(($(milliseconds) - start)))
@@ -149,16 +150,29 @@ run_benchmarks() {
     return "$status"
 }
 
+# cmake --build with the given options. Parallel jobs bury a compiler's
+# error under the lines of the jobs beside it, so on failure the errors are
+# repeated at the end of the log, where a failed stage's tail shows them.
+build_tree() {
+    cmake --build "$@" -j "$JOBS" && return 0
+    local errors
+    errors=$(grep -E -A3 ': (fatal )?error:|undefined reference|^CMake Error' "$STAGE_LOG" |
+        head -n $((TAIL_LINES - 5)) || true)
+    echo "=== The errors above, repeated"
+    printf '%s\n' "$errors"
+    return 1
+}
+
 build_sanitizer_tree() {
     cmake --preset asan -DCONE_WARNINGS_AS_ERRORS=ON
-    cmake --build --preset asan -j "$JOBS"
+    build_tree --preset asan
 }
 
 build_fuzzers() {
     cmake -S "$ROOT_DIR" -B "$FUZZ_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
         -DCONE_BUILD_FUZZERS=ON -DCONE_BUILD_BENCHMARKS=OFF
-    cmake --build "$FUZZ_DIR" -j "$JOBS" --target bmp_fuzzer font_fuzzer
+    build_tree "$FUZZ_DIR" --target bmp_fuzzer font_fuzzer
 }
 
 # 15 s each; tests/run_fuzzer.sh runs either for longer. A crashing input
@@ -180,7 +194,7 @@ start_xvfb
 # The release tree is the one scripts/run.sh builds: its preset turns
 # warnings as errors off again, so a warning never stops the demo from running.
 stage "configure" cmake --preset release -DCONE_WARNINGS_AS_ERRORS=ON
-stage --after configure "build" cmake --build --preset release -j "$JOBS"
+stage --after configure "build" build_tree --preset release
 stage --after build "unit tests" run_ctest_without_display --preset release -L '^unit$'
 stage --after build "GL tests" run_ctest --preset release -L '^gl$'
 # Everything else, so that a test with a new label still runs somewhere.
