@@ -7,18 +7,25 @@ target_compile_options(cone_warnings INTERFACE -Wall -Wextra -Wpedantic
 
 # cone_module(<name> SOURCES ... [DEPS ...]) -> library cone_<name>, alias cone::<name>.
 # Headers are included by module path from src/, e.g. "geometry/Cone.h".
+# Both paths are the build tree's alone, so that an installed module carries
+# neither the source folder nor the warning flags (cmake/ConeInstall.cmake).
 function(cone_module name)
     cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
     add_library(cone_${name} STATIC ${ARG_SOURCES})
     add_library(cone::${name} ALIAS cone_${name})
-    target_include_directories(cone_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-    target_link_libraries(cone_${name} PUBLIC ${ARG_DEPS} PRIVATE cone_warnings)
+    target_include_directories(cone_${name} PUBLIC $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/src>)
+    target_link_libraries(cone_${name} PUBLIC ${ARG_DEPS} PRIVATE $<BUILD_INTERFACE:cone_warnings>)
 endfunction()
 
-# cone_test(<name> LABEL <unit|gl|e2e> SOURCES ... [DEPS ...])
+# A test that cannot run here (a GL test without an X display) exits with
+# this status, which CTest reports as skipped.
+set(CONE_TEST_SKIP_RETURN_CODE 77)
+
+# cone_test(<name> LABEL <unit|gl|e2e> [slow] SOURCES ... [DEPS ...])
 # One CTest entry per binary: GL binaries share one context for all their cases.
+# Binaries labelled slow too are left out of the quick loop, ctest -LE slow.
 function(cone_test name)
-    cmake_parse_arguments(ARG "" "LABEL" "SOURCES;DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "LABEL;SOURCES;DEPS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} cone_warnings)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
@@ -26,9 +33,10 @@ function(cone_test name)
         CONE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
         CONE_TESTDATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
     add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES LABELS ${ARG_LABEL})
-    if(ARG_LABEL STREQUAL "gl" OR ARG_LABEL STREQUAL "e2e")
-        set_tests_properties(${name} PROPERTIES TIMEOUT 300)
+    set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABEL}")
+    if("gl" IN_LIST ARG_LABEL OR "e2e" IN_LIST ARG_LABEL)
+        set_tests_properties(${name} PROPERTIES TIMEOUT 300
+                             SKIP_RETURN_CODE ${CONE_TEST_SKIP_RETURN_CODE})
     endif()
 endfunction()
 

@@ -30,9 +30,11 @@ ensure_packages() {
 RUNTIME_PACKAGES=(g++ cmake make libglfw3-dev libx11-dev python3-glad libgl1-mesa-dri xvfb xdotool imagemagick)
 # Packages that the tests and benchmarks need on top (Open3D and assimp as
 # readers of the exported meshes and, in C++, the exporter benchmark's rival;
-# clang with its runtime libraries, where libFuzzer lives, for the fuzzers).
+# clang with its runtime libraries, where libFuzzer lives, for the fuzzers;
+# glslang, a second compiler of the shaders; pkg-config for the consumer of
+# the installed package).
 TEST_PACKAGES=(libgtest-dev libbenchmark-dev libstb-dev libglm-dev python3-open3d assimp-utils libopen3d-dev
-    clang libclang-rt-14-dev)
+    clang libclang-rt-14-dev glslang-tools pkgconf)
 
 # configure_and_build <preset> [cmake cache options...] [-- targets...]
 # Configures only when the build tree has no cache yet or options are given,

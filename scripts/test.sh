@@ -1,57 +1,212 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: unit, GL (real Mesa driver) and
-# end-to-end (the real program under a private X server, driven by xdotool).
-# Then the unit and end-to-end tests again under AddressSanitizer +
-# UndefinedBehaviorSanitizer, and a short fuzzing run of the BMP and font
+# Builds everything and runs every test, stage by stage: the release build
+# with warnings as errors; the unit tests (without a display), the GL tests
+# (real Mesa driver) and the end-to-end tests (the real programs, the demo
+# driven by xdotool) under one private Xvfb; one short pass of each
+# benchmark; the unit and end-to-end tests again under AddressSanitizer +
+# UndefinedBehaviorSanitizer; a short fuzzing run of the BMP and font
 # readers (built with clang).
-# Exits non-zero on any failure.
+#
+# Each stage prints one line, its result and its time; what it says goes to
+# build/logs/<stage>.log, whose last lines are printed only when it fails.
+# A failed stage stops only the stages that need it (stage --after). The run
+# ends with a summary and exits non-zero if any stage failed.
+#
+# A stage is one call: stage [--after STAGE]... NAME COMMAND [ARGS...]
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
+cd "$ROOT_DIR"
 
-ensure_packages "${RUNTIME_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+LOG_DIR="$ROOT_DIR/build/logs"
+FUZZ_DIR="$ROOT_DIR/build/fuzz"
+# Lines of a failed stage's log shown on the terminal.
+TAIL_LINES=40
 
-failures=()
-step() { echo; echo "=== $* ==="; }
+rm -rf "$LOG_DIR"
+mkdir -p "$LOG_DIR"
 
-step "Release build (warnings are errors)"
-configure_and_build release -DCONE_WARNINGS_AS_ERRORS=ON
+milliseconds() { echo $(($(date +%s%N) / 1000000)); }
+RUN_START=$(milliseconds)
+
+# "12.3 s", or "3 min 12 s" from a minute on.
+format_duration() {
+    local ms=$1
+    if [ "$ms" -ge 60000 ]; then
+        echo "$((ms / 60000)) min $((ms % 60000 / 1000)) s"
+    else
+        echo "$((ms / 1000)).$((ms % 1000 / 100)) s"
+    fi
+}
+
+declare -A STAGE_RESULT=()
+STAGES=()
+
+# stage [--after STAGE]... NAME COMMAND [ARGS...]
+# Runs COMMAND with its output in build/logs/<name>.log (STAGE_LOG names it
+# for the command) and prints one line:
+# the result and the time taken. When a stage named by --after did not pass,
+# the stage is skipped. The result is kept for --after and the summary.
+stage() {
+    local after=() needed
+    while [ "$1" = "--after" ]; do
+        after+=("$2")
+        shift 2
+    done
+    local name=$1
+    shift
+    local slug
+    slug=$(echo "$name" | tr '[:upper:]' '[:lower:]' | tr -cs 'a-z0-9' '-')
+    local log="$LOG_DIR/${slug%-}.log"
+    STAGES+=("$name")
+    printf '%-28s ' "$name"
+    for needed in "${after[@]}"; do
+        if [ "${STAGE_RESULT[$needed]:-}" != passed ]; then
+            STAGE_RESULT[$name]=skipped
+            echo "skipped ($needed did not pass)"
+            return 0
+        fi
+    done
+
+    local start status=0
+    start=$(milliseconds)
+    # In the background rather than in a subshell tested with ||, so that
+    # set -e still holds inside the stage's own functions.
+    (STAGE_LOG=$log "$@") >"$log" 2>&1 </dev/null &
+    wait $! || status=$?
+    local took
+    took=$(format_duration $(($(milliseconds) - start)))
+    if [ "$status" -eq 0 ]; then
+        STAGE_RESULT[$name]=passed
+        printf '%-8s %10s\n' ok "$took"
+        return 0
+    fi
+    STAGE_RESULT[$name]=failed
+    printf '%-8s %10s   see %s\n' FAILED "$took" "${log#"$ROOT_DIR"/}"
+    echo "    --- last $TAIL_LINES lines of ${log#"$ROOT_DIR"/} ---"
+    tail -n "$TAIL_LINES" "$log" | sed 's/^/    /'
+    echo "    ---"
+}
+
+# Prints the summary and exits: 0 when every stage passed.
+finish() {
+    local name failed=() skipped=() total
+    for name in "${STAGES[@]}"; do
+        case "${STAGE_RESULT[$name]}" in
+            failed) failed+=("$name") ;;
+            skipped) skipped+=("$name") ;;
+        esac
+    done
+    total=$(format_duration $(($(milliseconds) - RUN_START)))
+    echo
+    echo "${#STAGES[@]} stages in $total: $((${#STAGES[@]} - ${#failed[@]} - ${#skipped[@]})) passed," \
+        "${#failed[@]} failed, ${#skipped[@]} skipped. Logs: ${LOG_DIR#"$ROOT_DIR"/}/"
+    if [ ${#failed[@]} -gt 0 ] || [ ${#skipped[@]} -gt 0 ]; then
+        local list
+        list=$(printf ', %s' "${failed[@]}")
+        echo "FAILED: ${list#, }"
+        if [ ${#skipped[@]} -gt 0 ]; then
+            list=$(printf ', %s' "${skipped[@]}")
+            echo "Not run: ${list#, }"
+        fi
+        exit 1
+    fi
+    echo "All tests passed."
+    exit 0
+}
+
+# ctest with the given options. This script provides the X server that the
+# GL and end-to-end tests need, so a test that reports itself skipped is a
+# failure here, as is a filter that selects no test.
+run_ctest() {
+    local output status=0
+    output=$(ctest --no-tests=error -j "$JOBS" "$@" 2>&1) || status=$?
+    printf '%s\n' "$output"
+    if grep -q '\*\*\*Skipped' <<<"$output"; then
+        echo "Skipped tests count as failures in this run (their reasons:" \
+            "build*/Testing/Temporary/LastTest.log):"
+        grep '\*\*\*Skipped' <<<"$output"
+        return 1
+    fi
+    return "$status"
+}
+
+# The unit tests need no display and are run without one, to keep it so.
+run_ctest_without_display() {
+    (
+        unset DISPLAY
+        run_ctest "$@"
+    )
+}
+
+run_benchmarks() {
+    local bench status=0
+    for bench in cone_bench bmp_bench mesh_bench; do
+        echo "=== $bench"
+        "$ROOT_DIR/build/bin/$bench" --benchmark_min_time=0.01 || {
+            echo "$bench failed"
+            status=1
+        }
+    done
+    return "$status"
+}
+
+# cmake --build with the given options. Parallel jobs bury a compiler's
+# error under the lines of the jobs beside it, so on failure the errors are
+# repeated at the end of the log, where a failed stage's tail shows them.
+build_tree() {
+    cmake --build "$@" -j "$JOBS" && return 0
+    local errors
+    errors=$(grep -E -A3 ': (fatal )?error:|undefined reference|^CMake Error' "$STAGE_LOG" |
+        head -n $((TAIL_LINES - 5)) || true)
+    echo "=== The errors above, repeated"
+    printf '%s\n' "$errors"
+    return 1
+}
+
+build_sanitizer_tree() {
+    cmake --preset asan -DCONE_WARNINGS_AS_ERRORS=ON
+    build_tree --preset asan
+}
+
+build_fuzzers() {
+    cmake -S "$ROOT_DIR" -B "$FUZZ_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+        -DCONE_BUILD_FUZZERS=ON -DCONE_BUILD_BENCHMARKS=OFF
+    build_tree "$FUZZ_DIR" --target bmp_fuzzer font_fuzzer
+}
+
+# 15 s each; tests/run_fuzzer.sh runs either for longer. A crashing input
+# lands in build/fuzz/fuzz-out/<fuzzer>/.
+run_fuzzers() {
+    local fuzzer status=0
+    for fuzzer in bmp_fuzzer font_fuzzer; do
+        "$ROOT_DIR/tests/run_fuzzer.sh" "$FUZZ_DIR/bin/$fuzzer" 15 || status=1
+    done
+    return "$status"
+}
+
+stage "packages" ensure_packages "${RUNTIME_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+[ "${STAGE_RESULT[packages]}" = passed ] || finish
 
 trap stop_xvfb EXIT
 start_xvfb
-step "Tests on display $DISPLAY"
-(cd "$ROOT_DIR" && ctest --preset release -j "$JOBS") || failures+=("release tests")
-stop_xvfb
 
-step "Benchmarks (one short pass each, to show they run)"
-for bench in cone_bench bmp_bench mesh_bench; do
-    "$ROOT_DIR/build/bin/$bench" --benchmark_min_time=0.01 >/dev/null || failures+=("$bench")
-done
+# The release tree is the one scripts/run.sh builds: its preset turns
+# warnings as errors off again, so a warning never stops the demo from running.
+stage "configure" cmake --preset release -DCONE_WARNINGS_AS_ERRORS=ON
+stage --after configure "build" build_tree --preset release
+stage --after build "unit tests" run_ctest_without_display --preset release -L '^unit$'
+stage --after build "GL tests" run_ctest --preset release -L '^gl$'
+# Everything else, so that a test with a new label still runs somewhere.
+stage --after build "end-to-end tests" run_ctest --preset release -LE '^(unit|gl)$'
+stage --after build "benchmarks smoke" run_benchmarks
 
-step "Sanitizer build"
-configure_and_build asan -DCONE_WARNINGS_AS_ERRORS=ON
-step "Unit tests under AddressSanitizer + UndefinedBehaviorSanitizer"
-(cd "$ROOT_DIR" && ctest --preset asan-unit -j "$JOBS") || failures+=("sanitizer unit tests")
-step "The program itself under the sanitizers (end-to-end tests)"
-start_xvfb
-(cd "$ROOT_DIR" && ctest --preset asan-e2e) || failures+=("sanitizer end-to-end tests")
-stop_xvfb
+stage "sanitizer build" build_sanitizer_tree
+stage --after "sanitizer build" "sanitizer unit tests" \
+    run_ctest_without_display --preset asan-unit
+stage --after "sanitizer build" "sanitizer end-to-end tests" run_ctest --preset asan-e2e
 
-step "Fuzzing the BMP reader and the font reader, 15 s each"
-FUZZ_DIR="$ROOT_DIR/build/fuzz"
-if cmake -S "$ROOT_DIR" -B "$FUZZ_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DCONE_BUILD_FUZZERS=ON -DCONE_BUILD_BENCHMARKS=OFF >/dev/null &&
-    cmake --build "$FUZZ_DIR" -j "$JOBS" --target bmp_fuzzer font_fuzzer; then
-    for fuzzer in bmp_fuzzer font_fuzzer; do
-        "$ROOT_DIR/tests/run_fuzzer.sh" "$FUZZ_DIR/bin/$fuzzer" 15 || failures+=("$fuzzer")
-    done
-else
-    failures+=("fuzzer build")
-fi
+stage "fuzzer build" build_fuzzers
+stage --after "fuzzer build" "fuzzing" run_fuzzers
 
-echo
-if [ ${#failures[@]} -gt 0 ]; then
-    echo "FAILED: ${failures[*]}"
-    exit 1
-fi
-echo "All tests passed."
+finish

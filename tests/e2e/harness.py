@@ -6,6 +6,7 @@ Only the standard library is used; run with Debian's /usr/bin/python3.
 """
 
 import ctypes
+import glob
 import os
 import shutil
 import subprocess
@@ -16,7 +17,17 @@ import unittest
 
 PROGRAM = os.environ.get("CONE_DEMO", "")
 DATA_DIR = os.environ.get("CONE_DATA_DIR", "")
-IMPORT = "/usr/bin/import"  # another ImageMagick may come first on PATH
+# Another ImageMagick may come first on PATH.
+IMPORT = "/usr/bin/import"
+CONVERT = "/usr/bin/convert"
+# Where a failed test's screenshots go: the build tree's Testing folder
+# under CTest, a temporary folder when a suite is run by hand.
+SCREENSHOT_DIR = os.environ.get("CONE_SCREENSHOT_DIR") or os.path.join(
+    tempfile.gettempdir(), "cone-e2e-screenshots")
+
+# The screenshots handed to the running test to judge, oldest first;
+# ScreenshotResult empties it when a test starts.
+_judged = []
 
 WIDTH, HEIGHT = 1500, 500
 
@@ -193,6 +204,7 @@ class Demo:
             time.sleep(0.05)
             current = self.grab()
             if current.scene() == previous.scene() or time.monotonic() > deadline:
+                _judged.append(current)
                 return current
             previous = current
 
@@ -202,11 +214,14 @@ class Demo:
         equal grabs in a row may still show an old frame. Returns whether it
         came."""
         deadline = time.monotonic() + timeout
-        while self.grab().scene() != expected:
+        while True:
+            image = self.grab()
+            if image.scene() == expected:
+                return True
             if time.monotonic() > deadline:
+                _judged.append(image)
                 return False
             time.sleep(0.1)
-        return True
 
     def grab(self):
         geometry = xdotool("getwindowgeometry", "--shell", self.window)
@@ -275,3 +290,56 @@ def temporary_directory(test):
     path = tempfile.mkdtemp(prefix="cone-e2e-")
     test.addCleanup(shutil.rmtree, path, True)
     return path
+
+
+def _write_png(image, path):
+    subprocess.run([CONVERT, "-size", "%dx%d" % (image.width, image.height), "-depth", "8",
+                    "rgb:-", "png:" + path], input=image.data, check=True, timeout=30)
+
+
+class ScreenshotResult(unittest.TextTestResult):
+    """Saves the screenshots a failed test judged as PNG files under
+    SCREENSHOT_DIR and names them in its failure message, so that a failure
+    seen only in a log can still be looked at."""
+
+    def startTest(self, test):
+        del _judged[:]
+        self._saved = []
+        super().startTest(test)
+
+    def addFailure(self, test, err):
+        super().addFailure(test, err)
+        self._name_screenshots(test, self.failures)
+
+    def addError(self, test, err):
+        super().addError(test, err)
+        self._name_screenshots(test, self.errors)
+
+    def addSubTest(self, test, subtest, err):
+        super().addSubTest(test, subtest, err)
+        if err is not None:
+            failed = issubclass(err[0], test.failureException)
+            self._name_screenshots(test, self.failures if failed else self.errors)
+
+    def _name_screenshots(self, test, reports):
+        try:
+            paths = self._save(test)
+        except (OSError, subprocess.SubprocessError) as error:
+            paths = ["(not saved: %s)" % error]
+        if paths:
+            failed, text = reports[-1]
+            reports[-1] = (failed, text + "\nScreenshots judged, oldest first:\n" +
+                           "".join("  %s\n" % path for path in paths))
+
+    def _save(self, test):
+        """Saves what was judged since the last save; returns every path."""
+        if not self._saved:
+            os.makedirs(SCREENSHOT_DIR, exist_ok=True)
+            # A test that fails again replaces its pictures from the last run.
+            for old in glob.glob(os.path.join(SCREENSHOT_DIR, glob.escape(test.id()) + "-*.png")):
+                os.remove(old)
+        for image in _judged[len(self._saved):]:
+            path = os.path.join(SCREENSHOT_DIR, "%s-%d.png" % (test.id(), len(self._saved) + 1))
+            _write_png(image, path)
+            self._saved.append(path)
+        return list(self._saved)

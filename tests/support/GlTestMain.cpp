@@ -40,9 +40,16 @@ GLenum takeError() {
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
 
+    // Without a display there is nothing to test against: one line and the
+    // status CTest reports as skipped, rather than every case failing. A
+    // display that is named but does not work still fails below.
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) {
+        std::printf("skipped: the GL tests need an X display and DISPLAY is not set\n");
+        return CONE_TEST_SKIP_RETURN_CODE;
+    }
     if (!glfwInit()) {
-        std::fprintf(stderr, "GL tests need an X display (DISPLAY=%s)\n",
-                     std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "");
+        std::fprintf(stderr, "GL tests could not open the X display %s\n", display);
         return 1;
     }
     glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);

@@ -4,6 +4,8 @@
 // Regenerate the committed file from the repository root with
 //   cmake --build <build dir> --target make-grid512
 //   <build dir>/bin/make-grid512 data/grid512.bmp
+// Exit status: 0 written, 1 the file could not be written, 2 a usage error
+// (one line naming the bad argument, then the usage; nothing written).
 //
 // The picture: 8 x 8 light cells in a soft checker of two tones, parted by
 // dark lines 4 pixels wide. Lines sit on the cell borders and the outer
@@ -16,9 +18,24 @@
 #include "image/Bmp.h"
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 namespace {
+
+const char* const USAGE = "Usage: make-grid512 [FILE]\n"
+                          "Try 'make-grid512 --help' for more information.\n";
+
+const char* const HELP =
+    "Usage: make-grid512 [FILE]\n"
+    "Draws the grid texture of cone-demo's right-hand cone and writes it as a\n"
+    "512 x 512 24-bit BMP file: FILE, or grid512.bmp in the current folder.\n"
+    "\n"
+    "  -h, --help   show this help and exit\n"
+    "\"--\" ends the options, so that FILE may start with '-'.\n"
+    "\n"
+    "Exit status: 0 written, 1 the file could not be written, 2 a usage error\n"
+    "(nothing written).\n";
 
 constexpr int SIZE = 512;
 constexpr int CELL = 64;
@@ -52,7 +69,32 @@ Colour colourAt(int x, int y) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const char* fileName = argc > 1 ? argv[1] : "grid512.bmp";
+    // Every argument is looked at before anything is written: a mistyped
+    // option must not become the name of a new file.
+    const char* fileName = nullptr;
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        std::string usageError;
+        if (!optionsEnded && arg == "--") {
+            optionsEnded = true;
+        } else if (!optionsEnded && (arg == "-h" || arg == "--help")) {
+            std::fputs(HELP, stdout);
+            return std::fflush(stdout) == 0 ? 0 : 1;
+        } else if (!optionsEnded && !arg.empty() && arg[0] == '-') {
+            usageError = "unknown option '" + arg + "'";
+        } else if (fileName != nullptr) {
+            usageError = "more than one FILE: '" + std::string(fileName) + "' and '" + arg + "'";
+        } else {
+            fileName = argv[i];
+        }
+        if (!usageError.empty()) {
+            std::fprintf(stderr, "make-grid512: %s\n%s", usageError.c_str(), USAGE);
+            return 2;
+        }
+    }
+    if (fileName == nullptr)
+        fileName = "grid512.bmp";
 
     // A positive height stores the bottom row first, the usual BMP order.
     std::vector<unsigned char> rgb(static_cast<std::size_t>(SIZE) * SIZE * 3);
@@ -69,7 +111,7 @@ int main(int argc, char** argv) {
 
     Bmp bmp;
     if (!bmp.write(fileName, SIZE, SIZE, 3, rgb.data())) {
-        std::printf("%s: %s\n", fileName, bmp.errorMessage().c_str());
+        std::fprintf(stderr, "make-grid512: %s: %s\n", fileName, bmp.errorMessage().c_str());
         return 1;
     }
     std::printf("Wrote %s (%d x %d, 24 bits)\n", fileName, SIZE, SIZE);

@@ -1,0 +1,67 @@
+# What `cmake --install <build> --prefix P` puts under P:
+#   bin/cone-demo, bin/cone-mesh
+#   share/cone-demo/grid512.bmp        the demo reads it from its working folder
+#   share/doc/cone-demo/               LICENSE, and OFL.txt for the font that
+#                                      cone-demo carries inside
+#   lib/libcone_<module>.a             the modules without OpenGL
+#   include/cone/<module>/*.h          included as "geometry/Cone.h" with
+#                                      include/cone as the include folder, so a
+#                                      shared prefix gets no bare math/ or io/
+#   lib/cmake/cone/                    find_package(cone CONFIG): cone::<module>
+#   lib/pkgconfig/cone.pc              pkg-config --cflags --libs cone
+# Every path in the package files is relative to the file itself, so the tree
+# works wherever it is installed or moved. Tests, benchmarks, tools and the
+# modules that call OpenGL stay in the build tree.
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+# Dependents before their dependencies: the order a static link needs.
+# io is not asked for by name but image and meshfile write through it.
+set(CONE_INSTALLED_MODULES meshfile image geometry io math)
+set(CONE_INCLUDE_DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/cone)
+set(CONE_PACKAGE_DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/cone)
+
+foreach(module ${CONE_INSTALLED_MODULES})
+    file(GLOB headers CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${module}/*.h)
+    target_sources(cone_${module} PUBLIC FILE_SET HEADERS BASE_DIRS ${PROJECT_SOURCE_DIR}/src
+                   FILES ${headers})
+    # The headers need C++17 wherever they are included, not only here.
+    target_compile_features(cone_${module} PUBLIC cxx_std_17)
+    set_target_properties(cone_${module} PROPERTIES EXPORT_NAME ${module})
+    install(TARGETS cone_${module} EXPORT coneTargets
+            ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+            FILE_SET HEADERS DESTINATION ${CONE_INCLUDE_DESTINATION})
+endforeach()
+
+# The programs; a build for a platform without them installs the libraries alone.
+foreach(program cone-demo cone-mesh)
+    if(TARGET ${program})
+        install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    endif()
+endforeach()
+install(FILES ${PROJECT_SOURCE_DIR}/data/grid512.bmp
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/cone-demo)
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/src/font/OFL.txt
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/cone-demo)
+
+install(EXPORT coneTargets NAMESPACE cone:: FILE cone-targets.cmake
+        DESTINATION ${CONE_PACKAGE_DESTINATION})
+configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/cone-config.cmake.in
+                              ${CMAKE_BINARY_DIR}/package/cone-config.cmake
+                              INSTALL_DESTINATION ${CONE_PACKAGE_DESTINATION})
+write_basic_package_version_file(${CMAKE_BINARY_DIR}/package/cone-config-version.cmake
+                                 VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
+install(FILES ${CMAKE_BINARY_DIR}/package/cone-config.cmake
+              ${CMAKE_BINARY_DIR}/package/cone-config-version.cmake
+        DESTINATION ${CONE_PACKAGE_DESTINATION})
+
+# pkg-config finds the prefix from the .pc file's own folder (${pcfiledir}).
+set(CONE_PC_LIBS "")
+foreach(module ${CONE_INSTALLED_MODULES})
+    string(APPEND CONE_PC_LIBS " -lcone_${module}")
+endforeach()
+set(pcDir ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+file(RELATIVE_PATH CONE_PC_PREFIX /${pcDir} /)
+string(REGEX REPLACE "/$" "" CONE_PC_PREFIX "${CONE_PC_PREFIX}")
+configure_file(${CMAKE_CURRENT_LIST_DIR}/cone.pc.in ${CMAKE_BINARY_DIR}/package/cone.pc @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/package/cone.pc DESTINATION ${pcDir})

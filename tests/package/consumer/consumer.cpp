@@ -1,0 +1,65 @@
+// A program outside the project, built against an installed cone package
+// (through find_package and through pkg-config) and run in an empty folder.
+// Each step calls code of its own library, not only inline code of a header,
+// so a library or header missing from the package fails the build or the run.
+//   consumer FOLDER   writes FOLDER/cone.obj and FOLDER/tiny.bmp
+#include "geometry/Cone.h"
+#include "image/Bmp.h"
+#include "math/Matrices.h"
+#include "meshfile/ConeExport.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+int failures = 0;
+
+void check(bool passed, const std::string& what) {
+    if (!passed) {
+        std::fprintf(stderr, "consumer: %s\n", what.c_str());
+        ++failures;
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fputs("Usage: consumer FOLDER\n", stderr);
+        return 2;
+    }
+    const std::string folder = argv[1];
+
+    Mat4 matrix;
+    matrix.translate(1.0f, 2.0f, 3.0f).invert();
+    check(matrix[12] == -1.0f && matrix[13] == -2.0f && matrix[14] == -3.0f,
+          "the inverse of a translation is not the opposite translation");
+
+    const Cone cone(1.0f, 2.0f, 36, 18, true, 2);
+    check(cone.getVertexCount() == 740 && cone.getTriangleCount() == 1332,
+          "the default cone has the wrong counts");
+
+    const std::string mesh = folder + "/cone.obj";
+    ExportOptions options;
+    options.format = MeshFormat::Obj;
+    std::string error;
+    check(exportCone(cone, mesh.c_str(), options, error), "exportCone: " + error);
+
+    // Rows in file order, the bottom row first; the reader puts the top row first.
+    const unsigned char bottomUp[] = {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255};
+    const unsigned char topDown[] = {0, 0, 255, 255, 255, 255, 255, 0, 0, 0, 255, 0};
+    const std::string image = folder + "/tiny.bmp";
+    Bmp bmp;
+    check(bmp.write(image.c_str(), 2, 2, 3, bottomUp), "Bmp::write: " + bmp.errorMessage());
+    check(bmp.read(image.c_str()), "Bmp::read: " + bmp.errorMessage());
+    check(bmp.width() == 2 && bmp.height() == 2 && bmp.bitCount() == 24 &&
+              bmp.rgbPixels() != nullptr &&
+              std::memcmp(bmp.rgbPixels(), topDown, sizeof topDown) == 0,
+          "the BMP read back differs from the one written");
+
+    if (failures == 0)
+        std::puts("consumer: matrix, cone, mesh file and BMP file as expected");
+    return failures == 0 ? 0 : 1;
+}
