@@ -29,13 +29,16 @@ if(BUILD_TESTING)
 endif()
 
 # ctest runs every test program through Wine, in a prefix of this build tree
-# (made on first use, about 7 s; scripts/test-windows.sh makes it up front).
+# (made on first use, about 4 s; scripts/test-windows.sh makes it up front).
 # Debian's wine64 package puts the program outside PATH.
 if(WIN32 AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
     find_program(CONE_WINE NAMES wine64 wine PATHS /usr/lib/wine /usr/lib64/wine)
     if(CONE_WINE)
-        set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_COMMAND} -E env WINEPREFIX=${CMAKE_BINARY_DIR}/wine
-            WINEDEBUG=-all ${CONE_WINE})
+        # Without the .NET and HTML engines, which a new prefix would offer
+        # to download.
+        set(CONE_WINE_ENVIRONMENT WINEPREFIX=${CMAKE_BINARY_DIR}/wine WINEDEBUG=-all
+            WINEDLLOVERRIDES=mscoree,mshtml=)
+        set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_COMMAND} -E env ${CONE_WINE_ENVIRONMENT} ${CONE_WINE})
     else()
         message(STATUS "Wine not found (Debian package wine64): the tests build but ctest cannot run them")
     endif()

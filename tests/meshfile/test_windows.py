@@ -52,8 +52,17 @@ class WindowsConeMesh(unittest.TestCase):
         self.dir = folder.name
 
     def run_windows(self, args, cwd):
-        return subprocess.run([self.wine, self.exe] + args, cwd=cwd, env=self.env,
-                              capture_output=True, timeout=60)
+        # Into files, not pipes: a Wine server that the run starts keeps the
+        # run's pipes open for seconds after it ends, and reading a pipe to
+        # its end would wait for the server.
+        with tempfile.TemporaryFile() as stdout, tempfile.TemporaryFile() as stderr:
+            result = subprocess.run([self.wine, self.exe] + args, cwd=cwd, env=self.env,
+                                    stdout=stdout, stderr=stderr, timeout=60)
+            stdout.seek(0)
+            stderr.seek(0)
+            result.stdout = stdout.read()
+            result.stderr = stderr.read()
+        return result
 
     def run_linux(self, args, cwd):
         return subprocess.run([self.linux] + args, cwd=cwd, capture_output=True, timeout=60)
