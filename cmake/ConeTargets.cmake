@@ -2,8 +2,12 @@
 # benchmark folder uses, so that each CMakeLists.txt lists only its files.
 
 add_library(cone_warnings INTERFACE)
-target_compile_options(cone_warnings INTERFACE -Wall -Wextra -Wpedantic
-                       $<$<BOOL:${CONE_WARNINGS_AS_ERRORS}>:-Werror>)
+if(MSVC)
+    target_compile_options(cone_warnings INTERFACE /W4 $<$<BOOL:${CONE_WARNINGS_AS_ERRORS}>:/WX>)
+else()
+    target_compile_options(cone_warnings INTERFACE -Wall -Wextra -Wpedantic
+                           $<$<BOOL:${CONE_WARNINGS_AS_ERRORS}>:-Werror>)
+endif()
 
 # cone_module(<name> SOURCES ... [DEPS ...]) -> library cone_<name>, alias cone::<name>.
 # Headers are included by module path from src/, e.g. "geometry/Cone.h".

@@ -35,6 +35,9 @@ RUNTIME_PACKAGES=(g++ cmake make libglfw3-dev libx11-dev python3-glad libgl1-mes
 # the installed package).
 TEST_PACKAGES=(libgtest-dev libbenchmark-dev libstb-dev libglm-dev python3-open3d assimp-utils libopen3d-dev
     clang libclang-rt-14-dev glslang-tools pkgconf)
+# The Windows cross-build and its test runs (scripts/test-windows.sh): the
+# mingw-w64 compilers, GoogleTest's sources to build for them, and Wine.
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix mingw-w64 googletest wine64)
 
 # configure_and_build <preset> [cmake cache options...] [-- targets...]
 # Configures only when the build tree has no cache yet or options are given,

@@ -3,9 +3,10 @@
 # with warnings as errors; the unit tests (without a display), the GL tests
 # (real Mesa driver) and the end-to-end tests (the real programs, the demo
 # driven by xdotool) under one private Xvfb; one short pass of each
-# benchmark; the unit and end-to-end tests again under AddressSanitizer +
-# UndefinedBehaviorSanitizer; a short fuzzing run of the BMP and font
-# readers (built with clang).
+# benchmark; the Windows cross-build and its tests under Wine
+# (scripts/test-windows.sh); the unit and end-to-end tests again under
+# AddressSanitizer + UndefinedBehaviorSanitizer; a short fuzzing run of the
+# BMP and font readers (built with clang).
 #
 # Each stage prints one line, its result and its time; what it says goes to
 # build/logs/<stage>.log, whose last lines are printed only when it fails.
@@ -185,7 +186,8 @@ run_fuzzers() {
     return "$status"
 }
 
-stage "packages" ensure_packages "${RUNTIME_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+stage "packages" ensure_packages "${RUNTIME_PACKAGES[@]}" "${TEST_PACKAGES[@]}" \
+    "${WINDOWS_PACKAGES[@]}"
 [ "${STAGE_RESULT[packages]}" = passed ] || finish
 
 trap stop_xvfb EXIT
@@ -200,6 +202,9 @@ stage --after build "GL tests" run_ctest --preset release -L '^gl$'
 # Everything else, so that a test with a new label still runs somewhere.
 stage --after build "end-to-end tests" run_ctest --preset release -LE '^(unit|gl)$'
 stage --after build "benchmarks smoke" run_benchmarks
+# The Windows build compares cone-mesh.exe with the Linux cone-mesh just built.
+stage --after build "Windows cross-build" scripts/test-windows.sh build
+stage --after "Windows cross-build" "Windows tests under Wine" scripts/test-windows.sh test
 
 stage "sanitizer build" build_sanitizer_tree
 stage --after "sanitizer build" "sanitizer unit tests" \

@@ -18,6 +18,16 @@
 #include <new>
 #include <string>
 #include <system_error>
+#include <vector>
+
+#ifdef _WIN32
+#include "io/WidePath.h"
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
+#endif
 
 #ifndef CONE_MESH_VERSION
 #define CONE_MESH_VERSION "unknown"
@@ -129,6 +139,10 @@ MeshFormat parseFormat(const std::string& text, bool& known) {
 bool formatFromExtension(const char* path, MeshFormat& format) {
     const char* dot = std::strrchr(path, '.');
     const char* slash = std::strrchr(path, '/');
+#ifdef _WIN32
+    if (const char* backslash = std::strrchr(path, '\\'); backslash > slash)
+        slash = backslash;
+#endif
     if (dot == nullptr || (slash != nullptr && dot < slash))
         return false;
     bool known = false;
@@ -253,9 +267,37 @@ void printReportToStandardError(const Cone& cone) {
     std::cout.rdbuf(previous);
 }
 
+#ifdef _WIN32
+// main's argv is in the ANSI code page, which cannot hold most file names:
+// the arguments are taken from the wide command line, as UTF-8, which is
+// what the exporter's paths are (io/WidePath.h).
+struct Utf8Arguments {
+    std::vector<std::string> texts;
+    std::vector<char*> pointers;
+
+    Utf8Arguments(int& argc, char**& argv) {
+        int count = 0;
+        wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+        if (wide == nullptr)
+            return;
+        for (int i = 0; i < count; ++i)
+            texts.push_back(utf8Text(wide[i]));
+        LocalFree(wide);
+        for (std::string& text : texts)
+            pointers.push_back(text.data());
+        pointers.push_back(nullptr);
+        argc = count;
+        argv = pointers.data();
+    }
+};
+#endif
+
 } // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+    const Utf8Arguments utf8Arguments(argc, argv);
+#endif
     Settings settings;
     try {
         switch (parseArguments(argc, argv, settings)) {

@@ -23,7 +23,11 @@
 #include <new>
 #include <sstream>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include "io/WidePath.h"
+
+#include <sys/stat.h>
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -206,43 +210,84 @@ std::size_t rleStreamLimit(const Layout& layout) {
 
 // The red/blue copies take restrict-qualified pointers and fixed pixel sizes
 // so that the compiler vectorises them. Shuffling 3-byte pixels needs byte
-// shuffles that the x86-64 baseline lacks, so there the copies are also built
-// for SSSE3 and AVX2 and the loader picks the best one the processor runs.
-#if defined(__GNUC__) && defined(__x86_64__) && !defined(__APPLE__)
-#define BMP_VECTOR_CLONES __attribute__((target_clones("avx2", "ssse3", "default")))
+// shuffles that the x86-64 baseline lacks, so there the loops are also built
+// for SSSE3 and AVX2 and the best one the processor runs is picked once, at
+// the first copy. The pick is a plain function pointer rather than GCC's
+// target_clones, which needs the ELF loader's ifunc: Windows has none.
+#if defined(__GNUC__)
+#define BMP_ALWAYS_INLINE inline __attribute__((always_inline))
 #else
-#define BMP_VECTOR_CLONES
+#define BMP_ALWAYS_INLINE inline
 #endif
 
-BMP_VECTOR_CLONES
-void copySwapped3(unsigned char* __restrict dst, const unsigned char* __restrict src,
-                  std::size_t pixelCount) {
+// Inlined into each variant, so that each is vectorised for its own target.
+template <std::size_t PIXEL_BYTES>
+BMP_ALWAYS_INLINE void swapLoop(unsigned char* __restrict dst, const unsigned char* __restrict src,
+                                std::size_t pixelCount) {
     for (std::size_t i = 0; i < pixelCount; ++i) {
-        dst[3 * i] = src[3 * i + 2];
-        dst[3 * i + 1] = src[3 * i + 1];
-        dst[3 * i + 2] = src[3 * i];
+        dst[PIXEL_BYTES * i] = src[PIXEL_BYTES * i + 2];
+        dst[PIXEL_BYTES * i + 1] = src[PIXEL_BYTES * i + 1];
+        dst[PIXEL_BYTES * i + 2] = src[PIXEL_BYTES * i];
+        if constexpr (PIXEL_BYTES == 4)
+            dst[4 * i + 3] = src[4 * i + 3];
     }
 }
 
-BMP_VECTOR_CLONES
-void copySwapped4(unsigned char* __restrict dst, const unsigned char* __restrict src,
-                  std::size_t pixelCount) {
-    for (std::size_t i = 0; i < pixelCount; ++i) {
-        dst[4 * i] = src[4 * i + 2];
-        dst[4 * i + 1] = src[4 * i + 1];
-        dst[4 * i + 2] = src[4 * i];
-        dst[4 * i + 3] = src[4 * i + 3];
-    }
+template <std::size_t PIXEL_BYTES>
+void copySwappedPortable(unsigned char* __restrict dst, const unsigned char* __restrict src,
+                         std::size_t pixelCount) {
+    swapLoop<PIXEL_BYTES>(dst, src, pixelCount);
 }
+
+#if defined(__GNUC__) && defined(__x86_64__)
+template <std::size_t PIXEL_BYTES>
+__attribute__((target("ssse3"))) void copySwappedSsse3(unsigned char* __restrict dst,
+                                                       const unsigned char* __restrict src,
+                                                       std::size_t pixelCount) {
+    swapLoop<PIXEL_BYTES>(dst, src, pixelCount);
+}
+
+template <std::size_t PIXEL_BYTES>
+__attribute__((target("avx2"))) void copySwappedAvx2(unsigned char* __restrict dst,
+                                                     const unsigned char* __restrict src,
+                                                     std::size_t pixelCount) {
+    swapLoop<PIXEL_BYTES>(dst, src, pixelCount);
+}
+
+using SwapCopy = void (*)(unsigned char*, const unsigned char*, std::size_t);
+
+template <std::size_t PIXEL_BYTES>
+SwapCopy pickSwapCopy() {
+    // A static constructor may get here before libgcc's own has read the
+    // processor's features.
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2"))
+        return copySwappedAvx2<PIXEL_BYTES>;
+    if (__builtin_cpu_supports("ssse3"))
+        return copySwappedSsse3<PIXEL_BYTES>;
+    return copySwappedPortable<PIXEL_BYTES>;
+}
+
+template <std::size_t PIXEL_BYTES>
+void copySwapped(unsigned char* dst, const unsigned char* src, std::size_t pixelCount) {
+    static const SwapCopy copy = pickSwapCopy<PIXEL_BYTES>();
+    copy(dst, src, pixelCount);
+}
+#else
+template <std::size_t PIXEL_BYTES>
+void copySwapped(unsigned char* dst, const unsigned char* src, std::size_t pixelCount) {
+    copySwappedPortable<PIXEL_BYTES>(dst, src, pixelCount);
+}
+#endif
 
 void copyPixels(unsigned char* dst, const unsigned char* src, std::size_t bytes,
                 std::size_t pixelBytes, bool swap) {
     if (!swap)
         std::memcpy(dst, src, bytes);
     else if (pixelBytes == 3)
-        copySwapped3(dst, src, bytes / 3);
+        copySwapped<3>(dst, src, bytes / 3);
     else
-        copySwapped4(dst, src, bytes / 4);
+        copySwapped<4>(dst, src, bytes / 4);
 }
 
 // Fills both arrays from `stored`, the rows in file order and stride. When
@@ -276,10 +321,19 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 // /dev/zero never ends, so both are refused at once: the open does not wait
 // (O_NONBLOCK, which has no effect on reading a regular file) and the type is
 // taken from the opened descriptor, so the check and the read concern the
-// same file. Elsewhere plain fopen.
+// same file. On Windows the UTF-8 name is opened through _wfopen, and a
+// device (NUL, CON, which would wait for the keyboard) is refused the same
+// way.
 FilePtr openRegularFile(const char* fileName) {
 #ifdef _WIN32
-    return FilePtr(std::fopen(fileName, "rb"));
+    std::wstring wide;
+    if (!widePath(fileName, wide))
+        return nullptr;
+    FilePtr file(_wfopen(wide.c_str(), L"rb"));
+    struct _stat64 st;
+    if (!file || _fstat64(_fileno(file.get()), &st) != 0 || (st.st_mode & _S_IFREG) == 0)
+        return nullptr;
+    return file;
 #else
     const int fd = ::open(fileName, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
@@ -293,6 +347,24 @@ FilePtr openRegularFile(const char* fileName) {
     if (!file)
         ::close(fd);
     return file;
+#endif
+}
+
+// Offsets in 64 bits: `long`, what fseek and ftell take, has 32 on Windows,
+// and a file may be longer than 2 GiB.
+std::int64_t fileOffset(std::FILE* file) {
+#ifdef _WIN32
+    return _ftelli64(file);
+#else
+    return static_cast<std::int64_t>(ftello(file));
+#endif
+}
+
+bool seekFile(std::FILE* file, std::int64_t offset, int origin) {
+#ifdef _WIN32
+    return _fseeki64(file, offset, origin) == 0;
+#else
+    return fseeko(file, static_cast<off_t>(offset), origin) == 0;
 #endif
 }
 
@@ -395,16 +467,16 @@ bool Bmp::read(const char* fileName) {
 
     unsigned char header[HEADER_BYTES];
     const std::size_t headerRead = std::fread(header, 1, HEADER_BYTES, file.get());
-    if (std::ferror(file.get()) || std::fseek(file.get(), 0, SEEK_END) != 0)
+    if (std::ferror(file.get()) || !seekFile(file.get(), 0, SEEK_END))
         return fail(MSG_READ_FAILED);
-    const long fileSize = std::ftell(file.get());
+    const std::int64_t fileSize = fileOffset(file.get());
     if (fileSize < 0)
         return fail(MSG_READ_FAILED);
 
     Layout layout;
     if (const char* message = checkHeader(header, headerRead, fileSize, layout))
         return fail(message);
-    if (std::fseek(file.get(), static_cast<long>(layout.dataOffset), SEEK_SET) != 0)
+    if (!seekFile(file.get(), static_cast<std::int64_t>(layout.dataOffset), SEEK_SET))
         return fail(MSG_READ_FAILED);
 
     if (layout.compression == COMPRESSION_RLE8) {

@@ -1,7 +1,10 @@
 // The POSIX calls stand behind a few small wrappers so that the protocol
 // itself (open beside, write, close, rename, or remove on failure) reads the
-// same on every platform.
+// same on every platform. On Windows the paths are UTF-8 and go to the
+// wide-character calls (io/WidePath.h); the target is replaced with
+// MoveFileExW, as rename() there refuses an existing target.
 #include "io/AtomicFile.h"
+#include "io/WidePath.h"
 
 #include <atomic>
 #include <cerrno>
@@ -17,6 +20,7 @@
 #include <io.h>
 #include <process.h>
 #include <sys/stat.h>
+#define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 #else
 #include <fcntl.h>
@@ -34,7 +38,10 @@ int processId() {
     return _getpid();
 }
 int createExclusive(const char* path) {
-    return _open(path, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+    std::wstring wide;
+    if (!widePath(path, wide))
+        return -1;
+    return _wopen(wide.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
 }
 long writeSome(int fd, const void* data, std::size_t size) {
     return _write(fd, data, static_cast<unsigned>(size));
@@ -43,12 +50,38 @@ int closeFile(int fd) {
     return _close(fd);
 }
 int removeFile(const char* path) {
-    return _unlink(path);
+    std::wstring wide;
+    return widePath(path, wide) ? _wunlink(wide.c_str()) : -1;
+}
+// The errno values a failed move can stand for; the rest is an I/O error.
+int errnoOf(DWORD error) {
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+        return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+        return EACCES;
+    case ERROR_NOT_SAME_DEVICE:
+        return EXDEV;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        return ENOSPC;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+        return ENOMEM;
+    default:
+        return EIO;
+    }
 }
 int replaceFile(const char* from, const char* to) {
-    if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING))
+    std::wstring wideFrom, wideTo;
+    if (!widePath(from, wideFrom) || !widePath(to, wideTo))
+        return -1;
+    if (MoveFileExW(wideFrom.c_str(), wideTo.c_str(), MOVEFILE_REPLACE_EXISTING))
         return 0;
-    errno = EACCES;
+    errno = errnoOf(GetLastError());
     return -1;
 }
 #else
@@ -91,10 +124,17 @@ struct Target {
 bool inspect(const char* path, Target& target, int& error) {
     target.path = path;
 #ifdef _WIN32
-    struct _stat st;
-    if (_stat(path, &st) != 0) {
+    std::wstring wide;
+    struct _stat64 st;
+    if (!widePath(path, wide) || _wstat64(wide.c_str(), &st) != 0) {
         error = errno;
         return error == ENOENT;
+    }
+    // Windows would refuse to open a folder with EACCES; the reason is the
+    // one POSIX gives.
+    if ((st.st_mode & _S_IFDIR) != 0) {
+        error = EISDIR;
+        return false;
     }
     target.exists = true;
     target.regular = (st.st_mode & _S_IFREG) != 0;
@@ -123,7 +163,8 @@ bool inspect(const char* path, Target& target, int& error) {
 
 int openInPlace(const char* path) {
 #ifdef _WIN32
-    return _open(path, _O_WRONLY | _O_TRUNC | _O_BINARY);
+    std::wstring wide;
+    return widePath(path, wide) ? _wopen(wide.c_str(), _O_WRONLY | _O_TRUNC | _O_BINARY) : -1;
 #else
     return ::open(path, O_WRONLY | O_TRUNC | O_CLOEXEC);
 #endif
@@ -202,6 +243,10 @@ bool AtomicFile::openStandardOutput() {
     error_ = 0;
     // Anything already buffered by stdio must come out before our bytes.
     std::fflush(stdout);
+#ifdef _WIN32
+    // In its default text mode Windows would turn every "\n" into "\r\n".
+    _setmode(STANDARD_OUTPUT, _O_BINARY);
+#endif
     fd_ = STANDARD_OUTPUT;
     ownsFd_ = false;
     return true;

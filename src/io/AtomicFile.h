@@ -18,6 +18,9 @@
 // later writes do nothing and commit() fails. errorNumber() gives the errno
 // value of that failure, for a message with std::strerror. No exception
 // leaves this class: running out of memory fails open() with ENOMEM.
+//
+// Paths are UTF-8 on every platform (on Windows the wide-character calls
+// take them; a path that is not UTF-8 fails with EILSEQ there).
 #pragma once
 
 #include <cstddef>
@@ -34,7 +37,9 @@ public:
     // file or the non-regular target cannot be opened.
     bool open(const char* path);
     // Writes to the process's standard output instead; commit() then closes
-    // nothing and renames nothing, and a failure cannot be taken back.
+    // nothing and renames nothing, and a failure cannot be taken back. On
+    // Windows standard output is put into binary mode, so that no "\n"
+    // becomes "\r\n".
     bool openStandardOutput();
 
     bool write(const void* data, std::size_t size);

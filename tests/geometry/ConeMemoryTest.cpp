@@ -3,16 +3,20 @@
 // leaves it. Failures are made two ways: operator new failing at each
 // allocation a setter makes in turn (support/FailingAllocation.cpp, so that
 // every point of failure is reached, under the sanitizers too), and a real
-// address-space limit in a forked child.
+// address-space limit in a forked child (POSIX only).
 #include "ConeTestSupport.h"
-#include "support/ChildProcess.h"
 #include "support/FailingAllocation.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <functional>
+
+#ifndef _WIN32
+#include "support/ChildProcess.h"
+
 #include <sys/resource.h>
+#endif
 
 #if defined(__SANITIZE_ADDRESS__)
 #define CONE_TEST_UNDER_ASAN 1
@@ -163,8 +167,10 @@ TEST(ConeOutOfMemory, AConstructorWithoutMemoryGivesTheStartCone) {
 // meet them. AddressSanitizer needs the address space for its shadow memory,
 // so this runs only without it.
 TEST(ConeOutOfMemory, LargestCountsUnderAnAddressSpaceLimitChangeNothing) {
-#ifdef CONE_TEST_UNDER_ASAN
+#if defined(CONE_TEST_UNDER_ASAN)
     GTEST_SKIP() << "an address-space limit leaves AddressSanitizer no room";
+#elif defined(_WIN32)
+    GTEST_SKIP() << "needs fork and setrlimit, which Windows does not have";
 #else
     const int status = testsupport::inChild([] {
         Cone cone(1.0f, 2.0f, 36, 18, true, 2);

@@ -15,13 +15,30 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <unistd.h>
+#include <optional>
 
 using namespace bmptest;
 
 namespace {
 
 const std::string CORPUS = std::string(CONE_TESTDATA_DIR) + "/bmpsuite";
+
+// On Linux ImageMagick is one of the packages the tests need; without it
+// they fail rather than compare less.
+#ifdef _WIN32
+constexpr bool IMAGEMAGICK_EXPECTED = false;
+#else
+constexpr bool IMAGEMAGICK_EXPECTED = true;
+#endif
+
+// `compared` and `leftOut` (files that only ImageMagick decodes, where it
+// does not run) together, sorted.
+std::vector<std::string> together(std::vector<std::string> compared,
+                                  const std::vector<std::string>& leftOut) {
+    compared.insert(compared.end(), leftOut.begin(), leftOut.end());
+    std::sort(compared.begin(), compared.end());
+    return compared;
+}
 
 std::vector<std::string> corpusFiles(const std::string& folder = CORPUS) {
     std::vector<std::string> files;
@@ -47,9 +64,10 @@ bool hasStandardMasks(const Bytes& file) {
 
 // stb_image's decode of `file` with `channels` channels per pixel, or, for
 // the files stb_image does not take (a 24-bit file with a palette, RLE8),
-// ImageMagick's. Empty when neither can decode it.
-Bytes independentDecode(const std::string& path, const Bytes& file, int channels,
-                        const TempDir& dir) {
+// ImageMagick's. Empty when neither can decode it; nothing when only
+// ImageMagick could and it does not run here (the Windows build).
+std::optional<Bytes> independentDecode(const std::string& path, const Bytes& file, int channels,
+                                       const TempDir& dir) {
     int width = 0, height = 0, fileChannels = 0;
     if (unsigned char* pixels = stbi_load_from_memory(file.data(), static_cast<int>(file.size()),
                                                       &width, &height, &fileChannels, channels)) {
@@ -57,10 +75,10 @@ Bytes independentDecode(const std::string& path, const Bytes& file, int channels
         stbi_image_free(pixels);
         return decoded;
     }
-    if (access("/usr/bin/convert", X_OK) != 0)
-        return {};
+    if (!imageMagickRuns())
+        return IMAGEMAGICK_EXPECTED ? std::optional<Bytes>(Bytes()) : std::nullopt;
     const std::string out = dir.path("decoded.raw");
-    const std::string command = std::string("/usr/bin/convert '") + path + "' '" +
+    const std::string command = std::string(IMAGEMAGICK_CONVERT) + " '" + path + "' '" +
                                 (channels == 4 ? "rgba:" : "rgb:") + out + "'";
     if (std::system(command.c_str()) != 0)
         return {};
@@ -120,6 +138,7 @@ TEST(BmpCorpus, TrueColourFilesMatchAnIndependentDecoder) {
     TempDir dir;
     std::vector<std::string> compared;
     std::vector<std::string> excluded;
+    std::vector<std::string> leftOut;
     for (const std::string& path : corpusFiles(CORPUS + "/g")) {
         SCOPED_TRACE(path);
         Bmp bmp;
@@ -131,7 +150,12 @@ TEST(BmpCorpus, TrueColourFilesMatchAnIndependentDecoder) {
             continue;
         }
         const int channels = bmp.bitCount() / 8;
-        const Bytes expected = independentDecode(path, file, channels, dir);
+        const std::optional<Bytes> decoded = independentDecode(path, file, channels, dir);
+        if (!decoded) {
+            leftOut.push_back(nameOf(path));
+            continue;
+        }
+        const Bytes& expected = *decoded;
         ASSERT_EQ(static_cast<std::size_t>(bmp.dataSize()), expected.size());
         // Without an alpha mask the fourth byte is not alpha: stb_image makes
         // it opaque, the reader keeps it, so only colour is compared there.
@@ -149,12 +173,16 @@ TEST(BmpCorpus, TrueColourFilesMatchAnIndependentDecoder) {
     EXPECT_EQ((std::vector<std::string>{"rgb32bf.bmp"}), excluded);
     EXPECT_EQ(
         (std::vector<std::string>{"rgb24.bmp", "rgb24pal.bmp", "rgb32.bmp", "rgb32bfdef.bmp"}),
-        compared);
+        together(compared, leftOut));
+    EXPECT_EQ(IMAGEMAGICK_EXPECTED ? std::vector<std::string>{}
+                                   : std::vector<std::string>{"rgb24pal.bmp"},
+              leftOut);
 }
 
 TEST(BmpCorpus, PalettedFilesMatchAfterAPaletteLookup) {
     TempDir dir;
     std::vector<std::string> compared;
+    std::vector<std::string> leftOut;
     for (const std::string& path : corpusFiles(CORPUS + "/g")) {
         SCOPED_TRACE(path);
         Bmp bmp;
@@ -163,7 +191,12 @@ TEST(BmpCorpus, PalettedFilesMatchAfterAPaletteLookup) {
         const Bytes file = readFile(path);
         const Bytes looked = paletteLookup(bmp, file);
         ASSERT_FALSE(looked.empty());
-        EXPECT_EQ(independentDecode(path, file, 3, dir), looked);
+        const std::optional<Bytes> decoded = independentDecode(path, file, 3, dir);
+        if (!decoded) {
+            leftOut.push_back(nameOf(path));
+            continue;
+        }
+        EXPECT_EQ(*decoded, looked);
         compared.push_back(nameOf(path));
     }
     // pal8os2.bmp (a 12-byte OS/2 header) is refused: its fields are not where
@@ -172,5 +205,8 @@ TEST(BmpCorpus, PalettedFilesMatchAfterAPaletteLookup) {
         (std::vector<std::string>{"pal8-0.bmp", "pal8.bmp", "pal8gs.bmp", "pal8nonsquare.bmp",
                                   "pal8rle.bmp", "pal8topdown.bmp", "pal8v4.bmp", "pal8v5.bmp",
                                   "pal8w124.bmp", "pal8w125.bmp", "pal8w126.bmp"}),
-        compared);
+        together(compared, leftOut));
+    EXPECT_EQ(IMAGEMAGICK_EXPECTED ? std::vector<std::string>{}
+                                   : std::vector<std::string>{"pal8rle.bmp"},
+              leftOut);
 }

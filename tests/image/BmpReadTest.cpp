@@ -1,20 +1,16 @@
 // Reading BMP files: every message, every refusal, truncation at every byte,
 // row order, padding, channel order and the object's lifecycle. Each file is
 // read through both doors - Bmp::read from a file and Bmp::decode from memory
-// - and the two must agree byte for byte.
+// - and the two must agree byte for byte. FIFOs, devices that never end and
+// symbolic links are in BmpReadPosixTest.cpp.
 #include "BmpTestSupport.h"
-#include "support/ChildProcess.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <climits>
 #include <filesystem>
-#include <sys/stat.h>
-#include <unistd.h>
 
 using namespace bmptest;
-using testsupport::inChild;
 
 namespace {
 
@@ -195,51 +191,52 @@ TEST(BmpRead, NullNameAndMissingFileAreRefused) {
     EXPECT_EQ("BMP header is truncated.", bmp.errorMessage());
 }
 
-// What is not a regular file is refused at once with the open message: a
-// FIFO without a writer would block the opening, /dev/zero would never end.
-// Each read runs in a child that is killed if it has not answered within a
-// second, so a regression fails the test instead of hanging it.
-TEST(BmpRead, FilesThatAreNotRegularAreRefusedWithoutWaiting) {
+// Neither a folder nor a device is an image; on Windows reading CON would
+// wait for the keyboard.
+TEST(BmpRead, AFolderAndTheNullDeviceAreRefused) {
     TempDir dir;
     ASSERT_TRUE(dir.ok());
-    const std::string fifo = dir.path("grid512.bmp");
-    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
     const std::string folder = dir.path("folder.bmp");
-    ASSERT_EQ(0, mkdir(folder.c_str(), 0700));
-    const struct {
-        const char* name;
-        std::string path;
-    } cases[] = {
-        {"FIFO without a writer", fifo},
-        {"folder", folder},
-        {"endless device", "/dev/zero"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        if (access(c.path.c_str(), R_OK) != 0) {
-            ADD_FAILURE() << c.path << " is missing";
-            continue;
-        }
-        const int status = inChild(
-            [&] {
-                Bmp bmp;
-                if (bmp.read(c.path.c_str()))
-                    return 1;
-                if (bmp.errorMessage() != "Failed to open a BMP file to read.")
-                    return 2;
-                return bmp.pixels() == nullptr && bmp.width() == 0 ? 0 : 3;
-            },
-            std::chrono::seconds(1));
-        EXPECT_EQ(0, status) << "1 read, 2 other message, 3 not empty, "
-                             << testsupport::CHILD_TIMED_OUT << " still reading after 1 s";
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+#ifdef _WIN32
+    const std::string nullDevice = "NUL";
+#else
+    const std::string nullDevice = "/dev/null";
+#endif
+    for (const std::string& path : {folder, nullDevice}) {
+        SCOPED_TRACE(path);
+        Bmp bmp;
+        EXPECT_FALSE(bmp.read(path.c_str()));
+        EXPECT_EQ("Failed to open a BMP file to read.", bmp.errorMessage());
+        expectEmpty(bmp);
     }
-    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+}
 
-    // A symbolic link to a regular file is read through.
-    ASSERT_TRUE(writeFile(dir.path("real.bmp"), picture3x2(true)));
-    ASSERT_EQ(0, symlink("real.bmp", dir.path("link.bmp").c_str()));
+// Names are UTF-8, also on Windows, where the narrow fopen would read them
+// in the ANSI code page.
+TEST(BmpRead, NamesWithSpacesAndNonAsciiLettersAreRead) {
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    const std::string path = dir.path("grille été 円.bmp");
+    ASSERT_TRUE(writeFile(path, picture3x2(true)));
     Bmp bmp;
-    EXPECT_TRUE(bmp.read(dir.path("link.bmp").c_str())) << bmp.errorMessage();
+    EXPECT_TRUE(bmp.read(path.c_str())) << bmp.errorMessage();
+    EXPECT_EQ(picture3x2Rgb(), rgbPixelsOf(bmp));
+}
+
+// A small image followed by more than 2 GiB of anything (a sparse file, so
+// nothing is written to disk): the file's length does not fit in a 32-bit
+// `long`, which is what ftell returns on Windows.
+TEST(BmpRead, AFileLongerThanTwoGibibytesIsRead) {
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    const std::string path = dir.path("long.bmp");
+    ASSERT_TRUE(writeFile(path, picture3x2(true)));
+    std::error_code error;
+    std::filesystem::resize_file(path, (std::uintmax_t(1) << 31) + 4096, error);
+    ASSERT_FALSE(error) << error.message();
+    Bmp bmp;
+    EXPECT_TRUE(bmp.read(path.c_str())) << bmp.errorMessage();
     EXPECT_EQ(picture3x2Rgb(), rgbPixelsOf(bmp));
 }
 

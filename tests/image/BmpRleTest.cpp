@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 using namespace bmptest;
 
 namespace {
@@ -153,9 +151,9 @@ TEST(BmpRle, BottomUpStreamsAreFlippedAfterDecoding) {
 // ImageMagick encodes every row padded to the file's 4-byte row length, so a
 // 13-pixel-wide picture has 16 pixels per encoded row.
 TEST(BmpRle, ReadsImageMagickFilesLikeImageMagick) {
-    const char* convert = "/usr/bin/convert";
-    if (access(convert, X_OK) != 0)
-        GTEST_SKIP() << "ImageMagick is not installed";
+    const char* convert = IMAGEMAGICK_CONVERT;
+    if (!imageMagickRuns())
+        GTEST_SKIP() << "ImageMagick does not run here (not installed, or the Windows build)";
     TempDir dir;
     ASSERT_TRUE(dir.ok());
 

@@ -20,6 +20,10 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 namespace bmptest {
 
 using Bytes = std::vector<unsigned char>;
@@ -65,6 +69,18 @@ inline const std::set<std::string>& readerMessages() {
         "Out of memory.",
     };
     return messages;
+}
+
+// ImageMagick, the independent encoder and second decoder of some tests, is
+// a program of the Linux host: the Windows build's tests, run under Wine, go
+// without it and say which files they could not compare.
+constexpr const char* IMAGEMAGICK_CONVERT = "/usr/bin/convert";
+inline bool imageMagickRuns() {
+#ifdef _WIN32
+    return false;
+#else
+    return access(IMAGEMAGICK_CONVERT, X_OK) == 0;
+#endif
 }
 
 struct Masks {

@@ -1,26 +1,21 @@
 // Replacing files: what a reader of the target sees before, after and instead
-// of a commit, what is left in the folder, and targets that are not regular
-// files. Failures are made real: a file-size limit in a forked child, a
-// missing folder, a FIFO with a reader.
+// of a commit, what is left in the folder, names with spaces and non-ASCII
+// letters, and targets that cannot be opened. Failures are made real: a
+// missing folder, a folder as target, no memory. What needs POSIX is in
+// AtomicFilePosixTest.cpp.
 #include "io/AtomicFile.h"
-#include "support/ChildProcess.h"
 #include "support/FailingAllocation.h"
 #include "support/TempFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <fcntl.h>
 #include <filesystem>
 #include <string>
-#include <sys/stat.h>
-#include <thread>
-#include <unistd.h>
 #include <vector>
 
 using testsupport::Bytes;
 using testsupport::folderEntries;
-using testsupport::inChild;
 using testsupport::readFile;
 using testsupport::TempDir;
 using testsupport::writeFile;
@@ -29,11 +24,6 @@ namespace {
 
 const Bytes OLD = {'o', 'l', 'd', '\n'};
 const Bytes NEW = {'n', 'e', 'w', ' ', 'b', 'y', 't', 'e', 's', '\n'};
-
-unsigned modeOf(const std::string& path) {
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0u;
-}
 
 } // namespace
 
@@ -50,17 +40,12 @@ TEST(AtomicFile, CreatesANewFileFromSeveralWrites) {
     EXPECT_EQ(0, file.errorNumber());
     EXPECT_EQ(NEW, readFile(path));
     EXPECT_EQ(std::vector<std::string>{"out.bin"}, folderEntries(dir.root()));
-
-    const mode_t mask = umask(0);
-    umask(mask);
-    EXPECT_EQ(0666u & ~mask, modeOf(path));
 }
 
 TEST(AtomicFile, TheTargetKeepsItsOldBytesUntilTheCommit) {
     TempDir dir;
     const std::string path = dir.path("target");
     ASSERT_TRUE(writeFile(path, OLD));
-    ASSERT_EQ(0, chmod(path.c_str(), 0640));
 
     AtomicFile file;
     ASSERT_TRUE(file.open(path.c_str()));
@@ -69,8 +54,26 @@ TEST(AtomicFile, TheTargetKeepsItsOldBytesUntilTheCommit) {
     EXPECT_EQ(2u, folderEntries(dir.root()).size()) << "the temporary file lies beside the target";
     ASSERT_TRUE(file.commit());
     EXPECT_EQ(NEW, readFile(path));
-    EXPECT_EQ(0640u, modeOf(path));
     EXPECT_EQ(std::vector<std::string>{"target"}, folderEntries(dir.root()));
+}
+
+// Paths are UTF-8 everywhere; on Windows they must reach the wide-character
+// calls intact, or the file would be made under a name in the ANSI code page.
+TEST(AtomicFile, NamesWithSpacesAndNonAsciiLettersAreCreatedAndReplaced) {
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    const std::string folder = "dossier été";
+    const std::string name = "конус 円.bin";
+    ASSERT_TRUE(std::filesystem::create_directory(std::filesystem::u8path(dir.path(folder))));
+    const std::string path = dir.path(folder) + "/" + name;
+    for (const Bytes& bytes : {OLD, NEW}) {
+        AtomicFile file;
+        ASSERT_TRUE(file.open(path.c_str())) << file.errorNumber();
+        ASSERT_TRUE(file.write(bytes.data(), bytes.size()));
+        ASSERT_TRUE(file.commit()) << file.errorNumber();
+        EXPECT_EQ(bytes, readFile(path));
+        EXPECT_EQ(std::vector<std::string>{name}, folderEntries(dir.path(folder)));
+    }
 }
 
 TEST(AtomicFile, DiscardingOrDroppingLeavesOnlyTheOldTarget) {
@@ -91,91 +94,16 @@ TEST(AtomicFile, DiscardingOrDroppingLeavesOnlyTheOldTarget) {
     }
 }
 
-// The limit makes write() fail with EFBIG after the file was opened; the
-// ignored SIGXFSZ keeps the child alive to report it.
-TEST(AtomicFile, AWriteCutShortKeepsTheTargetAndLeavesNoTemporaryFile) {
-    TempDir dir;
-    const std::string path = dir.path("target");
-    ASSERT_TRUE(writeFile(path, OLD));
-    const int status = inChild([&] {
-        if (!testsupport::limitFileSize(4096))
-            return 10;
-        const Bytes big(10000, 'x');
-        AtomicFile file;
-        if (!file.open(path.c_str()))
-            return 11;
-        if (file.write(big.data(), big.size()))
-            return 12;
-        if (file.errorNumber() != EFBIG)
-            return 13;
-        if (file.write(NEW.data(), 1))
-            return 14; // the failure sticks
-        if (file.commit())
-            return 15;
-        return file.errorNumber() == EFBIG ? 0 : 16;
-    });
-    EXPECT_EQ(0, status) << "10 setrlimit, 11 open, 12 write passed, 13 errno, 14 second "
-                            "write passed, 15 commit passed, 16 errno lost";
-    EXPECT_EQ(OLD, readFile(path));
-    EXPECT_EQ(std::vector<std::string>{"target"}, folderEntries(dir.root()));
-}
-
-TEST(AtomicFile, ASymbolicLinkStaysAndTheFileItNamesIsReplaced) {
-    TempDir dir;
-    const std::string real = dir.path("real");
-    const std::string link = dir.path("link");
-    ASSERT_TRUE(writeFile(real, OLD));
-    ASSERT_EQ(0, symlink("real", link.c_str()));
-    AtomicFile file;
-    ASSERT_TRUE(file.open(link.c_str()));
-    ASSERT_TRUE(file.write(NEW.data(), NEW.size()));
-    ASSERT_TRUE(file.commit());
-    EXPECT_TRUE(std::filesystem::is_symlink(link));
-    EXPECT_EQ(NEW, readFile(real));
-    EXPECT_EQ((std::vector<std::string>{"link", "real"}), folderEntries(dir.root()));
-}
-
-TEST(AtomicFile, AFifoIsWrittenInPlaceAndNeverRemoved) {
-    TempDir dir;
-    const std::string fifo = dir.path("fifo");
-    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
-    Bytes received;
-    std::thread reader([&] { received = readFile(fifo); });
-    {
-        AtomicFile file;
-        const bool opened = file.open(fifo.c_str());
-        EXPECT_TRUE(opened);
-        EXPECT_TRUE(file.write(NEW.data(), NEW.size()));
-        EXPECT_TRUE(file.commit());
-        if (!opened) // unblock the reader
-            close(open(fifo.c_str(), O_WRONLY));
-    }
-    reader.join();
-    EXPECT_EQ(NEW, received);
-    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
-    EXPECT_EQ(std::vector<std::string>{"fifo"}, folderEntries(dir.root()));
-}
-
-TEST(AtomicFile, StandardOutputIsWrittenAndLeftOpen) {
-    TempDir dir;
-    const std::string path = dir.path("stdout");
-    const int status = inChild([&] {
-        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0)
-            return 10;
-        AtomicFile file;
-        if (!file.openStandardOutput() || !file.write(NEW.data(), NEW.size()) || !file.commit())
-            return 11;
-        return fcntl(STDOUT_FILENO, F_GETFD) == -1 ? 12 : 0;
-    });
-    EXPECT_EQ(0, status) << "10 redirect, 11 write, 12 standard output closed";
-    EXPECT_EQ(NEW, readFile(path));
-}
-
 TEST(AtomicFile, TargetsThatCannotBeOpenedCreateNothing) {
     TempDir dir;
-    ASSERT_EQ(0, mkdir(dir.path("folder").c_str(), 0700));
+    ASSERT_TRUE(std::filesystem::create_directory(dir.path("folder")));
     ASSERT_TRUE(writeFile(dir.path("plain"), OLD));
+#ifdef _WIN32
+    // Windows does not tell a file in the way from a missing folder.
+    const int belowAFile = ENOENT;
+#else
+    const int belowAFile = ENOTDIR;
+#endif
     const struct {
         const char* name;
         std::string path;
@@ -183,7 +111,7 @@ TEST(AtomicFile, TargetsThatCannotBeOpenedCreateNothing) {
     } cases[] = {
         {"missing folder", dir.path("missing/out"), ENOENT},
         {"a folder", dir.path("folder"), EISDIR},
-        {"below a plain file", dir.path("plain/out"), ENOTDIR},
+        {"below a plain file", dir.path("plain/out"), belowAFile},
         {"empty path", "", ENOENT},
     };
     for (const auto& c : cases) {
