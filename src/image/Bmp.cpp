@@ -13,6 +13,7 @@
 // All sizes are checked in 64-bit arithmetic against the 32-bit limits of
 // the format before anything is allocated.
 #include "image/Bmp.h"
+#include "image/detail/SwapCopy.h"
 #include "io/AtomicFile.h"
 
 #include <algorithm>
@@ -208,86 +209,14 @@ std::size_t rleStreamLimit(const Layout& layout) {
     return std::min(layout.regionBytes, 4 * (layout.stride + 1) * rows + 16);
 }
 
-// The red/blue copies take restrict-qualified pointers and fixed pixel sizes
-// so that the compiler vectorises them. Shuffling 3-byte pixels needs byte
-// shuffles that the x86-64 baseline lacks, so there the loops are also built
-// for SSSE3 and AVX2 and the best one the processor runs is picked once, at
-// the first copy. The pick is a plain function pointer rather than GCC's
-// target_clones, which needs the ELF loader's ifunc: Windows has none.
-#if defined(__GNUC__)
-#define BMP_ALWAYS_INLINE inline __attribute__((always_inline))
-#else
-#define BMP_ALWAYS_INLINE inline
-#endif
-
-// Inlined into each variant, so that each is vectorised for its own target.
-template <std::size_t PIXEL_BYTES>
-BMP_ALWAYS_INLINE void swapLoop(unsigned char* __restrict dst, const unsigned char* __restrict src,
-                                std::size_t pixelCount) {
-    for (std::size_t i = 0; i < pixelCount; ++i) {
-        dst[PIXEL_BYTES * i] = src[PIXEL_BYTES * i + 2];
-        dst[PIXEL_BYTES * i + 1] = src[PIXEL_BYTES * i + 1];
-        dst[PIXEL_BYTES * i + 2] = src[PIXEL_BYTES * i];
-        if constexpr (PIXEL_BYTES == 4)
-            dst[4 * i + 3] = src[4 * i + 3];
-    }
-}
-
-template <std::size_t PIXEL_BYTES>
-void copySwappedPortable(unsigned char* __restrict dst, const unsigned char* __restrict src,
-                         std::size_t pixelCount) {
-    swapLoop<PIXEL_BYTES>(dst, src, pixelCount);
-}
-
-#if defined(__GNUC__) && defined(__x86_64__)
-template <std::size_t PIXEL_BYTES>
-__attribute__((target("ssse3"))) void copySwappedSsse3(unsigned char* __restrict dst,
-                                                       const unsigned char* __restrict src,
-                                                       std::size_t pixelCount) {
-    swapLoop<PIXEL_BYTES>(dst, src, pixelCount);
-}
-
-template <std::size_t PIXEL_BYTES>
-__attribute__((target("avx2"))) void copySwappedAvx2(unsigned char* __restrict dst,
-                                                     const unsigned char* __restrict src,
-                                                     std::size_t pixelCount) {
-    swapLoop<PIXEL_BYTES>(dst, src, pixelCount);
-}
-
-using SwapCopy = void (*)(unsigned char*, const unsigned char*, std::size_t);
-
-template <std::size_t PIXEL_BYTES>
-SwapCopy pickSwapCopy() {
-    // A static constructor may get here before libgcc's own has read the
-    // processor's features.
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx2"))
-        return copySwappedAvx2<PIXEL_BYTES>;
-    if (__builtin_cpu_supports("ssse3"))
-        return copySwappedSsse3<PIXEL_BYTES>;
-    return copySwappedPortable<PIXEL_BYTES>;
-}
-
-template <std::size_t PIXEL_BYTES>
-void copySwapped(unsigned char* dst, const unsigned char* src, std::size_t pixelCount) {
-    static const SwapCopy copy = pickSwapCopy<PIXEL_BYTES>();
-    copy(dst, src, pixelCount);
-}
-#else
-template <std::size_t PIXEL_BYTES>
-void copySwapped(unsigned char* dst, const unsigned char* src, std::size_t pixelCount) {
-    copySwappedPortable<PIXEL_BYTES>(dst, src, pixelCount);
-}
-#endif
-
 void copyPixels(unsigned char* dst, const unsigned char* src, std::size_t bytes,
                 std::size_t pixelBytes, bool swap) {
     if (!swap)
         std::memcpy(dst, src, bytes);
     else if (pixelBytes == 3)
-        copySwapped<3>(dst, src, bytes / 3);
+        bmpdetail::copySwapped3(dst, src, bytes / 3);
     else
-        copySwapped<4>(dst, src, bytes / 4);
+        bmpdetail::copySwapped4(dst, src, bytes / 4);
 }
 
 // Fills both arrays from `stored`, the rows in file order and stride. When
