@@ -34,8 +34,10 @@ run_tests() {
     export WINEPREFIX=$WINDOWS_DIR/wine WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
     unset DISPLAY
     local boot_log=$WINDOWS_DIR/wineboot.log
-    /usr/lib/wine/wineserver -p </dev/null >"$boot_log" 2>&1
-    if ! "$WINE" wineboot --init </dev/null >>"$boot_log" 2>&1; then
+    # The server starts in the prefix's folder, so that comes first.
+    mkdir -p "$WINEPREFIX"
+    if ! { /usr/lib/wine/wineserver -p && "$WINE" wineboot --init; } </dev/null >"$boot_log" 2>&1; then
+        echo "Wine could not start in $WINEPREFIX:"
         cat "$boot_log"
         /usr/lib/wine/wineserver -k || true
         return 1
