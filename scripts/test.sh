@@ -82,7 +82,7 @@ stage() {
         return 0
     fi
     STAGE_RESULT[$name]=failed
-    printf '%-8s %10s   see %s\n' FAILED "$took" "${log#"$ROOT_DIR"/}"
+    printf '%-8s %10s   exit status %d, see %s\n' FAILED "$took" "$status" "${log#"$ROOT_DIR"/}"
     echo "    --- last $TAIL_LINES lines of ${log#"$ROOT_DIR"/} ---"
     tail -n "$TAIL_LINES" "$log" | sed 's/^/    /'
     echo "    ---"
