@@ -7,11 +7,11 @@
 # alone into the build tree, so that the host's C library headers, which sit
 # beside them in /usr/include, never mix with the target's.
 set(CONE_HOST_HEADERS ${CMAKE_BINARY_DIR}/host-include)
+file(MAKE_DIRECTORY ${CONE_HOST_HEADERS})
 foreach(folder GLFW glm stb)
     if(NOT IS_DIRECTORY /usr/include/${folder})
         message(FATAL_ERROR "/usr/include/${folder} not found: install libglfw3-dev, libglm-dev and libstb-dev")
     endif()
-    file(MAKE_DIRECTORY ${CONE_HOST_HEADERS})
     file(CREATE_LINK /usr/include/${folder} ${CONE_HOST_HEADERS}/${folder} SYMBOLIC)
 endforeach()
 include_directories(SYSTEM ${CONE_HOST_HEADERS})

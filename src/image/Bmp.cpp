@@ -23,14 +23,12 @@
 #include <locale>
 #include <new>
 #include <sstream>
+#include <sys/stat.h>
 
 #ifdef _WIN32
 #include "io/WidePath.h"
-
-#include <sys/stat.h>
 #else
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
