@@ -3,10 +3,12 @@
 #   share/cone-demo/grid512.bmp        the demo reads it from its working folder
 #   share/doc/cone-demo/               LICENSE, and OFL.txt for the font that
 #                                      cone-demo carries inside
-#   lib/libcone_<module>.a             the modules without OpenGL
-#   include/cone/<module>/*.h          included as "geometry/Cone.h" with
-#                                      include/cone as the include folder, so a
-#                                      shared prefix gets no bare math/ or io/
+#   lib/libcone_<module>.a             the modules without OpenGL (.so with
+#                                      BUILD_SHARED_LIBS=ON, soname .so.<major>)
+#   include/cone/<module>/*.h          included as <cone/geometry/Cone.h> with
+#                                      include/ as the include folder, the form
+#                                      the project's own sources use; a
+#                                      module's detail/ headers stay internal
 #   lib/cmake/cone/                    find_package(cone CONFIG): cone::<module>
 #   lib/pkgconfig/cone.pc              pkg-config --cflags --libs cone
 # Every path in the package files is relative to the file itself, so the tree
@@ -18,19 +20,23 @@ include(CMakePackageConfigHelpers)
 # Dependents before their dependencies: the order a static link needs.
 # io is not asked for by name but image and meshfile write through it.
 set(CONE_INSTALLED_MODULES meshfile image geometry io math)
-set(CONE_INCLUDE_DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/cone)
 set(CONE_PACKAGE_DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/cone)
 
 foreach(module ${CONE_INSTALLED_MODULES})
-    file(GLOB headers CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${module}/*.h)
-    target_sources(cone_${module} PUBLIC FILE_SET HEADERS BASE_DIRS ${PROJECT_SOURCE_DIR}/src
-                   FILES ${headers})
-    # The headers need C++17 wherever they are included, not only here.
-    target_compile_features(cone_${module} PUBLIC cxx_std_17)
-    set_target_properties(cone_${module} PROPERTIES EXPORT_NAME ${module})
+    # A module's own headers, not its detail/ folder: those are internal.
+    file(GLOB headers CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/cone/${module}/*.h)
+    install(FILES ${headers} ${CONE_GENERATED_INCLUDE_DIR}/cone/${module}/Export.h
+            DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/cone/${module})
+    target_include_directories(cone_${module} INTERFACE
+                               $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+    set_target_properties(cone_${module} PROPERTIES
+        EXPORT_NAME ${module}
+        VERSION ${PROJECT_VERSION}
+        SOVERSION ${PROJECT_VERSION_MAJOR})
     install(TARGETS cone_${module} EXPORT coneTargets
             ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
-            FILE_SET HEADERS DESTINATION ${CONE_INCLUDE_DESTINATION})
+            LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+            RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endforeach()
 
 # The programs; a build for a platform without them installs the libraries alone.
@@ -41,7 +47,7 @@ foreach(program cone-demo cone-mesh)
 endforeach()
 install(FILES ${PROJECT_SOURCE_DIR}/data/grid512.bmp
         DESTINATION ${CMAKE_INSTALL_DATADIR}/cone-demo)
-install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/src/font/OFL.txt
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/src/cone/font/OFL.txt
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/cone-demo)
 
 install(EXPORT coneTargets NAMESPACE cone:: FILE cone-targets.cmake

@@ -9,16 +9,56 @@ else()
                            $<$<BOOL:${CONE_WARNINGS_AS_ERRORS}>:-Werror>)
 endif()
 
-# cone_module(<name> SOURCES ... [DEPS ...]) -> library cone_<name>, alias cone::<name>.
-# Headers are included by module path from src/, e.g. "geometry/Cone.h".
+# cone_module(<name> [PUBLIC_API] SOURCES ... [DEPS ...]) -> library cone_<name>,
+# alias cone::<name>. Headers are included from the one include root, src/,
+# as <cone/geometry/Cone.h>: the same form the installed package offers.
 # Both paths are the build tree's alone, so that an installed module carries
 # neither the source folder nor the warning flags (cmake/ConeInstall.cmake).
+#
+# PUBLIC_API marks the modules that other people's programs link (the ones
+# the package installs): they follow BUILD_SHARED_LIBS and export only what
+# their headers mark with CONE_<NAME>_EXPORT, from the generated
+# <cone/<name>/Export.h>. The demo's own modules are always static. Every
+# module is position-independent, so that a static one links into somebody's
+# shared library.
 function(cone_module name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
-    add_library(cone_${name} STATIC ${ARG_SOURCES})
+    cmake_parse_arguments(ARG "PUBLIC_API" "" "SOURCES;DEPS" ${ARGN})
+    if(ARG_PUBLIC_API)
+        add_library(cone_${name} ${ARG_SOURCES})
+        cone_export_header(${name})
+    else()
+        add_library(cone_${name} STATIC ${ARG_SOURCES})
+    endif()
     add_library(cone::${name} ALIAS cone_${name})
-    target_include_directories(cone_${name} PUBLIC $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/src>)
+    target_include_directories(cone_${name} PUBLIC $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/src>
+                               $<BUILD_INTERFACE:${CONE_GENERATED_INCLUDE_DIR}>)
     target_link_libraries(cone_${name} PUBLIC ${ARG_DEPS} PRIVATE $<BUILD_INTERFACE:cone_warnings>)
+    # The headers need C++17 wherever they are included, not only here.
+    target_compile_features(cone_${name} PUBLIC cxx_std_17)
+    set_target_properties(cone_${name} PROPERTIES
+        POSITION_INDEPENDENT_CODE ON
+        CXX_VISIBILITY_PRESET hidden
+        VISIBILITY_INLINES_HIDDEN ON)
+endfunction()
+
+# Headers generated at configure time (the modules' Export.h) live under
+# their own include root in the build tree, beside src/.
+set(CONE_GENERATED_INCLUDE_DIR ${CMAKE_BINARY_DIR}/include)
+
+# <cone/<name>/Export.h>: CONE_<NAME>_EXPORT for what the module's shared
+# library exports, empty in a static build. CMake defines cone_<name>_EXPORTS
+# while it compiles the shared library itself.
+function(cone_export_header name)
+    string(TOUPPER ${name} CONE_MODULE_UPPER)
+    set(CONE_MODULE ${name})
+    get_target_property(type cone_${name} TYPE)
+    if(type STREQUAL "SHARED_LIBRARY")
+        set(CONE_MODULE_SHARED 1)
+    else()
+        set(CONE_MODULE_SHARED 0)
+    endif()
+    configure_file(${PROJECT_SOURCE_DIR}/cmake/Export.h.in
+                   ${CONE_GENERATED_INCLUDE_DIR}/cone/${name}/Export.h @ONLY)
 endfunction()
 
 # A test that cannot run here (a GL test without an X display) exits with
@@ -61,7 +101,8 @@ function(cone_fuzzer name)
         list(APPEND sources ${moduleSources})
     endforeach()
     add_executable(${name} ${sources})
-    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${CONE_GENERATED_INCLUDE_DIR}
+                               ${PROJECT_SOURCE_DIR}/tests)
     target_compile_definitions(${name} PRIVATE CONE_TESTDATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
     target_compile_options(${name} PRIVATE ${fuzzFlags} -g)
     target_link_options(${name} PRIVATE ${fuzzFlags})

@@ -6,7 +6,7 @@
 //
 // Counters: "per_vertex" is time per generated vertex; bytes_per_second
 // counts every byte written into the cone's arrays.
-#include "geometry/Cone.h"
+#include <cone/geometry/Cone.h>
 
 #include <benchmark/benchmark.h>
 
@@ -14,6 +14,8 @@
 #include <cstring>
 #include <memory>
 #include <vector>
+
+namespace cone {
 
 namespace {
 
@@ -127,3 +129,5 @@ BENCHMARK(BM_TouchBaseline)
     ->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+} // namespace cone

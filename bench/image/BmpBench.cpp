@@ -8,7 +8,7 @@
 #define STBI_ONLY_BMP
 #include <stb/stb_image.h>
 
-#include "image/Bmp.h"
+#include <cone/image/Bmp.h>
 
 #include <benchmark/benchmark.h>
 
@@ -18,6 +18,8 @@
 #include <map>
 #include <string>
 #include <vector>
+
+namespace cone {
 
 namespace {
 
@@ -134,3 +136,5 @@ void BM_BmpDecodeFromMemory(benchmark::State& state) {
 BENCHMARK(BM_BmpRead)->Arg(512)->Arg(4096)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StbLoad)->Arg(512)->Arg(4096)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BmpDecodeFromMemory)->Arg(512)->Arg(4096)->Unit(benchmark::kMicrosecond);
+
+} // namespace cone

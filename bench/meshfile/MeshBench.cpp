@@ -7,10 +7,10 @@
 //
 // Counters: "per_vertex" and "per_triangle" are time per element of the
 // mesh that was written; bytes_per_second counts the file's bytes.
-#include "geometry/Cone.h"
-#include "io/AtomicFile.h"
-#include "meshfile/ConeExport.h"
 #include "support/TempFiles.h"
+#include <cone/geometry/Cone.h>
+#include <cone/io/AtomicFile.h>
+#include <cone/meshfile/ConeExport.h>
 
 #include <benchmark/benchmark.h>
 
@@ -25,6 +25,8 @@
 #include <open3d/io/TriangleMeshIO.h>
 #include <open3d/utility/Logging.h>
 #endif
+
+namespace cone {
 
 namespace {
 
@@ -155,3 +157,5 @@ BENCHMARK_CAPTURE(BM_Open3D, Obj, "open3d.obj")->Unit(benchmark::kMillisecond)->
 #endif
 
 } // namespace
+
+} // namespace cone

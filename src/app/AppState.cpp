@@ -2,11 +2,11 @@
 
 // One translation unit defines all global objects, so their construction
 // order is the order written here.
-Mat4 modelViewMatrix;
-Mat4 projectionMatrix;
-BitmapFont overlayFont;
-Cone flatCone(1.0f, 2.0f, 36, 18, false, 2);
-Cone smoothCone(1.0f, 2.0f, 36, 18, true, 2);
+cone::Mat4 modelViewMatrix;
+cone::Mat4 projectionMatrix;
+cone::BitmapFont overlayFont;
+cone::Cone flatCone(1.0f, 2.0f, 36, 18, false, 2);
+cone::Cone smoothCone(1.0f, 2.0f, 36, 18, true, 2);
 
 GLFWwindow* mainWindow = nullptr;
 

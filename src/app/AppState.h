@@ -7,16 +7,16 @@
 
 #include <GLFW/glfw3.h>
 
-#include "font/BitmapFont.h"
-#include "geometry/Cone.h"
-#include "math/Matrices.h"
+#include <cone/font/BitmapFont.h>
+#include <cone/geometry/Cone.h>
+#include <cone/math/Matrices.h>
 
 // Global objects, constructed in this order before main() runs.
-extern Mat4 modelViewMatrix;
-extern Mat4 projectionMatrix;
-extern BitmapFont overlayFont;
-extern Cone flatCone;
-extern Cone smoothCone;
+extern cone::Mat4 modelViewMatrix;
+extern cone::Mat4 projectionMatrix;
+extern cone::BitmapFont overlayFont;
+extern cone::Cone flatCone;
+extern cone::Cone smoothCone;
 
 extern GLFWwindow* mainWindow;
 

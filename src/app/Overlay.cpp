@@ -10,7 +10,9 @@
 #include "app/AppState.h"
 #include "app/FrameRate.h"
 #include "app/Handlers.h"
-#include "math/Timer.h"
+#include <cone/math/Timer.h>
+
+using cone::Timer;
 
 void drawInfoText() {
     // The sizes are read anew so that a resize moves the text with the top

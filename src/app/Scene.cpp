@@ -10,6 +10,9 @@
 #include "app/WindowSizeGuard.h"
 #include "gpu/LightingProgram.h"
 
+using cone::Cone;
+using cone::Mat4;
+
 namespace {
 
 constexpr float CONE_SPACING = 2.5f;

@@ -18,10 +18,10 @@
 #include "app/Handlers.h"
 #include "app/Scene.h"
 #include "app/WindowSizeGuard.h"
-#include "font/FontCourier20.h"
 #include "gpu/ConeBuffers.h"
 #include "gpu/LightingProgram.h"
 #include "gpu/Texture.h"
+#include <cone/font/FontCourier20.h>
 
 namespace {
 
@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
     initWindowSizeGuard();
     createLightingProgram();
     buildConeBuffers();
-    overlayFont.load(fontDescriptor, bitmapCourier20);
+    overlayFont.load(cone::fontDescriptor, cone::bitmapCourier20);
 
     glfwSetFramebufferSizeCallback(mainWindow, onFramebufferResize);
     glfwSetKeyCallback(mainWindow, onKey);

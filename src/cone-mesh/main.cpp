@@ -6,8 +6,8 @@
 //
 // Values are checked rather than clamped the way Cone clamps them: a user
 // who asks for 2 sectors should hear about it instead of getting 3.
-#include "geometry/Cone.h"
-#include "meshfile/ConeExport.h"
+#include <cone/geometry/Cone.h>
+#include <cone/meshfile/ConeExport.h>
 
 #include <cctype>
 #include <charconv>
@@ -21,7 +21,7 @@
 #include <vector>
 
 #ifdef _WIN32
-#include "io/WidePath.h"
+#include <cone/io/detail/WidePath.h>
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -34,6 +34,10 @@
 #endif
 
 namespace {
+
+using cone::Cone;
+using cone::ExportOptions;
+using cone::MeshFormat;
 
 const char* const USAGE = "Usage: cone-mesh [options] OUTPUT\n"
                           "Try 'cone-mesh --help' for more information.\n";
@@ -281,7 +285,7 @@ struct Utf8Arguments {
         if (wide == nullptr)
             return;
         for (int i = 0; i < count; ++i)
-            texts.push_back(utf8Text(wide[i]));
+            texts.push_back(cone::utf8Text(wide[i]));
         LocalFree(wide);
         for (std::string& text : texts)
             pointers.push_back(text.data());
@@ -328,7 +332,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         std::string error;
-        if (!exportCone(cone, settings.output, settings.options, error)) {
+        if (!cone::exportCone(cone, settings.output, settings.options, error)) {
             std::fprintf(stderr, "cone-mesh: %s\n", error.c_str());
             return 1;
         }

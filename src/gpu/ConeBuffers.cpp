@@ -9,6 +9,8 @@
 #include "app/AppState.h"
 #include "gpu/LightingProgram.h"
 
+using cone::Cone;
+
 namespace {
 
 // Byte offsets of the fields of one interleaved record.

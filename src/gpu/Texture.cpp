@@ -3,7 +3,9 @@
 // caller's alignment afterwards.
 #include "gpu/Texture.h"
 
-#include "image/Bmp.h"
+#include <cone/image/Bmp.h>
+
+using cone::Bmp;
 
 namespace {
 

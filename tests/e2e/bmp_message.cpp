@@ -3,10 +3,10 @@
 // the program passes them on.
 #include <iostream>
 
-#include "image/Bmp.h"
+#include <cone/image/Bmp.h>
 
 int main(int argc, char** argv) {
-    Bmp bmp;
+    cone::Bmp bmp;
     bmp.read(argc > 1 ? argv[1] : nullptr);
     std::cout << bmp.errorMessage() << '\n';
     return 0;

@@ -6,12 +6,12 @@
 //   atlas                     followed by scaleH rows of scaleW '#' (ink) or '.' characters
 #include <iostream>
 
-#include "font/BitmapFont.h"
-#include "font/FontCourier20.h"
+#include <cone/font/BitmapFont.h>
+#include <cone/font/FontCourier20.h>
 
 int main() {
-    BitmapFont font;
-    font.readDescriptor(fontDescriptor);
+    cone::BitmapFont font;
+    font.readDescriptor(cone::fontDescriptor);
 
     std::cout << "metrics " << font.getLineHeight() << ' ' << font.getBase() << ' '
               << font.getScaleW() << ' ' << font.getScaleH() << '\n';
@@ -25,7 +25,7 @@ int main() {
     std::cout << "atlas\n";
     for (int row = 0; row < font.getScaleH(); ++row) {
         for (int column = 0; column < font.getScaleW(); ++column) {
-            std::cout << (bitmapCourier20[row * font.getScaleW() + column] ? '#' : '.');
+            std::cout << (cone::bitmapCourier20[row * font.getScaleW() + column] ? '#' : '.');
         }
         std::cout << '\n';
     }

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "font/BitmapFont.h"
+#include <cone/font/BitmapFont.h>
+
+namespace cone {
 
 namespace {
 
@@ -286,3 +288,5 @@ TEST(DescriptorReading, MeasuringNeverGrowsTheTables) {
 }
 
 } // namespace
+
+} // namespace cone

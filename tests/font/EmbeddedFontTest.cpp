@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "font/BitmapFont.h"
-#include "font/FontCourier20.h"
+#include <cone/font/BitmapFont.h>
+#include <cone/font/FontCourier20.h>
+
+namespace cone {
 
 namespace {
 
@@ -224,3 +226,5 @@ TEST_F(EmbeddedFont, VerticalScaleDoesNotChangeTheWidth) {
 }
 
 } // namespace
+
+} // namespace cone

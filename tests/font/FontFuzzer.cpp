@@ -16,10 +16,10 @@
 // Seeds: the embedded descriptor and a few edge files (see
 // support/FuzzSeeds.h); font_fuzzer.dict beside this file holds the format's
 // words.
-#include "font/BitmapFont.h"
-#include "font/FontCourier20.h"
-#include "font/Tokenizer.h"
 #include "support/FuzzSeeds.h"
+#include <cone/font/BitmapFont.h>
+#include <cone/font/FontCourier20.h>
+#include <cone/font/Tokenizer.h>
 
 #include <climits>
 #include <cmath>
@@ -28,6 +28,8 @@
 #include <limits>
 #include <string>
 #include <vector>
+
+namespace cone {
 
 namespace {
 
@@ -179,3 +181,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     return 0;
 }
+
+} // namespace cone

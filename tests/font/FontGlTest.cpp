@@ -13,9 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "font/BitmapFont.h"
-#include "font/FontCourier20.h"
 #include "support/GlTest.h"
+#include <cone/font/BitmapFont.h>
+#include <cone/font/FontCourier20.h>
+
+namespace cone {
 
 namespace {
 
@@ -604,3 +606,5 @@ TEST(FontGlLifetime, DestructorDeletesWhatIsLeft) {
 }
 
 } // namespace
+
+} // namespace cone

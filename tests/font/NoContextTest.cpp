@@ -3,8 +3,10 @@
 // points are null here, so any OpenGL call would crash the test.
 #include <gtest/gtest.h>
 
-#include "font/BitmapFont.h"
-#include "font/FontCourier20.h"
+#include <cone/font/BitmapFont.h>
+#include <cone/font/FontCourier20.h>
+
+namespace cone {
 
 namespace {
 
@@ -29,3 +31,5 @@ TEST(FontWithoutContext, MakesNoOpenGLCallWithoutLoadedObjects) {
 }
 
 } // namespace
+
+} // namespace cone

@@ -4,8 +4,10 @@
 
 #include <cmath>
 
-#include "font/BitmapFont.h"
-#include "font/FontCourier20.h"
+#include <cone/font/BitmapFont.h>
+#include <cone/font/FontCourier20.h>
+
+namespace cone {
 
 namespace {
 
@@ -133,3 +135,5 @@ TEST(TextState, UnloadedFontMeasuresNothing) {
 }
 
 } // namespace
+
+} // namespace cone

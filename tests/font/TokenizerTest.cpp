@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "font/Tokenizer.h"
+#include <cone/font/Tokenizer.h>
+
+namespace cone {
 
 namespace {
 
@@ -131,3 +133,5 @@ TEST(Tokenizer, KeepsItsOwnCopies) {
 }
 
 } // namespace
+
+} // namespace cone

@@ -10,6 +10,8 @@
 #include <climits>
 #include <cmath>
 
+namespace cone {
+
 namespace {
 
 void expectWithinBound(const Cone& cone) {
@@ -63,3 +65,5 @@ TEST(ConeBound, ShadingChangeAtTheLimitStaysWithinBound) {
 }
 
 } // namespace
+
+} // namespace cone

@@ -5,8 +5,8 @@
 //
 // The view is an orthographic box of x in [-3, 3], y in [-1, 1] over the
 // 1500 x 500 window, so one unit is 250 pixels both ways, looking down -Z.
-#include "geometry/Cone.h"
 #include "support/GlTest.h"
+#include <cone/geometry/Cone.h>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <functional>
 #include <vector>
+
+namespace cone {
 
 namespace {
 
@@ -299,3 +301,5 @@ TEST_F(ConeDraw, BoundBuffersNeitherRedirectNorLoseTheirBinding) {
 }
 
 } // namespace
+
+} // namespace cone

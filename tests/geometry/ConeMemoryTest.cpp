@@ -26,6 +26,8 @@
 #endif
 #endif
 
+namespace cone {
+
 namespace {
 
 using conetest::ArrayAddresses;
@@ -206,3 +208,5 @@ TEST(ConeOutOfMemory, LargestCountsUnderAnAddressSpaceLimitChangeNothing) {
 }
 
 } // namespace
+
+} // namespace cone

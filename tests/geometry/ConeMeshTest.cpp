@@ -10,6 +10,8 @@
 #include <string>
 #include <tuple>
 
+namespace cone {
+
 namespace {
 
 using conetest::MeshSnapshot;
@@ -389,3 +391,5 @@ INSTANTIATE_TEST_SUITE_P(Shadings, ConeUpAxis, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "smooth" : "flat"; });
 
 } // namespace
+
+} // namespace cone

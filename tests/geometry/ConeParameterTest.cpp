@@ -13,6 +13,8 @@
 #include <sstream>
 #include <string>
 
+namespace cone {
+
 namespace {
 
 using conetest::ArrayAddresses;
@@ -273,3 +275,5 @@ TEST(ConeReport, IgnoresFormattingLeftOnCout) {
 }
 
 } // namespace
+
+} // namespace cone

@@ -11,6 +11,8 @@
 #include <tuple>
 #include <vector>
 
+namespace cone {
+
 namespace {
 
 using conetest::MeshSnapshot;
@@ -196,3 +198,5 @@ INSTANTIATE_TEST_SUITE_P(
     referenceCaseName);
 
 } // namespace
+
+} // namespace cone

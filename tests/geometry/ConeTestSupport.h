@@ -2,10 +2,12 @@
 // compared bit for bit, and the closed-form counts of both shadings.
 #pragma once
 
-#include "geometry/Cone.h"
+#include <cone/geometry/Cone.h>
 
 #include <cstring>
 #include <vector>
+
+namespace cone {
 
 namespace conetest {
 
@@ -111,3 +113,5 @@ inline unsigned long long expectedVertexCount(int n, int m, bool smooth) {
 }
 
 } // namespace conetest
+
+} // namespace cone

@@ -9,6 +9,9 @@
 
 #include "AppTestSupport.h"
 
+using cone::Cone;
+using cone::Mat4;
+
 namespace {
 
 using apptest::AppFixture;

@@ -9,7 +9,10 @@
 
 #include "AppTestSupport.h"
 #include "app/Overlay.h"
-#include "font/FontCourier20.h"
+#include <cone/font/FontCourier20.h>
+
+using cone::bitmapCourier20;
+using cone::fontDescriptor;
 
 namespace {
 

@@ -14,7 +14,10 @@
 
 #include "AppTestSupport.h"
 #include "gpu/Texture.h"
-#include "image/Bmp.h"
+#include <cone/image/Bmp.h>
+
+using cone::Bmp;
+using cone::Mat4;
 
 namespace {
 

@@ -5,15 +5,18 @@
 // refuse: a macro continued over lines with a backslash, which GLSL allows
 // only from 4.20, compiles there. No context: the texts are the program's
 // own globals, written to files for the validator.
-#include "font/FontShaders.h"
 #include "gpu/LightingProgram.h"
 #include "support/TempFiles.h"
+#include <cone/font/FontShaders.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 #include <sys/wait.h>
+
+using cone::fontFragmentShaderSource;
+using cone::fontVertexShaderSource;
 
 #ifndef CONE_GLSLANG_VALIDATOR
 #define CONE_GLSLANG_VALIDATOR "glslangValidator"

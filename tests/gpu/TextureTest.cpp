@@ -14,7 +14,9 @@
 #include "AppTestSupport.h"
 #include "gpu/ShaderProgram.h"
 #include "gpu/Texture.h"
-#include "image/Bmp.h"
+#include <cone/image/Bmp.h>
+
+using cone::Bmp;
 
 namespace {
 

@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <optional>
 
+namespace cone {
+
 using namespace bmptest;
 
 namespace {
@@ -210,3 +212,5 @@ TEST(BmpCorpus, PalettedFilesMatchAfterAPaletteLookup) {
                                    : std::vector<std::string>{"pal8rle.bmp"},
               leftOut);
 }
+
+} // namespace cone

@@ -13,8 +13,8 @@
 // Headers that claim an image of more than 1 MiB are skipped: the reader
 // accepts them (an RLE8 stream of a few bytes may stand for a picture of up
 // to 2 GiB), but allocating that much per input only slows the search.
-#include "image/Bmp.h"
 #include "support/FuzzSeeds.h"
+#include <cone/image/Bmp.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -24,6 +24,8 @@
 #include <string>
 #include <sys/mman.h>
 #include <unistd.h>
+
+namespace cone {
 
 namespace {
 
@@ -149,3 +151,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzzRle8(data, size);
     return 0;
 }
+
+} // namespace cone

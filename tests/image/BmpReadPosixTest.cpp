@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace cone {
+
 using namespace bmptest;
 using testsupport::inChild;
 
@@ -60,3 +62,5 @@ TEST(BmpRead, FilesThatAreNotRegularAreRefusedWithoutWaiting) {
     EXPECT_TRUE(bmp.read(dir.path("link.bmp").c_str())) << bmp.errorMessage();
     EXPECT_EQ(picture3x2Rgb(), rgbPixelsOf(bmp));
 }
+
+} // namespace cone

@@ -10,6 +10,8 @@
 #include <climits>
 #include <filesystem>
 
+namespace cone {
+
 using namespace bmptest;
 
 namespace {
@@ -393,3 +395,5 @@ TEST(BmpRead, CopiesOwnTheirPixelsAndResetEmpties) {
     EXPECT_EQ(NO_ERROR, original.errorMessage());
     EXPECT_EQ(picture3x2Rgb(), rgbPixelsOf(copy));
 }
+
+} // namespace cone

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace cone {
+
 using namespace bmptest;
 
 namespace {
@@ -209,3 +211,5 @@ TEST(BmpRle, ReadsImageMagickFilesLikeImageMagick) {
     }
     EXPECT_EQ(readFile(decoded), colours);
 }
+
+} // namespace cone

@@ -8,8 +8,8 @@
 // the tests are made.
 #pragma once
 
-#include "image/Bmp.h"
 #include "support/TempFiles.h"
+#include <cone/image/Bmp.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -23,6 +23,8 @@
 #ifndef _WIN32
 #include <unistd.h>
 #endif
+
+namespace cone {
 
 namespace bmptest {
 
@@ -155,3 +157,5 @@ inline Bytes rgbPixelsOf(const Bmp& bmp) {
 }
 
 } // namespace bmptest
+
+} // namespace cone

@@ -12,6 +12,8 @@
 #include <thread>
 #include <unistd.h>
 
+namespace cone {
+
 using namespace bmptest;
 using testsupport::folderEntries;
 using testsupport::inChild;
@@ -92,3 +94,5 @@ TEST(BmpWrite, AFifoTargetIsWrittenInPlace) {
     EXPECT_TRUE(std::filesystem::is_fifo(fifo));
     EXPECT_EQ((std::vector<std::string>{"fifo.bmp", "file.bmp"}), folderEntries(dir.root()));
 }
+
+} // namespace cone

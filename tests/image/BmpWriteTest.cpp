@@ -10,6 +10,8 @@
 #include <iomanip>
 #include <locale>
 
+namespace cone {
+
 using namespace bmptest;
 using testsupport::exists;
 
@@ -347,3 +349,5 @@ TEST(BmpHelpers, ChannelOrderListsChannelsFromTheLargestMask) {
         EXPECT_EQ(c.order, channelOrder(c.r, c.g, c.b, c.a))
             << c.r << " " << c.g << " " << c.b << " " << c.a;
 }
+
+} // namespace cone

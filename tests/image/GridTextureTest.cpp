@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace cone {
+
 using namespace bmptest;
 
 TEST(GridTexture, IsA512By24BitPictureWithItsMarkedCornerBottomLeft) {
@@ -37,3 +39,5 @@ TEST(GridTexture, IsA512By24BitPictureWithItsMarkedCornerBottomLeft) {
         EXPECT_LT(line[2], 80);
     }
 }
+
+} // namespace cone

@@ -1,13 +1,15 @@
 // Every red/blue copy this processor runs gives the bytes of a plain
 // byte-by-byte swap, for each pixel count around the vector widths and for
 // unaligned buffers, and writes nothing past the last pixel.
-#include "image/detail/SwapCopy.h"
+#include <cone/image/detail/SwapCopy.h>
 
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <string>
 #include <vector>
+
+namespace cone {
 
 namespace {
 
@@ -72,3 +74,5 @@ TEST(SwapCopy, EveryVariantSwapsRedAndBlueAndStopsAtTheLastPixel) {
         }
     }
 }
+
+} // namespace cone

@@ -1,9 +1,9 @@
 // What only POSIX systems have: permission bits, a write cut short by a
 // file-size limit in a forked child, symbolic links, FIFOs and a redirected
 // standard output. Not built for Windows.
-#include "io/AtomicFile.h"
 #include "support/ChildProcess.h"
 #include "support/TempFiles.h"
+#include <cone/io/AtomicFile.h>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +15,8 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+
+namespace cone {
 
 using testsupport::Bytes;
 using testsupport::folderEntries;
@@ -135,3 +137,5 @@ TEST(AtomicFile, StandardOutputIsWrittenAndLeftOpen) {
     EXPECT_EQ(0, status) << "10 redirect, 11 write, 12 standard output closed";
     EXPECT_EQ(NEW, readFile(path));
 }
+
+} // namespace cone

@@ -3,9 +3,9 @@
 // letters, and targets that cannot be opened. Failures are made real: a
 // missing folder, a folder as target, no memory. What needs POSIX is in
 // AtomicFilePosixTest.cpp.
-#include "io/AtomicFile.h"
 #include "support/FailingAllocation.h"
 #include "support/TempFiles.h"
+#include <cone/io/AtomicFile.h>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+
+namespace cone {
 
 using testsupport::Bytes;
 using testsupport::folderEntries;
@@ -165,3 +167,5 @@ TEST(AtomicFile, CommittingWithoutOpeningFails) {
     EXPECT_FALSE(other.commit());
     EXPECT_EQ(EBADF, other.errorNumber());
 }
+
+} // namespace cone

@@ -6,7 +6,9 @@
 #include <limits>
 
 #include "MatrixTestSupport.h"
-#include "math/Matrices.h"
+#include <cone/math/Matrices.h>
+
+namespace cone {
 
 using mathtest::diagonal;
 using mathtest::identical;
@@ -384,3 +386,5 @@ TEST(Mat4Euler, RoundingPastOneStaysFinite) {
 }
 
 } // namespace
+
+} // namespace cone

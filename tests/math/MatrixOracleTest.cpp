@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "MatrixTestSupport.h"
-#include "math/Matrices.h"
+#include <cone/math/Matrices.h>
+
+namespace cone {
 
 using mathtest::near;
 
@@ -200,3 +202,5 @@ TEST(MatrixOracle, RoundTripThroughGlmKeepsLayout) {
 }
 
 } // namespace
+
+} // namespace cone

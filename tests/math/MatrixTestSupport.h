@@ -10,7 +10,9 @@
 #include <sstream>
 #include <string>
 
-#include "math/Matrices.h"
+#include <cone/math/Matrices.h>
+
+namespace cone {
 
 namespace mathtest {
 
@@ -72,3 +74,5 @@ inline Mat4 diagonal(float a, float b, float c, float d) {
 }
 
 } // namespace mathtest
+
+} // namespace cone

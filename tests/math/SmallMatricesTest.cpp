@@ -5,7 +5,9 @@
 #include <cmath>
 
 #include "MatrixTestSupport.h"
-#include "math/Matrices.h"
+#include <cone/math/Matrices.h>
+
+namespace cone {
 
 using mathtest::near;
 
@@ -114,3 +116,5 @@ TEST(Mat3, EulerAnglesMatchTheMat4Rule) {
 }
 
 } // namespace
+
+} // namespace cone

@@ -5,7 +5,9 @@
 
 #include <cstdint>
 
-#include "math/Timer.h"
+#include <cone/math/Timer.h>
+
+namespace cone {
 
 // Test seam declared as a friend of Timer.
 struct TimerTestAccess {
@@ -137,3 +139,5 @@ TEST(Timer, RunningWithoutFrequencyReportsZero) {
 }
 
 } // namespace
+
+} // namespace cone

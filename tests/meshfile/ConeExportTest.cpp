@@ -1,11 +1,11 @@
 // The exporter against the cone it exports: every format read back by a
 // strict reader gives the cone's arrays bit for bit; the STL facet normals
 // and the float text on their own; and the failures.
-#include "meshfile/ConeExport.h"
+#include <cone/meshfile/ConeExport.h>
 
-#include "geometry/Cone.h"
-#include "meshfile/MeshEncoding.h"
 #include "meshfile/MeshReaders.h"
+#include <cone/geometry/Cone.h>
+#include <cone/meshfile/detail/MeshEncoding.h>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +19,8 @@
 #include <string>
 #include <tuple>
 #include <vector>
+
+namespace cone {
 
 namespace {
 
@@ -359,3 +361,5 @@ TEST(ExportFailure, LinesInStlAreRefusedAndNothingIsWritten) {
 }
 
 } // namespace
+
+} // namespace cone

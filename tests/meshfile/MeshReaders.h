@@ -18,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+namespace cone {
+
 namespace meshtest {
 
 struct MeshData {
@@ -320,3 +322,5 @@ inline bool readStl(const testsupport::Bytes& bytes, MeshData& mesh, std::string
 }
 
 } // namespace meshtest
+
+} // namespace cone

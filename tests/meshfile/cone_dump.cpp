@@ -5,7 +5,7 @@
 // FILE: five uint32 counts (vertices, triangle indices, line indices, and
 // two zeros), then positions (3V float32), normals (3V), texture
 // coordinates (2V), triangle indices and line indices (uint32).
-#include "geometry/Cone.h"
+#include <cone/geometry/Cone.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -27,9 +27,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     const int axis = std::strchr("xyz", argv[6][0]) - "xyz" + 1;
-    const Cone cone(std::strtof(argv[1], nullptr), std::strtof(argv[2], nullptr),
-                    std::atoi(argv[3]), std::atoi(argv[4]), std::strcmp(argv[5], "smooth") == 0,
-                    axis);
+    const cone::Cone cone(std::strtof(argv[1], nullptr), std::strtof(argv[2], nullptr),
+                          std::atoi(argv[3]), std::atoi(argv[4]),
+                          std::strcmp(argv[5], "smooth") == 0, axis);
     const std::uint32_t v = cone.getVertexCount();
     const std::uint32_t counts[5] = {v, cone.getIndexCount(), cone.getLineIndexCount(), 0, 0};
     std::FILE* file = std::fopen(argv[7], "wb");

@@ -71,7 +71,8 @@ class InstalledPackage(unittest.TestCase):
                     "lib/cmake/cone/cone-config-version.cmake", "lib/cmake/cone/cone-targets.cmake"}
         for module in MODULES:
             expected.add("lib/libcone_%s.a" % module)
-            for header in glob.glob(os.path.join(SOURCE_DIR, "src", module, "*.h")):
+            expected.add("include/cone/%s/Export.h" % module)
+            for header in glob.glob(os.path.join(SOURCE_DIR, "src", "cone", module, "*.h")):
                 expected.add("include/cone/%s/%s" % (module, os.path.basename(header)))
         found = self.installed()
         # One file of imported locations per build type, named after it.
@@ -123,7 +124,7 @@ class InstalledPackage(unittest.TestCase):
         flags = shlex.split(run(["pkg-config", "--cflags", "--libs", "cone"],
                                 env=environment).stdout)
         includes = [os.path.normpath(flag[2:]) for flag in flags if flag.startswith("-I")]
-        self.assertEqual(includes, [os.path.join(self.prefix, "include/cone")])
+        self.assertEqual(includes, [os.path.join(self.prefix, "include")])
 
         program = os.path.join(self.work_folder("pkg-config"), "consumer")
         run([CXX, *CXX_FLAGS, os.path.join(CONSUMER_DIR, "consumer.cpp"), "-o", program, *flags,

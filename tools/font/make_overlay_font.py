@@ -4,8 +4,8 @@
 Regenerate with Debian's own Python (it has python3-freetype) and the
 fonts-courier-prime package installed:
 
-    /usr/bin/python3 tools/font/make_overlay_font.py > src/font/FontCourier20.cpp
-    clang-format --dry-run --Werror src/font/FontCourier20.cpp
+    /usr/bin/python3 tools/font/make_overlay_font.py > src/cone/font/FontCourier20.cpp
+    clang-format --dry-run --Werror src/cone/font/FontCourier20.cpp
 
 The output is deterministic: the same font file gives the same bytes. It is
 committed, so building the program needs neither Python nor the font package.
@@ -233,7 +233,9 @@ def write_source(out, lines, atlas, copyright_notice):
 // under the SIL Open Font License 1.1: see OFL.txt beside this file for the
 // notice and the licence text. Under the licence's Reserved Font Name rule
 // this bitmap does not carry the typeface's name.
-#include "font/FontCourier20.h"
+#include <cone/font/FontCourier20.h>
+
+namespace cone {
 
 // The face name is a fixed text of the format: the glyphs are not Courier New.
 const char fontDescriptor[] =
@@ -250,6 +252,7 @@ const char fontDescriptor[] =
             out.write("    " + " ".join("0x%02x," % b for b in chunk) + "\n")
     out.write("};\n")
     out.write("// clang-format on\n")
+    out.write("\n} // namespace cone\n")
 
 
 def main():

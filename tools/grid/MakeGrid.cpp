@@ -15,7 +15,7 @@
 // correctly oriented cone the red cell touches the base just after the seam.
 // Seen at the apex instead, the rows were flipped; seen before the seam, the
 // columns were.
-#include "image/Bmp.h"
+#include <cone/image/Bmp.h>
 
 #include <cstdio>
 #include <string>
@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
         }
     }
 
-    Bmp bmp;
+    cone::Bmp bmp;
     if (!bmp.write(fileName, SIZE, SIZE, 3, rgb.data())) {
         std::fprintf(stderr, "make-grid512: %s: %s\n", fileName, bmp.errorMessage().c_str());
         return 1;

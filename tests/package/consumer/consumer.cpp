@@ -3,10 +3,10 @@
 // Each step calls code of its own library, not only inline code of a header,
 // so a library or header missing from the package fails the build or the run.
 //   consumer FOLDER   writes FOLDER/cone.obj and FOLDER/tiny.bmp
-#include "geometry/Cone.h"
-#include "image/Bmp.h"
-#include "math/Matrices.h"
-#include "meshfile/ConeExport.h"
+#include <cone/geometry/Cone.h>
+#include <cone/image/Bmp.h>
+#include <cone/math/Matrices.h>
+#include <cone/meshfile/ConeExport.h>
 
 #include <cstdio>
 #include <cstring>
@@ -32,26 +32,26 @@ int main(int argc, char** argv) {
     }
     const std::string folder = argv[1];
 
-    Mat4 matrix;
+    cone::Mat4 matrix;
     matrix.translate(1.0f, 2.0f, 3.0f).invert();
     check(matrix[12] == -1.0f && matrix[13] == -2.0f && matrix[14] == -3.0f,
           "the inverse of a translation is not the opposite translation");
 
-    const Cone cone(1.0f, 2.0f, 36, 18, true, 2);
+    const cone::Cone cone(1.0f, 2.0f, 36, 18, true, 2);
     check(cone.getVertexCount() == 740 && cone.getTriangleCount() == 1332,
           "the default cone has the wrong counts");
 
     const std::string mesh = folder + "/cone.obj";
-    ExportOptions options;
-    options.format = MeshFormat::Obj;
+    cone::ExportOptions options;
+    options.format = cone::MeshFormat::Obj;
     std::string error;
-    check(exportCone(cone, mesh.c_str(), options, error), "exportCone: " + error);
+    check(cone::exportCone(cone, mesh.c_str(), options, error), "exportCone: " + error);
 
     // Rows in file order, the bottom row first; the reader puts the top row first.
     const unsigned char bottomUp[] = {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255};
     const unsigned char topDown[] = {0, 0, 255, 255, 255, 255, 255, 0, 0, 0, 255, 0};
     const std::string image = folder + "/tiny.bmp";
-    Bmp bmp;
+    cone::Bmp bmp;
     check(bmp.write(image.c_str(), 2, 2, 3, bottomUp), "Bmp::write: " + bmp.errorMessage());
     check(bmp.read(image.c_str()), "Bmp::read: " + bmp.errorMessage());
     check(bmp.width() == 2 && bmp.height() == 2 && bmp.bitCount() == 24 &&

@@ -1,0 +1,329 @@
+// Cone: a right circular cone mesh generated on the CPU, centred on the
+// origin, in flat or smooth shading.
+//
+// Conventions
+// - The mesh is always built with base-to-apex along +Z (base plane at
+//   z = -h/2, apex at z = +h/2) and then turned onto the requested up axis
+//   (1 = X, 2 = Y, 3 = Z) by a quarter-turn rotation.
+// - Triangles are counter-clockwise seen from outside (the base from below).
+// - Indices are unsigned 32-bit. indices[0, baseIndex) are the side,
+//   indices[baseIndex, end) the base fan.
+// - Interleaved record: 8 floats, 32 bytes per vertex: position at byte 0,
+//   normal at byte 12, texture coordinate (s, t) at byte 24.
+//
+// Layout before the axis turn, n sectors, m stacks (ring 0 = base ring,
+// ring m = apex, sector 0 at angle 0 on +X, angles growing towards +Y).
+// One side quad seen from outside, stack i, sector j:
+//
+//        ring i+1   k2 -------- k2+1    t = 1 - (i+1)/m
+//                   |  \        |
+//                   |     \     |       triangles (k1, k1+1, k2) and
+//                   |        \  |       (k2, k1+1, k2+1), both
+//                   |          \|       counter-clockwise
+//        ring i     k1 -------- k1+1    t = 1 - i/m
+//                 s = j/n     s = (j+1)/n
+//
+//   Ring m holds n+1 points at the apex; sector n repeats sector 0's
+//   position with s = 1 (the seam).
+//
+//   smooth: side vertex (i, j) = i(n+1) + j, shared between quads;
+//           base centre c = (m+1)(n+1), base ring c+1 ... c+n;
+//           V = (m+1)(n+1) + n + 1
+//   flat:   quad (i, j) owns k = 4(i n + j) ... k+3 = lower j, upper j,
+//           lower j+1, upper j+1, all with the quad's face normal;
+//           base centre c = 4nm, base ring c+1 ... c+n;
+//           V = 4nm + n + 1
+//   both:   6nm + 3n triangle indices, 4nm + 2n line indices,
+//           baseIndex = 6nm.
+//
+// Size bound: every mesh stays within MAX_VERTEX_COUNT (2^24) vertices in
+// either shading, so vertex numbers fit in 32 bits and the arrays stay near
+// 1 GiB (64 bytes of vertex data per vertex plus indices). The sector count
+// is capped at MAX_SECTOR_COUNT (a one-stack flat cone of that many sectors
+// still fits) and the stack count at maxStackCount(sectorCount), the largest
+// m for which the flat count 4nm + n + 1 fits. Larger requests are clamped
+// silently, like the lower bounds. Changing the sector count re-clamps the
+// current stack count against the new limit.
+//
+// Running out of memory: a regeneration allocates every array it needs
+// first and swaps the new storage in only once every allocation has
+// succeeded. When one fails, the call changes nothing - parameters,
+// counts and every array (its bytes and its address) stay as they were - and
+// no exception leaves the class; a caller that needs to know compares the
+// getters with what it asked for. A constructor that cannot build its mesh
+// gives the start values' cone (radius 1, height 1, 3 sectors, 1 stack,
+// smooth, axis Z), or one with no vertices if even that does not fit.
+// Regenerations refill the arrays' storage in place when it is large enough
+// (and not more than twice too large); while an array grows, its old and new
+// storage exist at once.
+#pragma once
+
+#include <cone/geometry/Export.h>
+
+#include <array>
+#include <cstddef>
+#include <memory>
+#include <new>
+#include <utility>
+#include <vector>
+
+namespace cone {
+
+// std::allocator whose value-less construct leaves the element uninitialised,
+// so that resize() ahead of the generators, which write every element, costs
+// no zero-fill pass over arrays of up to a gigabyte.
+template <typename T>
+struct UninitializedAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = UninitializedAllocator<U>;
+    };
+
+    UninitializedAllocator() noexcept = default;
+    template <typename U>
+    UninitializedAllocator(const UninitializedAllocator<U>&) noexcept {}
+
+    template <typename U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
+class CONE_GEOMETRY_EXPORT Cone {
+public:
+    static constexpr int MAX_VERTEX_COUNT = 1 << 24;
+    // 5n + 1 vertices for a flat cone of one stack must fit.
+    static constexpr int MAX_SECTOR_COUNT = (MAX_VERTEX_COUNT - 1) / 5;
+    static constexpr int MIN_SECTOR_COUNT = 3;
+    static constexpr int MIN_STACK_COUNT = 1;
+
+    // Largest stack count allowed with `sectorCount` sectors (already within
+    // MIN_SECTOR_COUNT ... MAX_SECTOR_COUNT); at least 1.
+    static int maxStackCount(int sectorCount);
+
+    // A non-positive or non-finite radius or height leaves the unit default.
+    Cone(float baseRadius, float height, int sectorCount, int stackCount, bool smoothShading,
+         int upAxis);
+
+    // Stores the values (clamped or ignored as described above) and
+    // regenerates every array, even when nothing changed.
+    void setParameters(float baseRadius, float height, int sectorCount, int stackCount,
+                       bool smoothShading, int upAxis);
+    // Each setter does nothing when the argument equals the current value
+    // (compared before clamping); otherwise it regenerates: through
+    // setParameters, or for the shading straight from the kept unit circle.
+    // Without memory for the new mesh, setParameters and these setters
+    // leave the cone as it was (see above).
+    void setBaseRadius(float radius);
+    void setHeight(float height);
+    void setSectorCount(int sectorCount);
+    void setStackCount(int stackCount);
+    void setSmoothShading(bool smooth);
+    // Turns the existing arrays from the current axis onto `axis` without
+    // regenerating them, so the result depends on the path taken; an
+    // unchanged axis or one outside 1 ... 3 is ignored.
+    void setUpAxis(int axis);
+
+    float getBaseRadius() const { return baseRadius; }
+    float getHeight() const { return height; }
+    int getSectorCount() const { return sectorCount; }
+    int getStackCount() const { return stackCount; }
+    bool getSmoothShading() const { return smoothShading; }
+    int getUpAxis() const { return upAxis; }
+
+    unsigned int getVertexCount() const { return static_cast<unsigned int>(vertices.size() / 3); }
+    unsigned int getNormalCount() const { return static_cast<unsigned int>(normals.size() / 3); }
+    unsigned int getTexCoordCount() const {
+        return static_cast<unsigned int>(texCoords.size() / 2);
+    }
+    unsigned int getIndexCount() const { return static_cast<unsigned int>(indices.size()); }
+    unsigned int getTriangleCount() const { return static_cast<unsigned int>(indices.size() / 3); }
+    unsigned int getLineIndexCount() const { return static_cast<unsigned int>(lineIndices.size()); }
+    // Position in the index list where the base triangles begin.
+    unsigned int getBaseIndex() const { return static_cast<unsigned int>(baseIndex); }
+
+    // Separate arrays: 3 floats per vertex (positions, normals), 2 per vertex
+    // (texture coordinates), 2 indices per line segment.
+    const float* getVertices() const { return vertices.data(); }
+    const float* getNormals() const { return normals.data(); }
+    const float* getTexCoords() const { return texCoords.data(); }
+    const unsigned int* getLineIndices() const { return lineIndices.data(); }
+    unsigned int getLineIndexSize() const {
+        return static_cast<unsigned int>(lineIndices.size() * sizeof(unsigned int));
+    }
+
+    const unsigned int* getIndices() const { return indices.data(); }
+    unsigned int getIndexSize() const {
+        return static_cast<unsigned int>(indices.size() * sizeof(unsigned int));
+    }
+    const float* getInterleavedVertices() const { return interleavedVertices.data(); }
+    unsigned int getInterleavedVertexSize() const {
+        return static_cast<unsigned int>(interleavedVertices.size() * sizeof(float));
+    }
+    int getInterleavedStride() const { return interleavedStride; }
+
+    // Parameters and counts on standard output, flushed.
+    void printReport() const;
+
+#ifdef CONE_GEOMETRY_GL
+    // Fixed-function drawing from the client-side arrays (needs a current
+    // compatibility-profile context; defined in ConeDraw.cpp, library
+    // cone::geometry_gl, which defines CONE_GEOMETRY_GL for its users). They
+    // use whatever lighting, material and texture state the caller has set.
+    void draw() const;
+    void drawSide() const;
+    void drawBase() const;
+    // `lineColor` is RGBA; leaves lighting and 2D texturing enabled and the
+    // colour and front diffuse material set to it.
+    void drawLines(const float* lineColor) const;
+    // Filled cone pushed back by polygon offset, its lines on top.
+    void drawFilledWithLines(const float* lineColor) const;
+#else
+    // Without cone::geometry_gl (it needs OpenGL and exists in the cone-demo
+    // build tree only, never in the installed package) the drawing members
+    // are templates whose body refuses to compile: a call is an error at
+    // compile time that says why, not an undefined reference at link time.
+    template <typename Unavailable = void>
+    void draw() const {
+        fixedFunctionUnavailable<Unavailable>();
+    }
+    template <typename Unavailable = void>
+    void drawSide() const {
+        fixedFunctionUnavailable<Unavailable>();
+    }
+    template <typename Unavailable = void>
+    void drawBase() const {
+        fixedFunctionUnavailable<Unavailable>();
+    }
+    template <typename Unavailable = void>
+    void drawLines(const float*) const {
+        fixedFunctionUnavailable<Unavailable>();
+    }
+    template <typename Unavailable = void>
+    void drawFilledWithLines(const float*) const {
+        fixedFunctionUnavailable<Unavailable>();
+    }
+#endif
+
+    // The growable arrays: std::vector that resize() leaves uninitialised.
+    template <typename T>
+    using Array = std::vector<T, UninitializedAllocator<T>>;
+
+private:
+    // Temporary ring-major grid of the flat generator.
+    struct GridPoint {
+        float x, y, z, s, t;
+    };
+    // Where the next vertex goes in each of the four vertex arrays.
+    struct VertexCursor {
+        float* position;
+        float* normal;
+        float* texCoord;
+        float* record;
+    };
+
+    // The six values a mesh is generated from.
+    struct Parameters {
+        float baseRadius;
+        float height;
+        int sectorCount;
+        int stackCount;
+        bool smoothShading;
+        int upAxis;
+    };
+    // New storage for the arrays that a regeneration finds too small.
+    struct MeshArrays {
+        Array<float> vertices;
+        Array<float> normals;
+        Array<float> texCoords;
+        Array<unsigned int> indices;
+        Array<unsigned int> lineIndices;
+        Array<float> interleavedVertices;
+    };
+    // Everything one generation allocates, allocated before it starts.
+    struct Scratch {
+        MeshArrays storage;
+        Array<float> unitCircle; // empty while the current circle holds
+        Array<float> sideNormals;
+        Array<float> sectorS;
+        Array<GridPoint> grid;
+    };
+
+    Parameters parameters() const;
+    void store(const Parameters& p);
+    void prepare(const Parameters& next, Scratch& scratch) const;
+    // Generates the mesh of `next`. False when memory ran out; the cone is
+    // then exactly as before the call.
+    bool regenerate(const Parameters& next) noexcept;
+
+    // Fills `circle` for n sectors unless the current circle already is.
+    void rebuildUnitCircle(int n, Array<float>& circle) const;
+    void computeSideNormals(Array<float>& sideNormals) const;
+    static std::array<float, 3> faceNormal(const GridPoint& p1, const GridPoint& p2,
+                                           const GridPoint& p3);
+    void generateSmoothMesh(Scratch& scratch);
+    void generateFlatMesh(Scratch& scratch);
+    void releaseMeshArrays();
+    void appendVertex(float x, float y, float z);
+    void appendNormal(float x, float y, float z);
+    void appendTexCoord(float s, float t);
+    void appendTriangle(unsigned int a, unsigned int b, unsigned int c);
+
+    // Sizes the side part, which is then written through pointers; the base
+    // is appended into the room prepare() reserved for the whole mesh.
+    void sizeArrays(std::size_t sideVertexCount, std::size_t vertexCount);
+    VertexCursor cursorAt(std::size_t vertex);
+    // The side, which holds nearly every vertex, is written in one pass
+    // into the separate arrays and the interleaved records, each vertex
+    // already turned onto AXIS. The turn only swaps and negates coordinates,
+    // so this stores exactly what interleaving first and turning afterwards
+    // would, without two more passes over the whole mesh.
+    template <int AXIS>
+    void writeSmoothSide(Scratch& scratch);
+    template <int AXIS>
+    void writeFlatSide(const Array<GridPoint>& grid);
+    // Base centre, base ring and base fan, appended after the side.
+    void appendBase(unsigned int centre);
+    // Interleaves and turns vertices [first, last), appended along +Z, in
+    // place: the base vertices after appendBase.
+    void finishVertices(std::size_t first, std::size_t last);
+    void buildInterleavedArray(std::size_t first, std::size_t last);
+    void convertUpAxis(int from, int to, std::size_t first, std::size_t last);
+    void convertUpAxis(int from, int to);
+#ifdef CONE_GEOMETRY_GL
+    void drawTriangles(std::size_t first, std::size_t count) const;
+#else
+    template <typename Unavailable>
+    static void fixedFunctionUnavailable() {
+        static_assert(sizeof(Unavailable*) == 0,
+                      "Cone's fixed-function drawing needs OpenGL: it is in cone::geometry_gl, "
+                      "which only the cone-demo build tree has; link that target (in the tree) "
+                      "or draw the cone's arrays with your own GL code");
+    }
+#endif
+    void writeReport() const;
+
+    // Start values for the constructor's setParameters: a rejected first
+    // radius or height keeps these, so the cone is still usable.
+    float baseRadius = 1.0f;
+    float height = 1.0f;
+    int sectorCount = MIN_SECTOR_COUNT;
+    int stackCount = MIN_STACK_COUNT;
+    int baseIndex = 0;
+    bool smoothShading = true;
+    int upAxis = 3;
+    Array<float> unitCircle;
+    Array<float> vertices;
+    Array<float> normals;
+    Array<float> texCoords;
+    Array<unsigned int> indices;
+    Array<unsigned int> lineIndices;
+    Array<float> interleavedVertices;
+    int interleavedStride = 32;
+};
+
+} // namespace cone
