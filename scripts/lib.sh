@@ -22,8 +22,22 @@ ensure_packages() {
     fi
     echo "Installing Debian packages: ${missing[*]}"
     export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq
-    apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    # Another install running at the same time holds dpkg's lock: wait for it.
+    apt-get -o DPkg::Lock::Timeout=600 update -qq
+    apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# The npm packages of tests/js (three.js's loaders, the glTF validator,
+# puppeteer-core), exactly as its package-lock.json pins them. Installed
+# again only when the lock file is newer than what node_modules holds.
+JS_DIR="$ROOT_DIR/tests/js"
+ensure_node_modules() {
+    local stamp="$JS_DIR/node_modules/.package-lock.json"
+    if [ -f "$stamp" ] && [ "$stamp" -nt "$JS_DIR/package-lock.json" ]; then
+        return 0
+    fi
+    echo "Installing the npm packages of tests/js (npm ci)"
+    (cd "$JS_DIR" && npm ci --no-audit --no-fund --ignore-scripts --loglevel=error)
 }
 
 # Packages that building and running the program needs.

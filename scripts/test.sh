@@ -186,8 +186,12 @@ run_fuzzers() {
     return "$status"
 }
 
-stage "packages" ensure_packages "${RUNTIME_PACKAGES[@]}" "${TEST_PACKAGES[@]}" \
-    "${WINDOWS_PACKAGES[@]}"
+install_packages() {
+    ensure_packages "${RUNTIME_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}"
+    ensure_node_modules
+}
+
+stage "packages" install_packages
 [ "${STAGE_RESULT[packages]}" = passed ] || finish
 
 trap stop_xvfb EXIT
