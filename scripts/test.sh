@@ -172,7 +172,7 @@ build_sanitizer_tree() {
 build_fuzzers() {
     cmake -S "$ROOT_DIR" -B "$FUZZ_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-        -DCONE_BUILD_FUZZERS=ON -DCONE_BUILD_BENCHMARKS=OFF
+        -DBUILD_TESTING=ON -DCONE_BUILD_FUZZERS=ON -DCONE_BUILD_BENCHMARKS=OFF
     build_tree "$FUZZ_DIR" --target bmp_fuzzer font_fuzzer
 }
 
@@ -199,7 +199,8 @@ start_xvfb
 
 # The release tree is the one scripts/run.sh builds: its preset turns
 # warnings as errors off again, so a warning never stops the demo from running.
-stage "configure" cmake --preset release -DCONE_WARNINGS_AS_ERRORS=ON
+stage "configure" cmake --preset release -DCONE_WARNINGS_AS_ERRORS=ON -DBUILD_TESTING=ON \
+    -DCONE_BUILD_BENCHMARKS=ON
 stage --after configure "build" build_tree --preset release
 stage --after build "unit tests" run_ctest_without_display --preset release -L '^unit$'
 stage --after build "GL tests" run_ctest --preset release -L '^gl$'
