@@ -1,7 +1,8 @@
 // cone-mesh: writes one cone as an OBJ, PLY, STL or glTF file.
 //
 // Exit status: 0 written; 1 the file could not be written (the message names
-// the path and the reason); 2 a usage error, reported as one line naming the
+// the path and the reason) or the texture not read (the BMP reader's
+// message); 2 a usage error, reported as one line naming the
 // bad value and then the usage, before anything is generated or written.
 //
 // Values are checked rather than clamped the way Cone clamps them: a user
@@ -64,8 +65,8 @@ const char* const HELP =
     "  --ascii            text PLY or STL instead of binary (OBJ and .gltf are\n"
     "                     always text, .glb always binary)\n"
     "  --lines            add the line segments outlining the side (OBJ, PLY, glTF)\n"
-    "  --texture FILE.bmp glTF only: embed the BMP image as the cone's base colour\n"
-    "                     texture (a PNG file inside the glTF file); 8, 24 or 32 bits\n"
+    "  --texture FILE.bmp glTF only: embed the BMP image (8, 24 or 32 bits per pixel)\n"
+    "                     as the base colour texture, a PNG file inside the glTF file\n"
     "  -q, --quiet        do not print the cone's report on standard error\n"
     "  -h, --help         show this help and exit\n"
     "      --version      show the version and exit\n"
@@ -73,8 +74,9 @@ const char* const HELP =
     "The largest stack count depends on the sector count: every mesh stays\n"
     "within 16777216 vertices.\n"
     "\n"
-    "Exit status: 0 written, 1 the file could not be written (the target, if it\n"
-    "existed, is left as it was), 2 a usage error (nothing written).\n";
+    "Exit status: 0 written, 1 the file could not be written or the texture not\n"
+    "read (the target, if it existed, is left as it was), 2 a usage error (nothing\n"
+    "written).\n";
 
 struct Settings {
     float radius = 1.0f;
