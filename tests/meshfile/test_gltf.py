@@ -17,6 +17,7 @@ node, blender and assimp are installed by scripts/test.sh; a missing one
 fails the run, never skips it. Run with Debian's /usr/bin/python3 (numpy,
 Open3D)."""
 
+import concurrent.futures
 import hashlib
 import json
 import os
@@ -41,6 +42,20 @@ BMPSUITE = os.path.join(SOURCE_DIR, "tests", "data", "bmpsuite", "g")
 # the demo shows them) and 32 bits (red, green, blue and a fourth byte).
 OTHER_TEXTURES = (os.path.join(BMPSUITE, "pal8.bmp"), os.path.join(BMPSUITE, "rgb32.bmp"))
 CONTAINERS = ("glb", "gltf")
+# The readers are separate programs, run side by side.
+WORKERS = max(2, min(8, os.cpu_count() or 2))
+
+
+def in_parallel(function, items):
+    """function(item) for every item, in threads; the results in order."""
+    with concurrent.futures.ThreadPoolExecutor(WORKERS) as pool:
+        return list(pool.map(function, items))
+
+
+def pieces(items, count):
+    """items cut into at most `count` runs, in order."""
+    size = -(-len(items) // count)
+    return [items[i:i + size] for i in range(0, len(items), size)]
 
 
 def read_bmp(path):
@@ -99,7 +114,6 @@ class GltfReaders(unittest.TestCase):
         meshtool.require_programs()
         cls.folder = tempfile.TemporaryDirectory(prefix="cone-mesh-gltf-")
         folder = cls.folder.name
-        cls.cases = []
         table = [(cone, lines, texture, container)
                  for cone in meshtool.cases()
                  for lines in (False, True)
@@ -107,10 +121,9 @@ class GltfReaders(unittest.TestCase):
                  for container in CONTAINERS]
         table += [((False, "y", 7, 4), True, texture, container)
                   for texture in OTHER_TEXTURES for container in CONTAINERS]
-        for number, (cone, lines, texture, container) in enumerate(table):
-            case = Case(folder, number, cone, lines, texture, container)
-            meshtool.export(case.path, *cone, *case.arguments())
-            cls.cases.append(case)
+        cls.cases = [Case(folder, number, *entry) for number, entry in enumerate(table)]
+        in_parallel(lambda case: meshtool.export(case.path, *case.cone, *case.arguments()),
+                    cls.cases)
         cls.references = {}
         for cone in {case.cone for case in cls.cases}:
             cls.references[cone] = meshtool.Reference(folder, *cone)
@@ -121,11 +134,16 @@ class GltfReaders(unittest.TestCase):
         cls.folder.cleanup()
 
     def node(self, script, cases):
-        result = subprocess.run(["node", os.path.join(JS_DIR, script),
-                                 *[case.path for case in cases]],
-                                capture_output=True, text=True, timeout=600)
-        self.assertEqual(result.returncode, 0, result.stderr)
-        reports = [json.loads(line) for line in result.stdout.splitlines()]
+        """The script's report on every case: a few node processes at once,
+        each over a run of the files."""
+        def run(part):
+            return subprocess.run(["node", os.path.join(JS_DIR, script),
+                                   *[case.path for case in part]],
+                                  capture_output=True, text=True, timeout=600)
+        reports = []
+        for result in in_parallel(run, pieces(cases, WORKERS)):
+            self.assertEqual(result.returncode, 0, result.stderr)
+            reports += [json.loads(line) for line in result.stdout.splitlines()]
         self.assertEqual([r["file"] for r in reports], [case.path for case in cases])
         return reports
 
@@ -184,8 +202,9 @@ class GltfReaders(unittest.TestCase):
                                  ("repeat", "repeat", "linear-mipmap-linear", "linear", False))
 
     def test_blender_imports_the_triangles_uvs_lines_and_image(self):
-        # One Blender per container: it takes a second or two to start.
-        for container in CONTAINERS:
+        # One Blender per container, both at once: it takes a second or two
+        # to start.
+        def run(container):
             cases = [case for case in self.cases if case.container == container]
             output = tempfile.mkdtemp(prefix="blender-", dir=self.folder.name)
             result = subprocess.run(
@@ -193,6 +212,9 @@ class GltfReaders(unittest.TestCase):
                  os.path.join(HERE, "blender_gltf.py"), "--", output,
                  *[case.path for case in cases]],
                 capture_output=True, text=True, timeout=900)
+            return cases, output, result
+
+        for cases, output, result in in_parallel(run, CONTAINERS):
             self.assertEqual(result.returncode, 0, result.stdout[-3000:] + result.stderr[-3000:])
             # Blender reports a failed script on standard output and still exits 0.
             self.assertNotIn("Traceback", result.stdout + result.stderr, result.stdout[-3000:])
@@ -246,10 +268,10 @@ class GltfReaders(unittest.TestCase):
     def test_assimp_counts_the_faces(self):
         assimp = shutil.which("assimp")
         self.assertIsNotNone(assimp, "assimp (assimp-utils) is not on PATH")
-        for case in self.cases:
+        results = in_parallel(lambda case: subprocess.run(
+            [assimp, "info", case.path], capture_output=True, text=True, timeout=120), self.cases)
+        for case, result in zip(self.cases, results):
             with self.subTest(case=case.name):
-                result = subprocess.run([assimp, "info", case.path], capture_output=True,
-                                        text=True, timeout=120)
                 self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
                 faces = re.search(r"^Faces:\s+(\d+)$", result.stdout, re.M)
                 self.assertIsNotNone(faces, result.stdout)
