@@ -16,6 +16,7 @@
 #include <stb/stb_image.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -424,6 +425,63 @@ TEST(GltfTexture, TheGridBmpArrivesAsTheReaderDecodesIt) {
     ASSERT_TRUE(decodeImage(file, png, why)) << why;
     ASSERT_EQ(png.width * png.height * png.channels, bmp.dataSize());
     EXPECT_TRUE(std::equal(png.pixels.begin(), png.pixels.end(), bmp.rgbPixels()));
+}
+
+// The cone looks in a glTF viewer as the demo's right cone: at the middle of
+// every triangle, the texel that glTF's convention picks from the PNG
+// (u across, v down from the top row) is the texel the demo samples from
+// the texture it uploads (s across, t along the rows as the reader gives
+// them, top row first). And so the grid's red cell, the picture's
+// bottom-left one, touches the base just after the seam, as make-grid512
+// draws it for, and not the apex.
+TEST(GltfTexture, ViewersSampleTheTexelsTheDemoSamples) {
+    Bmp bmp;
+    ASSERT_TRUE(bmp.read(CONE_SOURCE_DIR "/data/grid512.bmp")) << bmp.errorMessage();
+    const int width = bmp.width(), height = bmp.height();
+    const TextureImage texture{width, height, 3, bmp.rgbPixels()};
+    const Cone cone(1.0f, 2.0f, 36, 18, true, 2);
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    const std::string path = dir.path("cone.gltf");
+    std::string error, why;
+    ASSERT_TRUE(exportCone(cone, path.c_str(), {MeshFormat::Gltf, true, false, &texture}, error))
+        << error;
+    GltfFile file;
+    ASSERT_TRUE(readExport(path, MeshFormat::Gltf, file, why)) << why;
+    Accessor texCoord;
+    ASSERT_TRUE(gltftest::readAccessor(file, 2, texCoord, why)) << why;
+    const std::vector<float> uv = gltftest::componentsOf<float>(texCoord);
+    DecodedPng png;
+    ASSERT_TRUE(decodeImage(file, png, why)) << why;
+
+    const auto texel = [](const unsigned char* pixels, int w, int h, float across, float down) {
+        const int x = std::clamp(static_cast<int>(across * w), 0, w - 1);
+        const int y = std::clamp(static_cast<int>(down * h), 0, h - 1);
+        const unsigned char* p = pixels + 3 * (std::size_t(y) * w + x);
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    const auto middle = [&](const std::vector<float>& coordinates, unsigned int t, int k) {
+        const unsigned int* corner = cone.getIndices() + 3 * t;
+        return (coordinates[2 * corner[0] + k] + coordinates[2 * corner[1] + k] +
+                coordinates[2 * corner[2] + k]) /
+               3.0f;
+    };
+    const std::vector<float> st(cone.getTexCoords(), cone.getTexCoords() + 2 * cone.getVertexCount());
+    for (unsigned int t = 0; t < cone.getBaseIndex() / 3; ++t) {
+        const auto viewer =
+            texel(png.pixels.data(), png.width, png.height, middle(uv, t, 0), middle(uv, t, 1));
+        const auto demo = texel(bmp.rgbPixels(), width, height, middle(st, t, 0), middle(st, t, 1));
+        ASSERT_EQ(viewer, demo) << "triangle " << t;
+    }
+    // The first triangle of the lowest stack after the seam, and the one
+    // below the apex there.
+    const std::array<int, 3> red = {214, 40, 40};
+    EXPECT_EQ(texel(png.pixels.data(), png.width, png.height, middle(uv, 0, 0), middle(uv, 0, 1)),
+              red);
+    const unsigned int top = 2 * 36 * 17;
+    EXPECT_NE(
+        texel(png.pixels.data(), png.width, png.height, middle(uv, top, 0), middle(uv, top, 1)),
+        red);
 }
 
 // Both containers carry the same buffer and, but for how the buffer is
