@@ -2,12 +2,14 @@
 # time so that a missing one stops here with the Debian package that brings
 # it, rather than at compile or link time with a missing header.
 #   BUILD_TESTING          GoogleTest, GLM (a second matrix implementation to
-#                          compare against), stb_image (a second BMP decoder)
+#                          compare against); stb_image, the second BMP
+#                          decoder, comes with libstb-dev, which the exporter
+#                          needs anyway (src/cone/meshfile)
 #   CONE_BUILD_BENCHMARKS  Google Benchmark
 # The Windows cross-build brings its own GoogleTest and the host's header-only
 # libraries (cmake/CrossBuild.cmake).
 
-set(CONE_TEST_PACKAGE_HINT "libgtest-dev libglm-dev libstb-dev (and libbenchmark-dev for the benchmarks)")
+set(CONE_TEST_PACKAGE_HINT "libgtest-dev libglm-dev (and libbenchmark-dev for the benchmarks)")
 
 set(missing "")
 if(BUILD_TESTING)
@@ -19,10 +21,6 @@ if(BUILD_TESTING)
         find_path(CONE_GLM_INCLUDE_DIR glm/glm.hpp)
         if(NOT CONE_GLM_INCLUDE_DIR)
             list(APPEND missing "GLM (Debian package libglm-dev)")
-        endif()
-        find_path(CONE_STB_INCLUDE_DIR stb/stb_image.h)
-        if(NOT CONE_STB_INCLUDE_DIR)
-            list(APPEND missing "stb_image (Debian package libstb-dev)")
         endif()
     endif()
 else()

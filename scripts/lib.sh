@@ -40,14 +40,17 @@ ensure_node_modules() {
     (cd "$JS_DIR" && npm ci --no-audit --no-fund --ignore-scripts --loglevel=error)
 }
 
-# Packages that building and running the program needs.
-RUNTIME_PACKAGES=(g++ cmake make libglfw3-dev libx11-dev python3-glad libgl1-mesa-dri xvfb xdotool imagemagick)
-# Packages that the tests and benchmarks need on top (Open3D and assimp as
-# readers of the exported meshes and, in C++, the exporter benchmark's rival;
+# Packages that building and running the program needs (stb_image_write,
+# from libstb-dev, is the exporter's PNG encoder for glTF textures).
+RUNTIME_PACKAGES=(g++ cmake make libglfw3-dev libx11-dev python3-glad libgl1-mesa-dri xvfb xdotool imagemagick
+    libstb-dev)
+# Packages that the tests and benchmarks need on top (Open3D, assimp and
+# Blender as readers of the exported meshes and, in C++, Open3D as the
+# exporter benchmark's rival;
 # clang with its runtime libraries, where libFuzzer lives, for the fuzzers;
 # glslang, a second compiler of the shaders; pkg-config for the consumer of
 # the installed package; man-db, whose man renders the manual pages).
-TEST_PACKAGES=(libgtest-dev libbenchmark-dev libstb-dev libglm-dev python3-open3d assimp-utils libopen3d-dev
+TEST_PACKAGES=(libgtest-dev libbenchmark-dev libglm-dev python3-open3d assimp-utils libopen3d-dev blender python3-numpy
     clang libclang-rt-14-dev glslang-tools pkgconf man-db)
 # The Windows cross-build and its test runs (scripts/test-windows.sh): the
 # mingw-w64 compilers, GoogleTest's sources to build for them, and Wine.

@@ -1,5 +1,5 @@
-// Export speed: a 360 x 180 smooth cone written as binary PLY, binary STL
-// and OBJ into a tmpfs folder (/dev/shm when there is one), against
+// Export speed: a 360 x 180 smooth cone written as binary PLY, binary STL,
+// OBJ, .glb and .gltf into a tmpfs folder (/dev/shm when there is one), against
 //  - the bound: the same number of bytes copied into the same 1 MiB buffer
 //    and written through the same AtomicFile, with nothing to encode;
 //  - Open3D's WriteTriangleMesh on its own cone of the same size, built
@@ -72,6 +72,8 @@ struct Format {
 const Format PLY = {MeshFormat::Ply, "ours.ply"};
 const Format STL = {MeshFormat::Stl, "ours.stl"};
 const Format OBJ = {MeshFormat::Obj, "ours.obj"};
+const Format GLB = {MeshFormat::Glb, "ours.glb"};
+const Format GLTF = {MeshFormat::Gltf, "ours.gltf"};
 
 void BM_Export(benchmark::State& state, Format format) {
     const std::string path = folder().path(format.file);
@@ -88,6 +90,8 @@ void BM_Export(benchmark::State& state, Format format) {
 BENCHMARK_CAPTURE(BM_Export, BinaryPly, PLY)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_Export, BinaryStl, STL)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_Export, Obj, OBJ)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Export, Glb, GLB)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Export, Gltf, GLTF)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same bytes, already made: only the copy into the buffer, the writes,
 // the close and the rename are left.
@@ -122,6 +126,8 @@ void BM_PlainWrite(benchmark::State& state, Format format) {
 BENCHMARK_CAPTURE(BM_PlainWrite, BinaryPlySize, PLY)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_PlainWrite, BinaryStlSize, STL)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_PlainWrite, ObjSize, OBJ)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_PlainWrite, GlbSize, GLB)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_PlainWrite, GltfSize, GLTF)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 #ifdef CONE_BENCH_OPEN3D
 // Open3D's cone of the same resolution and split, with vertex normals (PLY,
@@ -154,6 +160,7 @@ void BM_Open3D(benchmark::State& state, const char* file) {
 BENCHMARK_CAPTURE(BM_Open3D, BinaryPly, "open3d.ply")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_Open3D, BinaryStl, "open3d.stl")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_Open3D, Obj, "open3d.obj")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Open3D, Glb, "open3d.glb")->Unit(benchmark::kMillisecond)->UseRealTime();
 #endif
 
 } // namespace

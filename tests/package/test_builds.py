@@ -30,7 +30,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 JOBS = str(os.cpu_count() or 2)
 
 # What the test packages put where a compiler or CMake would look.
-TEST_PACKAGES = ("libgtest-dev", "libbenchmark-dev", "libglm-dev", "libstb-dev")
+TEST_PACKAGES = ("libgtest-dev", "libbenchmark-dev", "libglm-dev")
 
 
 def run(args, **kwargs):
@@ -95,8 +95,7 @@ class PlainBuild(unittest.TestCase):
         off_lines = [line for line in plain_output.splitlines() if "Tests are off" in line]
         self.assertEqual(off_lines, [
             "-- Tests are off (BUILD_TESTING=OFF): -DBUILD_TESTING=ON builds them, with the "
-            "Debian packages libgtest-dev libglm-dev libstb-dev (and libbenchmark-dev for the "
-            "benchmarks)"])
+            "Debian packages libgtest-dev libglm-dev (and libbenchmark-dev for the benchmarks)"])
         for program in ("cone-demo", "cone-mesh"):
             self.assertTrue(os.access(os.path.join(plain, "bin", program), os.X_OK), program)
         version = run([os.path.join(plain, "bin", "cone-mesh"), "--version"]).stdout

@@ -1,4 +1,5 @@
-// The OBJ, PLY and STL encoders, all writing through one chunked buffer.
+// The OBJ, PLY and STL encoders, all writing through one chunked buffer;
+// glTF's is in GltfExport.cpp.
 //
 // Speed: AtomicFile hands every write straight to the system, so elements
 // are formatted into a 1 MiB buffer that goes out whole; numbers become text
@@ -10,6 +11,7 @@
 
 #include <cone/geometry/Cone.h>
 #include <cone/io/AtomicFile.h>
+#include <cone/meshfile/detail/Gltf.h>
 #include <cone/meshfile/detail/MeshEncoding.h>
 
 #include <array>
@@ -333,6 +335,17 @@ bool exportCone(const Cone& cone, const char* path, const ExportOptions& options
             error = "cannot write " + target + ": STL has no line elements";
             return false;
         }
+        const bool gltf = options.format == MeshFormat::Glb || options.format == MeshFormat::Gltf;
+        if (options.texture != nullptr && !gltf) {
+            error = "cannot write " + target + ": only glTF embeds a texture";
+            return false;
+        }
+        GltfPlan gltfPlan;
+        std::string reason;
+        if (gltf && !planGltf(cone, options, gltfPlan, reason)) {
+            error = "cannot write " + target + ": " + reason;
+            return false;
+        }
 
         AtomicFile file;
         if (toStandardOutput ? !file.openStandardOutput() : !file.open(path)) {
@@ -350,6 +363,10 @@ bool exportCone(const Cone& cone, const char* path, const ExportOptions& options
                 break;
             case MeshFormat::Stl:
                 writeStl(out, cone, options.binary);
+                break;
+            case MeshFormat::Glb:
+            case MeshFormat::Gltf:
+                writeGltf(file, cone, gltfPlan);
                 break;
             }
             out.flush();

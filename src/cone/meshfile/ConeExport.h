@@ -1,5 +1,5 @@
 // A cone's current mesh as a file that other tools load: Wavefront OBJ,
-// PLY or STL.
+// PLY, STL or glTF 2.0.
 //
 // Every format carries exactly the cone's arrays: vertex numbers, triangles
 // and their counter-clockwise winding as the cone holds them, floats that
@@ -14,6 +14,19 @@
 //   facet's normal is the unit normal of its triangle, taken from the
 //   positions; a triangle without area gets (0, 0, 0). STL has no lines:
 //   asking for them is an error.
+// - glTF 2.0: binary (.glb, a JSON and a BIN chunk) or one self-contained
+//   JSON file (.gltf, its buffer as a base64 data: URI). One scene, one node
+//   "cone", one mesh: a triangle primitive whose POSITION (with its exact
+//   min and max), NORMAL and TEXCOORD_0 are the cone's interleaved records
+//   as they are (one buffer view, byteStride 32), with unsigned indices,
+//   16-bit when the vertex count allows and 32-bit otherwise; with lines, a
+//   second primitive of mode LINES over the same positions. A matte
+//   metallic-roughness material (white, metallic 0, roughness 1); with a
+//   texture, the image as a PNG file on its base colour, sampled with
+//   repeat and mipmaps as the demo samples it. TEXCOORD_0 is the cone's
+//   (s, t) unchanged: the demo uploads the picture's top row first, so its
+//   t, like glTF's v, counts from the top of the image. Only glTF embeds a
+//   texture; asking another format for one is an error.
 //
 // The file is written beside the target and renamed over it once every byte
 // and the close succeeded (io/AtomicFile.h): a failed export leaves an
@@ -28,12 +41,24 @@ namespace cone {
 
 class Cone;
 
-enum class MeshFormat { Obj, Ply, Stl };
+enum class MeshFormat { Obj, Ply, Stl, Glb, Gltf };
+
+// An image for the glTF material's base colour: `width` x `height` pixels of
+// `channels` bytes each (1 gray, 2 gray and alpha, 3 RGB, 4 RGBA), rows
+// packed and the top row first, as Bmp::rgbPixels() holds them. Only read.
+struct TextureImage {
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    const unsigned char* pixels = nullptr;
+};
 
 struct ExportOptions {
     MeshFormat format = MeshFormat::Ply;
-    bool binary = true; // PLY and STL; OBJ is always text
-    bool lines = false; // OBJ and PLY only
+    bool binary = true; // PLY and STL; OBJ and .gltf are text, .glb binary
+    bool lines = false; // OBJ, PLY and glTF
+    // glTF only: embedded as a PNG file. The image must outlive the call.
+    const TextureImage* texture = nullptr;
 };
 
 // Writes the cone's current mesh to path; false with a message in error on any failure.
