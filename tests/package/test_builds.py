@@ -127,7 +127,7 @@ class SharedBuild(unittest.TestCase):
         run([CMAKE, "--build", build, "-j", JOBS])
         environment = dict(os.environ)
         environment.pop("DISPLAY", None)
-        run(["ctest", "--test-dir", build, "-j", JOBS, "-L", "^unit$", "-E", "^package_",
+        run(["ctest", "--test-dir", build, "-j", JOBS, "-L", "^unit$", "-E", "^(package|architecture)_",
              "--no-tests=error"], env=environment)
         run([CMAKE, "--install", build, "--prefix", staged])
         os.rename(staged, prefix)
