@@ -3,7 +3,8 @@
 # built for the target, and Wine to run the tests.
 
 # GLFW's headers (the demo compiles but is not linked: no Windows GLFW
-# library is packaged), GLM and stb for the tests. Each folder is linked
+# library is packaged), stb (the exporter's PNG encoder; stb_image for the
+# tests) and GLM for the tests. Each folder is linked
 # alone into the build tree, so that the host's C library headers, which sit
 # beside them in /usr/include, never mix with the target's.
 set(CONE_HOST_HEADERS ${CMAKE_BINARY_DIR}/host-include)
