@@ -37,7 +37,9 @@ namespace {
 
 using cone::Cone;
 using cone::ExportOptions;
+using cone::ExportSummary;
 using cone::MeshFormat;
+using cone::Welding;
 
 const char* const USAGE = "Usage: cone-mesh [options] OUTPUT\n"
                           "Try 'cone-mesh --help' for more information.\n";
@@ -59,6 +61,12 @@ const char* const HELP =
     "                     extension, and is needed for \"-\" or any other name\n"
     "  --ascii            text PLY or STL instead of binary (OBJ is always text)\n"
     "  --lines            add the line segments outlining the side (OBJ and PLY)\n"
+    "  --weld             OBJ: each point once, texture coordinates and normals\n"
+    "                     indexed apart, no triangle without area (STL always is,\n"
+    "                     unless --exact)\n"
+    "  --exact            STL: the cone's own triangles, as many as it has, seam\n"
+    "                     and apex copies as they are (OBJ and PLY always are,\n"
+    "                     unless OBJ --weld)\n"
     "  -q, --quiet        do not print the cone's report on standard error\n"
     "  -h, --help         show this help and exit\n"
     "      --version      show the version and exit\n"
@@ -221,8 +229,8 @@ Outcome parseArguments(int argc, char** argv, Settings& settings) {
                 throw UsageError{"unknown format " + quoted(value) + " (obj, ply or stl)"};
             settings.formatGiven = true;
         } else if (name == "--flat" || name == "--smooth" || name == "--ascii" ||
-                   name == "--lines" || name == "--quiet" || name == "--help" ||
-                   name == "--version") {
+                   name == "--lines" || name == "--weld" || name == "--exact" ||
+                   name == "--quiet" || name == "--help" || name == "--version") {
             if (inlineValue)
                 throw UsageError{"option " + quoted(name) + " takes no value"};
             if (name == "--help")
@@ -235,6 +243,9 @@ Outcome parseArguments(int argc, char** argv, Settings& settings) {
                 settings.options.binary = false;
             else if (name == "--lines")
                 settings.options.lines = true;
+            else if (name == "--weld" || name == "--exact")
+                // The last one given counts, as with --flat and --smooth.
+                settings.options.welding = name == "--weld" ? Welding::Welded : Welding::Exact;
             else
                 settings.quiet = true;
         } else {
@@ -259,16 +270,24 @@ Outcome parseArguments(int argc, char** argv, Settings& settings) {
     }
     if (settings.options.lines && settings.options.format == MeshFormat::Stl)
         throw UsageError{"--lines needs OBJ or PLY: STL has no line elements"};
+    if (settings.options.welding == Welding::Welded && settings.options.format == MeshFormat::Ply)
+        throw UsageError{"--weld needs OBJ or STL: PLY has one normal and texture coordinate "
+                         "per vertex"};
     return Outcome::Run;
 }
 
 // Cone::printReport writes to std::cout, which may be carrying the mesh
 // itself: the report goes to standard error through std::cout pointed at
 // std::cerr's buffer for the call.
-void printReportToStandardError(const Cone& cone) {
+// A welded file has fewer triangles than the cone's report counts: one more
+// line says how many were left out and why.
+void printReportToStandardError(const Cone& cone, const ExportSummary& summary) {
     std::streambuf* previous = std::cout.rdbuf(std::cerr.rdbuf());
     cone.printReport();
     std::cout.rdbuf(previous);
+    if (summary.trianglesLeftOut > 0)
+        std::fprintf(stderr, "      Left Out: %u triangles without area\n",
+                     summary.trianglesLeftOut);
 }
 
 #ifdef _WIN32
@@ -332,12 +351,13 @@ int main(int argc, char** argv) {
             return 1;
         }
         std::string error;
-        if (!cone::exportCone(cone, settings.output, settings.options, error)) {
+        ExportSummary summary;
+        if (!cone::exportCone(cone, settings.output, settings.options, summary, error)) {
             std::fprintf(stderr, "cone-mesh: %s\n", error.c_str());
             return 1;
         }
         if (!settings.quiet)
-            printReportToStandardError(cone);
+            printReportToStandardError(cone, summary);
     } catch (const std::bad_alloc&) {
         std::fputs("cone-mesh: out of memory\n", stderr);
         return 1;

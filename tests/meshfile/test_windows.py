@@ -24,8 +24,10 @@ FORMATS = (
     ("cone-lines.ply", ["--ascii", "--lines"]),
     ("cone.obj", []),
     ("cone-lines.obj", ["--lines"]),
+    ("cone-weld-lines.obj", ["--weld", "--lines"]),
     ("cone.stl", []),
     ("cone-ascii.stl", ["--ascii"]),
+    ("cone-exact.stl", ["--exact"]),
 )
 
 # Wine turns the Unix arguments into the Windows command line, and Windows
