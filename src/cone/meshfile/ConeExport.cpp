@@ -124,10 +124,10 @@ char* putU32(char* out, std::uint32_t value) {
 }
 
 char* putFloat(char* out, float value) {
-    value = withoutNegativeZero(value);
     std::uint32_t bits;
     std::memcpy(&bits, &value, 4);
-    return putU32(out, bits);
+    // withoutNegativeZero on the bits, which needs no floating-point compare.
+    return putU32(out, bits == 0x80000000u ? 0u : bits);
 }
 
 // `count` floats as little-endian binary, through the buffer a piece at a time.
