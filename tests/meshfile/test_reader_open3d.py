@@ -21,6 +21,9 @@ class Open3DReads(readers.ReaderCase):
             with self.subTest(file=str(mesh)):
                 read = o3d.io.read_triangle_mesh(mesh.path)
                 self.assertEqual(len(read.triangles), mesh.triangles)
+                # As read, before any merging: a triangle without area made
+                # this call crash the process (Open3D 0.16).
+                read.is_vertex_manifold()
                 # Exactly equal positions only: the STL's corners.
                 read.remove_duplicated_vertices()
                 self.assertEqual(len(read.vertices), mesh.points)
