@@ -61,12 +61,13 @@ const char* const HELP =
     "                     extension, and is needed for \"-\" or any other name\n"
     "  --ascii            text PLY or STL instead of binary (OBJ is always text)\n"
     "  --lines            add the line segments outlining the side (OBJ and PLY)\n"
-    "  --weld             OBJ: each point once, texture coordinates and normals\n"
-    "                     indexed apart, no triangle without area (STL always is,\n"
-    "                     unless --exact)\n"
-    "  --exact            STL: the cone's own triangles, as many as it has, seam\n"
-    "                     and apex copies as they are (OBJ and PLY always are,\n"
-    "                     unless OBJ --weld)\n"
+    "  --weld             OBJ: each point written once, texture coordinates and\n"
+    "                     normals indexed apart, no triangle without area: a\n"
+    "                     closed mesh (STL is welded so unless --exact)\n"
+    "  --exact            STL: the cone's own vertices and triangles, its seam and\n"
+    "                     apex copies and triangles without area included (OBJ\n"
+    "                     and PLY are exact unless OBJ --weld); the last of\n"
+    "                     --weld and --exact counts\n"
     "  -q, --quiet        do not print the cone's report on standard error\n"
     "  -h, --help         show this help and exit\n"
     "      --version      show the version and exit\n"
@@ -270,9 +271,10 @@ Outcome parseArguments(int argc, char** argv, Settings& settings) {
     }
     if (settings.options.lines && settings.options.format == MeshFormat::Stl)
         throw UsageError{"--lines needs OBJ or PLY: STL has no line elements"};
-    if (settings.options.welding == Welding::Welded && settings.options.format == MeshFormat::Ply)
-        throw UsageError{"--weld needs OBJ or STL: PLY has one normal and texture coordinate "
-                         "per vertex"};
+    if (settings.options.welding == Welding::Welded && settings.options.format != MeshFormat::Obj &&
+        settings.options.format != MeshFormat::Stl)
+        throw UsageError{"--weld needs OBJ or STL: the other formats keep one normal and "
+                         "texture coordinate per vertex"};
     return Outcome::Run;
 }
 

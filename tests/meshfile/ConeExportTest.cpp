@@ -635,8 +635,10 @@ TEST(ExportFailure, OptionsTheFormatCannotCarryAreRefusedAndNothingIsWritten) {
         {"STL lines", {MeshFormat::Stl, true, true}, "STL has no line elements"},
         {"ASCII STL lines", {MeshFormat::Stl, false, true}, "STL has no line elements"},
         {"exact STL lines", {MeshFormat::Stl, true, true, Welding::Exact}, "STL has no line"},
-        {"welded PLY", {MeshFormat::Ply, true, false, Welding::Welded}, "PLY has one normal"},
-        {"welded ASCII PLY lines", {MeshFormat::Ply, false, true, Welding::Welded}, "PLY has"},
+        {"welded PLY", {MeshFormat::Ply, true, false, Welding::Welded}, "only OBJ and STL"},
+        {"welded ASCII PLY lines",
+         {MeshFormat::Ply, false, true, Welding::Welded},
+         "only OBJ and STL"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

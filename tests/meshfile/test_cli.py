@@ -84,7 +84,8 @@ class Options(meshtool.ConeMeshCase):
                 result = self.run_in_folder(args)
                 self.assertEqual(result.returncode, 0)
                 self.assertTrue(result.stdout.startswith(b"Usage: cone-mesh [options] OUTPUT\n"))
-                self.assertIn(b"--format", result.stdout)
+                for option in (b"--format", b"--weld", b"--exact"):
+                    self.assertIn(option, result.stdout)
                 self.assertEqual(result.stderr, b"")
         result = self.run_in_folder(["--version"])
         self.assertEqual(result.returncode, 0)

@@ -545,10 +545,12 @@ bool exportCone(const Cone& cone, const char* path, const ExportOptions& options
             return false;
         }
         const bool welded = writesWelded(options);
-        if (welded && options.format == MeshFormat::Ply) {
+        // A format with one normal and texture coordinate per vertex (PLY)
+        // cannot weld the seams' points without losing the seams.
+        if (welded && options.format != MeshFormat::Obj && options.format != MeshFormat::Stl) {
             error = "cannot write " + target +
-                    ": PLY has one normal and texture coordinate per vertex, so its points "
-                    "cannot be welded without losing the seams";
+                    ": only OBJ and STL are welded; the other formats keep one normal and "
+                    "texture coordinate per vertex";
             return false;
         }
         // Made before the file is opened: a cone whose arrays are not the
