@@ -87,6 +87,12 @@ char* putText(char* out, const char (&text)[N]) {
     return out + N - 1;
 }
 
+// Flattened, so that to_chars' digit loop is compiled into it: with enough
+// callers in this file GCC otherwise keeps that loop out of line, a call per
+// number that cost an OBJ file about 4% more instructions.
+#if defined(__GNUC__)
+__attribute__((flatten))
+#endif
 char* putUnsigned(char* out, unsigned int value) {
     return std::to_chars(out, out + 10, value).ptr;
 }
