@@ -52,6 +52,10 @@ RUNTIME_PACKAGES=(g++ cmake make libglfw3-dev libx11-dev python3-glad libgl1-mes
 # the installed package; man-db, whose man renders the manual pages).
 TEST_PACKAGES=(libgtest-dev libbenchmark-dev libglm-dev python3-open3d assimp-utils libopen3d-dev blender python3-numpy
     clang libclang-rt-14-dev glslang-tools pkgconf man-db)
+# The programs users load cone-mesh's files into, which the readers stage
+# loads them into (admesh, MeshLab, Blender; xauth for xvfb-run, which
+# MeshLab runs under when no display is given).
+READER_PACKAGES=(admesh meshlab blender xauth)
 # The Windows cross-build and its test runs (scripts/test-windows.sh): the
 # mingw-w64 compilers, GoogleTest's sources to build for them, and Wine.
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix mingw-w64 googletest wine64)

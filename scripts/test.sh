@@ -2,7 +2,9 @@
 # Builds everything and runs every test, stage by stage: the release build
 # with warnings as errors; the unit tests (without a display), the GL tests
 # (real Mesa driver) and the end-to-end tests (the real programs, the demo
-# driven by xdotool) under one private Xvfb; one short pass of each
+# driven by xdotool) under one private Xvfb; cone-mesh's files loaded into
+# the programs users load them into (admesh, MeshLab, Open3D, three.js,
+# Blender); one short pass of each
 # benchmark; the Windows cross-build and its tests under Wine
 # (scripts/test-windows.sh); the unit and end-to-end tests again under
 # AddressSanitizer + UndefinedBehaviorSanitizer; a short fuzzing run of the
@@ -187,7 +189,8 @@ run_fuzzers() {
 }
 
 install_packages() {
-    ensure_packages "${RUNTIME_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}"
+    ensure_packages "${RUNTIME_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${READER_PACKAGES[@]}" \
+        "${WINDOWS_PACKAGES[@]}"
     ensure_node_modules
 }
 
@@ -205,7 +208,9 @@ stage --after configure "build" build_tree --preset release
 stage --after build "unit tests" run_ctest_without_display --preset release -L '^unit$'
 stage --after build "GL tests" run_ctest --preset release -L '^gl$'
 # Everything else, so that a test with a new label still runs somewhere.
-stage --after build "end-to-end tests" run_ctest --preset release -LE '^(unit|gl)$'
+stage --after build "end-to-end tests" run_ctest --preset release -LE '^(unit|gl|readers)$'
+# cone-mesh's files in admesh, MeshLab, Open3D, three.js and Blender.
+stage --after build "mesh readers" run_ctest --preset release -L '^readers$'
 stage --after build "benchmarks smoke" run_benchmarks
 # The Windows build compares cone-mesh.exe with the Linux cone-mesh just built.
 stage --after build "Windows cross-build" scripts/test-windows.sh build
