@@ -7,6 +7,7 @@
 // Values are checked rather than clamped the way Cone clamps them: a user
 // who asks for 2 sectors should hear about it instead of getting 3.
 #include <cone/geometry/Cone.h>
+#include <cone/io/SignalCleanup.h>
 #include <cone/meshfile/ConeExport.h>
 
 #include <cctype>
@@ -299,6 +300,9 @@ struct Utf8Arguments {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Ctrl+C, a hangup or a file size limit in the middle of a large mesh
+    // must not leave a half-written file beside the target.
+    cone::cleanUpOnSignals();
 #ifdef _WIN32
     const Utf8Arguments utf8Arguments(argc, argv);
 #endif
