@@ -46,9 +46,10 @@ RUNTIME_PACKAGES=(g++ cmake make libglfw3-dev libx11-dev python3-glad libgl1-mes
 # readers of the exported meshes and, in C++, the exporter benchmark's rival;
 # clang with its runtime libraries, where libFuzzer lives, for the fuzzers;
 # glslang, a second compiler of the shaders; pkg-config for the consumer of
-# the installed package).
+# the installed package; acl's setfacl and getfacl, and strace, for the
+# file-safety tests).
 TEST_PACKAGES=(libgtest-dev libbenchmark-dev libstb-dev libglm-dev python3-open3d assimp-utils libopen3d-dev
-    clang libclang-rt-14-dev glslang-tools pkgconf)
+    clang libclang-rt-14-dev glslang-tools pkgconf acl strace)
 # The Windows cross-build and its test runs (scripts/test-windows.sh): the
 # mingw-w64 compilers, GoogleTest's sources to build for them, and Wine.
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix mingw-w64 googletest wine64)
