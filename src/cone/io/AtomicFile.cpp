@@ -59,29 +59,6 @@ constexpr int NAME_ATTEMPTS = 1000;
 
 std::atomic<AtomicFile::WarningHandler> warningHandler{nullptr};
 
-const char* programName() {
-#if defined(__GLIBC__)
-    return program_invocation_short_name;
-#else
-    return nullptr;
-#endif
-}
-
-void warn(const std::string& message) {
-    if (const AtomicFile::WarningHandler handler = warningHandler.load()) {
-        handler(message.c_str());
-        return;
-    }
-    if (const char* name = programName())
-        std::fprintf(stderr, "%s: warning: %s\n", name, message.c_str());
-    else
-        std::fprintf(stderr, "warning: %s\n", message.c_str());
-}
-
-std::string quotedPath(const char* path) {
-    return "'" + std::string(path) + "'";
-}
-
 #ifdef _WIN32
 constexpr int STANDARD_OUTPUT = 1;
 constexpr std::size_t LARGEST_WRITE = INT_MAX;
@@ -119,6 +96,30 @@ int errnoOf(DWORD error) {
 }
 #else
 constexpr int STANDARD_OUTPUT = STDOUT_FILENO;
+
+const char* programName() {
+#if defined(__GLIBC__)
+    return program_invocation_short_name;
+#else
+    return nullptr;
+#endif
+}
+
+void warn(const std::string& message) {
+    if (const AtomicFile::WarningHandler handler = warningHandler.load()) {
+        handler(message.c_str());
+        return;
+    }
+    if (const char* name = programName())
+        std::fprintf(stderr, "%s: warning: %s\n", name, message.c_str());
+    else
+        std::fprintf(stderr, "warning: %s\n", message.c_str());
+}
+
+std::string quotedPath(const char* path) {
+    return "'" + std::string(path) + "'";
+}
+
 // Linux moves at most this much in one call anyway.
 constexpr std::size_t LARGEST_WRITE = 0x7ffff000;
 
@@ -305,6 +306,21 @@ std::size_t nameStart(const std::string& path) {
     return separator == std::string::npos ? 0 : separator + 1;
 }
 
+// ReplaceFileW is given whole paths: Wine's refuses relative ones
+// (ERROR_DIRECTORY), and the current folder could not change between the
+// two names anyway.
+std::wstring fullPath(const std::wstring& path) {
+    const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (size == 0)
+        return path;
+    std::wstring full(size, L'\0');
+    const DWORD length = GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
+    if (length == 0 || length >= size)
+        return path;
+    full.resize(length);
+    return full;
+}
+
 bool existsAsFile(const std::wstring& path) {
     const DWORD attributes = GetFileAttributesW(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
@@ -376,6 +392,8 @@ bool AtomicFile::commitReplacement() {
     std::wstring from, to;
     if (!widePath(temporary_.c_str(), from) || !widePath(target_.c_str(), to))
         return fail(errno);
+    from = fullPath(from);
+    to = fullPath(to);
     if (existsAsFile(to)) {
         if (ReplaceFileW(to.c_str(), from.c_str(), nullptr,
                          REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr,

@@ -1,3 +1,8 @@
+// rand_s, which draws on the system's generator, is declared only when this
+// comes before the first C library header.
+#if defined(_WIN32) && !defined(_CRT_RAND_S)
+#define _CRT_RAND_S
+#endif
 #include <cone/io/detail/TemporaryName.h>
 
 #include <atomic>
@@ -6,8 +11,6 @@
 #include <cstdint>
 
 #if defined(_WIN32)
-// rand_s, which draws on the system's generator, is declared only with this.
-#define _CRT_RAND_S
 #include <cstdlib>
 #include <process.h>
 #else
