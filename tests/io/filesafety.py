@@ -9,6 +9,7 @@ which CTest reports as skipped (scripts/test.sh counts that as a failure).
 """
 
 import os
+import shutil
 import signal
 import subprocess
 import sys
@@ -39,11 +40,25 @@ def skip_unless(condition, reason):
         sys.exit(SKIP_STATUS)
 
 
-def environment(kind, base=None):
-    env = dict(os.environ if base is None else base)
+def environment(kind, libraries=None):
+    """The environment for a run making a new file of `kind`. With
+    `libraries`, a folder that other users may read, the preloaded
+    libraries of the build tree are copied there and taken from there."""
+    env = dict(os.environ)
     preload = [p for p in PRELOAD.split(":") if p]
     if kind == "named":
         preload.append(NO_UNNAMED_FILES)
+    if libraries:
+        copies = []
+        for library in preload:
+            if not library.startswith("/usr/"):
+                copy = os.path.join(libraries, os.path.basename(library))
+                if not os.path.exists(copy):
+                    shutil.copy(library, copy)
+                    os.chmod(copy, 0o755)
+                library = copy
+            copies.append(library)
+        preload = copies
     if preload:
         env["LD_PRELOAD"] = ":".join(preload)
     else:

@@ -83,6 +83,7 @@ class OtherUsers(unittest.TestCase):
         self.program = os.path.join(self.root, "cone-mesh")
         shutil.copy(CONE_MESH, self.program)
         os.chmod(self.program, 0o755)
+        self.libraries = self.make_folder("lib", 0o755, None)
         self.shared = self.make_folder("shared", 0o1777, 0)
         self.home = self.make_folder("home", 0o700, self.victim)
         self.bashrc = os.path.join(self.home, ".bashrc")
@@ -120,7 +121,7 @@ class OtherUsers(unittest.TestCase):
     def run_as(self, user, args, kind="unnamed", **kwargs):
         extra = user.popen_arguments() if user else {}
         return subprocess.run([self.program, *args], capture_output=True, timeout=60,
-                              env=filesafety.environment(kind), cwd=self.root,
+                              env=filesafety.environment(kind, self.libraries), cwd=self.root,
                               **extra, **kwargs)
 
     def assert_refused(self, result, path, reason):
@@ -263,7 +264,7 @@ class OtherUsers(unittest.TestCase):
                       '"$1" -q --format obj "$2" >> "$4"')
             result = subprocess.run(["sh", "-c", script, "sh", self.program, name, out, log],
                                     capture_output=True, timeout=60,
-                                    env=filesafety.environment(kind), cwd=self.home,
+                                    env=filesafety.environment(kind, self.libraries), cwd=self.home,
                                     **self.victim.popen_arguments())
             self.assertEqual(result.returncode, 0, result.stderr)
             self.assertEqual(read(out), b"HEADER\n" + reference + b"FOOTER\n", name)
@@ -335,7 +336,7 @@ class OtherUsers(unittest.TestCase):
                 result = subprocess.run(
                     ["unshare", "--pid", "--fork", "--mount-proc", "sh", "-c",
                      'echo "pid $$"; exec "$@"', "sh", self.program, "-q", target],
-                    capture_output=True, timeout=60, env=filesafety.environment(kind))
+                    capture_output=True, timeout=60, env=filesafety.environment(kind, self.libraries))
                 self.assertEqual(result.returncode, 0, result.stderr)
                 self.assertEqual(result.stdout, b"pid 1\n")
                 self.assertTrue(read(target).startswith(b"# cone radius 1"))
