@@ -40,11 +40,15 @@ def skip_unless(condition, reason):
         sys.exit(SKIP_STATUS)
 
 
-def environment(kind, libraries=None):
+def environment(kind, libraries=None, leak_check=True):
     """The environment for a run making a new file of `kind`. With
     `libraries`, a folder that other users may read, the preloaded
-    libraries of the build tree are copied there and taken from there."""
+    libraries of the build tree are copied there and taken from there.
+    Without `leak_check`, a sanitizer build leaves out LeakSanitizer, which
+    cannot stop the world under strace or as PID 1 of a namespace."""
     env = dict(os.environ)
+    if not leak_check and "ASAN_OPTIONS" in env:
+        env["ASAN_OPTIONS"] += ":detect_leaks=0"
     preload = [p for p in PRELOAD.split(":") if p]
     if kind == "named":
         preload.append(NO_UNNAMED_FILES)

@@ -336,7 +336,8 @@ class OtherUsers(unittest.TestCase):
                 result = subprocess.run(
                     ["unshare", "--pid", "--fork", "--mount-proc", "sh", "-c",
                      'echo "pid $$"; exec "$@"', "sh", self.program, "-q", target],
-                    capture_output=True, timeout=60, env=filesafety.environment(kind, self.libraries))
+                    capture_output=True, timeout=60,
+                    env=filesafety.environment(kind, self.libraries, leak_check=False))
                 self.assertEqual(result.returncode, 0, result.stderr)
                 self.assertEqual(result.stdout, b"pid 1\n")
                 self.assertTrue(read(target).startswith(b"# cone radius 1"))

@@ -116,7 +116,7 @@ class Trace(filesafety.Folder):
             ["strace", "-f", "-qq", "-o", log, "-e",
              "trace=openat,write,fchmod,fchown,fsync,fdatasync,linkat,renameat,renameat2,close",
              "sh", "-c", 'umask 000; exec "$@"', "sh", CONE_MESH, "-q", target],
-            capture_output=True, timeout=120, env=filesafety.environment(kind))
+            capture_output=True, timeout=120, env=filesafety.environment(kind, leak_check=False))
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertEqual(files(os.path.dirname(target)), [name])
         return calls(log), target

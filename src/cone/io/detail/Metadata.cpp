@@ -266,7 +266,11 @@ int carryOver(int file, int folder, const std::string& name, bool& replacing) {
 #else
     replacing = fstatat(folder, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
 #endif
-    if (!replacing || !S_ISREG(old.st_mode)) {
+    // Only a regular file is swapped with ours; anything else there (a link
+    // put in since the open, a folder) is left to rename(), which replaces
+    // a link and refuses a folder.
+    replacing = replacing && S_ISREG(old.st_mode);
+    if (!replacing) {
         giveNewFileMode(file, folder);
         return 0;
     }

@@ -21,8 +21,8 @@ namespace cone::detail {
 // Gives `file` (the new file, ours and 0600 so far) what the entry `name`
 // in `folder` has now, or, when there is no regular file there, what a file
 // created there with open(O_CREAT, 0666) would get: the umask, or the
-// folder's default ACL. `replacing` tells whether anything is there to be
-// replaced. Returns 0, or the errno value (ENOMEM) that stopped it before
+// folder's default ACL. `replacing` tells whether a regular file is there
+// to be replaced. Returns 0, or the errno value (ENOMEM) that stopped it before
 // the new file's access could be made safe.
 int carryOver(int file, int folder, const std::string& name, bool& replacing);
 
