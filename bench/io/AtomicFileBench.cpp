@@ -62,8 +62,7 @@ void BM_AtomicFileReplace(benchmark::State& state) {
     const auto& bytes = payload(static_cast<std::size_t>(state.range(1)));
     for (auto _ : state) {
         AtomicFile file;
-        if (!file.open(path.c_str()) || !file.write(bytes.data(), bytes.size()) ||
-            !file.commit()) {
+        if (!file.open(path.c_str()) || !file.write(bytes.data(), bytes.size()) || !file.commit()) {
             state.SkipWithError(file.errorText());
             return;
         }

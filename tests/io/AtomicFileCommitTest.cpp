@@ -410,10 +410,17 @@ TEST(NamedDescriptors, StandardStreamsAndDescriptorFolders) {
         const char* path;
         int descriptor;
     } cases[] = {
-        {"/dev/stdout", 1},      {"/dev/stderr", 2},         {"/dev/fd/1", 1},
-        {"/proc/self/fd/7", 7},  {"/proc/thread-self/fd/3", 3}, {"/dev/fd/", -1},
-        {"/dev/fd/1x", -1},      {"/dev/fd/9999999999", -1}, {"/dev/stdout2", -1},
-        {"dev/stdout", -1},      {"/proc/1/fd/1", -1},
+        {"/dev/stdout", 1},
+        {"/dev/stderr", 2},
+        {"/dev/fd/1", 1},
+        {"/proc/self/fd/7", 7},
+        {"/proc/thread-self/fd/3", 3},
+        {"/dev/fd/", -1},
+        {"/dev/fd/1x", -1},
+        {"/dev/fd/9999999999", -1},
+        {"/dev/stdout2", -1},
+        {"dev/stdout", -1},
+        {"/proc/1/fd/1", -1},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.descriptor, detail::namedDescriptor(c.path)) << c.path;
@@ -434,9 +441,9 @@ TEST(SignalCleanupTable, RemovesTheNamesOfThisProcessOnly) {
     detail::removePending(removed);
 
     EXPECT_EQ(0, testsupport::inChild([] {
-        detail::removeAllPending();
-        return 0;
-    }));
+                  detail::removeAllPending();
+                  return 0;
+              }));
     EXPECT_EQ((std::vector<std::string>{"kept", "pending"}), folderEntries(dir.root()));
     detail::removeAllPending();
     EXPECT_EQ(std::vector<std::string>{"kept"}, folderEntries(dir.root()));

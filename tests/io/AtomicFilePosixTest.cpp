@@ -295,8 +295,7 @@ TEST(AtomicFile, StandardOutputByItsNamesIsWrittenThroughTheDescriptor) {
     TempDir dir;
     ASSERT_TRUE(dir.ok());
     ASSERT_EQ(0, symlink("/dev/stdout", dir.path("link").c_str()));
-    const std::string names[] = {"/dev/stdout", "/dev/fd/1", "/proc/self/fd/1",
-                                 dir.path("link")};
+    const std::string names[] = {"/dev/stdout", "/dev/fd/1", "/proc/self/fd/1", dir.path("link")};
     for (const bool append : {false, true}) {
         SCOPED_TRACE(append ? "appended to a log" : "after a header");
         const std::string out = dir.path("out");
@@ -450,8 +449,7 @@ TEST(AtomicFile, AclsAndAttributesCarryOverAndNewFilesInheritAsOpenWould) {
                                      {OTHER, 0, NO_ID}});
     if (setxattr(path.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0 ||
         setxattr(path.c_str(), "user.origin", "cone", 4, 0) != 0)
-        GTEST_SKIP() << "this file system keeps no ACL or user attribute: "
-                     << std::strerror(errno);
+        GTEST_SKIP() << "this file system keeps no ACL or user attribute: " << std::strerror(errno);
     ASSERT_TRUE(writeWhole(path, NEW));
     EXPECT_EQ(NEW, readFile(path));
     EXPECT_EQ(acl, attribute(path, "system.posix_acl_access"));

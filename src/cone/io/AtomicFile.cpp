@@ -540,9 +540,9 @@ bool AtomicFile::openInPlace(const char* path, const detail::Target& target) {
     // swapped in between cannot slip through.
     if (refused(target.fileStatus))
         return fail(EACCES);
-    const int fd = openat(folder_, target_.c_str(),
-                          O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC |
-                              (target.followLast ? 0 : O_NOFOLLOW));
+    const int fd =
+        openat(folder_, target_.c_str(),
+               O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC | (target.followLast ? 0 : O_NOFOLLOW));
     if (fd < 0) {
         const int error = errno;
         if (error == ENXIO && S_ISFIFO(target.fileStatus.st_mode))
@@ -637,8 +637,7 @@ bool AtomicFile::commitReplacement() {
         if (swapped) {
             // The old file goes back under the target's name; discard()
             // then removes the new one under ours.
-            (void)renameat2(folder_, target_.c_str(), folder_, temporary_.c_str(),
-                            RENAME_EXCHANGE);
+            (void)renameat2(folder_, target_.c_str(), folder_, temporary_.c_str(), RENAME_EXCHANGE);
             return fail(error);
         }
 #endif

@@ -107,11 +107,11 @@ public:
 private:
     enum class Method : unsigned char {
         NONE,
-        UNNAMED,   // O_TMPFILE, named only at the commit
-        NAMED,     // a random name beside the target
-        IN_PLACE,  // the target itself, cut to length at the commit
-        STREAM,    // a FIFO or device opened here, closed at the commit
-        BORROWED,  // a descriptor of the process's own, left open
+        UNNAMED,  // O_TMPFILE, named only at the commit
+        NAMED,    // a random name beside the target
+        IN_PLACE, // the target itself, cut to length at the commit
+        STREAM,   // a FIFO or device opened here, closed at the commit
+        BORROWED, // a descriptor of the process's own, left open
     };
 
     bool openPath(const char* path);
@@ -125,7 +125,7 @@ private:
     void closeFolder();
 
     int fd_ = -1;
-    int folder_ = -1;            // POSIX: the target's folder
+    int folder_ = -1;             // POSIX: the target's folder
     bool folderReadable_ = false; // it can be synced
     Method method_ = Method::NONE;
     std::string target_;    // the name in folder_ (POSIX), the whole path (Windows)

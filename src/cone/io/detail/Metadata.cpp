@@ -307,8 +307,8 @@ int carryOver(int file, int folder, const std::string& name, bool& replacing) {
             // The ACL's named entries are lost: the group class bits must not
             // then hand the owning group the mask's access.
             const unsigned owning = groupKept ? permissionsOf(acl, TAG_GROUP_OBJ) : 0;
-            (void)fchmod(file, static_cast<mode_t>((mode & ~0070u) |
-                                                   ((owning & aclGroupClass(acl)) << 3)));
+            (void)fchmod(
+                file, static_cast<mode_t>((mode & ~0070u) | ((owning & aclGroupClass(acl)) << 3)));
         }
     } else if (error == ENOMEM) {
         return ENOMEM;

@@ -110,8 +110,8 @@ std::string temporaryName(const std::string& target, std::size_t nameLimit) {
 
     if (nameLimit <= tail.size()) // a file system with very short names
         return tail.substr(1, nameLimit > 1 ? nameLimit - 1 : 1);
-    std::size_t keep = target.size() < nameLimit - tail.size() ? target.size()
-                                                                 : nameLimit - tail.size();
+    std::size_t keep =
+        target.size() < nameLimit - tail.size() ? target.size() : nameLimit - tail.size();
     // Back off UTF-8 continuation bytes, so that no character is cut in two.
     if (keep < target.size())
         while (keep > 0 && (static_cast<unsigned char>(target[keep]) & 0xc0) == 0x80)
