@@ -143,7 +143,7 @@ run_ctest_without_display() {
 
 run_benchmarks() {
     local bench status=0
-    for bench in cone_bench bmp_bench mesh_bench; do
+    for bench in cone_bench bmp_bench mesh_bench io_bench; do
         echo "=== $bench"
         "$ROOT_DIR/build/bin/$bench" --benchmark_min_time=0.01 || {
             echo "$bench failed"

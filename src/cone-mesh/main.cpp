@@ -12,6 +12,7 @@
 // its own; what the demo cannot make a texture of is refused the same way.
 #include <cone/geometry/Cone.h>
 #include <cone/image/Bmp.h>
+#include <cone/io/SignalCleanup.h>
 #include <cone/meshfile/ConeExport.h>
 
 #include <cctype>
@@ -367,6 +368,9 @@ struct Utf8Arguments {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Ctrl+C, a hangup or a file size limit in the middle of a large mesh
+    // must not leave a half-written file beside the target.
+    cone::cleanUpOnSignals();
 #ifdef _WIN32
     const Utf8Arguments utf8Arguments(argc, argv);
 #endif

@@ -587,7 +587,7 @@ bool exportCone(const Cone& cone, const char* path, const ExportOptions& options
 
         AtomicFile file;
         if (toStandardOutput ? !file.openStandardOutput() : !file.open(path)) {
-            error = "cannot write " + target + ": " + std::strerror(file.errorNumber());
+            error = "cannot write " + target + ": " + file.errorText();
             return false;
         }
         ExportSummary written;
@@ -618,7 +618,7 @@ bool exportCone(const Cone& cone, const char* path, const ExportOptions& options
             out.flush();
         }
         if (!file.commit()) {
-            error = "cannot write " + target + ": " + std::strerror(file.errorNumber());
+            error = "cannot write " + target + ": " + file.errorText();
             return false;
         }
         summary = written;
