@@ -3,14 +3,15 @@
 # built for the target, and Wine to run the tests.
 
 # GLFW's headers (the demo compiles but is not linked: no Windows GLFW
-# library is packaged), GLM and stb for the tests. Each folder is linked
+# library is packaged), {fmt} and fast_float for the float text of the mesh
+# files (header-only), GLM and stb for the tests. Each folder is linked
 # alone into the build tree, so that the host's C library headers, which sit
 # beside them in /usr/include, never mix with the target's.
 set(CONE_HOST_HEADERS ${CMAKE_BINARY_DIR}/host-include)
 file(MAKE_DIRECTORY ${CONE_HOST_HEADERS})
-foreach(folder GLFW glm stb)
+foreach(folder GLFW fmt fast_float glm stb)
     if(NOT IS_DIRECTORY /usr/include/${folder})
-        message(FATAL_ERROR "/usr/include/${folder} not found: install libglfw3-dev, libglm-dev and libstb-dev")
+        message(FATAL_ERROR "/usr/include/${folder} not found: install libglfw3-dev, libfmt-dev, libfast-float-dev, libglm-dev and libstb-dev")
     endif()
     file(CREATE_LINK /usr/include/${folder} ${CONE_HOST_HEADERS}/${folder} SYMBOLIC)
 endforeach()

@@ -40,8 +40,11 @@ ensure_node_modules() {
     (cd "$JS_DIR" && npm ci --no-audit --no-fund --ignore-scripts --loglevel=error)
 }
 
-# Packages that building and running the program needs.
-RUNTIME_PACKAGES=(g++ cmake make libglfw3-dev libx11-dev python3-glad libgl1-mesa-dri xvfb xdotool imagemagick)
+# Packages that building and running the program needs ({fmt} and
+# fast_float, header-only, write and read the exporter's float text where
+# the standard library cannot).
+RUNTIME_PACKAGES=(g++ cmake make libglfw3-dev libx11-dev python3-glad libfmt-dev libfast-float-dev
+    libgl1-mesa-dri xvfb xdotool imagemagick)
 # Packages that the tests and benchmarks need on top (Open3D and assimp as
 # readers of the exported meshes and, in C++, the exporter benchmark's rival;
 # clang with its runtime libraries, where libFuzzer lives, for the fuzzers;
