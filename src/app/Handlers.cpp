@@ -153,18 +153,18 @@ void setProjectionForWindowSize(int width, int height) {
 void applyRenderMode(int mode) {
     switch (mode) {
     case 0:
-        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+        setPolygonMode(PolygonMode::Fill);
         glEnable(GL_DEPTH_TEST);
         glEnable(GL_CULL_FACE);
         break;
     case 1:
         // Wireframe and points show the hidden side too.
-        glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+        setPolygonMode(PolygonMode::Line);
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);
         break;
     default:
-        glPolygonMode(GL_FRONT_AND_BACK, GL_POINT);
+        setPolygonMode(PolygonMode::Point);
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);
         break;

@@ -23,7 +23,7 @@ void drawInfoText() {
     // over the cones instead of depth-tested against them at z = 0. The text
     // renderer leaves depth and culling to its caller, so they are set here
     // and given back to the render mode at the end.
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    setPolygonMode(PolygonMode::Fill);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
 

@@ -6,7 +6,7 @@
 // Start-up runs in a fixed order, and only a missing window stops the
 // program: every later step's failure leaves its objects empty and the frame
 // loop draws with whatever exists.
-#include <glad/gl.h>
+#include "gpu/GlDialect.h"
 
 #include <GLFW/glfw3.h>
 
@@ -15,7 +15,9 @@
 #include <string>
 
 #include "app/AppState.h"
+#include "app/FrameLoop.h"
 #include "app/Handlers.h"
+#include "app/MainWindow.h"
 #include "app/Scene.h"
 #include "app/WindowSizeGuard.h"
 #include "gpu/ConeBuffers.h"
@@ -27,10 +29,18 @@ namespace {
 
 const char* const TEXTURE_FILE = "grid512.bmp";
 
-const char* glString(GLenum name) {
-    // glGetString yields null when the loader found no entry points.
-    const GLubyte* text = glad_glGetString ? glGetString(name) : nullptr;
-    return text ? reinterpret_cast<const char*>(text) : "";
+void frame() {
+    drawFrame();
+    glfwPollEvents();
+}
+
+void shutdown() {
+    // The font is a global that outlives the context; its GL objects go
+    // while the context is still current, so its destructor has nothing
+    // left to delete.
+    overlayFont.release();
+    glfwTerminate();
+    std::cout << "Terminate program" << std::endl;
 }
 
 } // namespace
@@ -40,16 +50,8 @@ int main(int argc, char** argv) {
     initAppState();
 
     glfwInit();
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
-    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-#ifdef __APPLE__
-    // macOS gives a 3.3 core context only to a forward-compatible request.
-    glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
-#endif
-
     const char* title = argc > 0 && argv[0] ? argv[0] : "cone-demo";
-    mainWindow = glfwCreateWindow(1500, 500, title, nullptr, nullptr);
+    mainWindow = createMainWindow(1500, 500, title);
     if (!mainWindow) {
         std::cout << "[ERROR] Failed to create GLFW window" << std::endl;
         glfwTerminate();
@@ -65,8 +67,7 @@ int main(int argc, char** argv) {
     std::cout << "GLFW window is created: " << width << "x" << height
               << " (Framebuffer: " << fbWidth << "x" << fbHeight << ")" << std::endl;
 
-    glfwMakeContextCurrent(mainWindow);
-    gladLoadGL(glfwGetProcAddress);
+    makeContextCurrent(mainWindow);
     std::cout << "OpenGL Version: " << glString(GL_VERSION) << std::endl;
     std::cout << "GLSL Version: " << glString(GL_SHADING_LANGUAGE_VERSION) << std::endl;
 
@@ -93,18 +94,7 @@ int main(int argc, char** argv) {
     setPerspectiveProjection();
     glfwSwapInterval(1);
 
-    // --- Frame loop ------------------------------------------------------
-    while (!glfwWindowShouldClose(mainWindow)) {
-        drawFrame();
-        glfwPollEvents();
-    }
-
-    // --- Shutdown --------------------------------------------------------
-    // The font is a global that outlives the context; its GL objects go
-    // while the context is still current, so its destructor has nothing
-    // left to delete.
-    overlayFont.release();
-    glfwTerminate();
-    std::cout << "Terminate program" << std::endl;
+    // --- Frame loop, then shutdown ----------------------------------------
+    runFrameLoop(frame, shutdown);
     return EXIT_SUCCESS;
 }
