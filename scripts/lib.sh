@@ -52,6 +52,15 @@ RUNTIME_PACKAGES=(g++ cmake make libglfw3-dev libx11-dev python3-glad libfmt-dev
 # the installed package).
 TEST_PACKAGES=(libgtest-dev libbenchmark-dev libstb-dev libglm-dev python3-open3d assimp-utils libopen3d-dev
     clang libclang-rt-14-dev glslang-tools pkgconf)
+# The browser build (scripts/web.sh): Debian's Emscripten, which works
+# offline from its own prebuilt libraries (GLFW included), and Node.js, which
+# serves the page and runs the unit tests built with it; GoogleTest's sources
+# and the header-only libraries the tests use, for those.
+WEB_PACKAGES=(emscripten nodejs cmake make libfmt-dev libfast-float-dev)
+WEB_TEST_PACKAGES=(googletest libglm-dev libstb-dev)
+# Headless Chromium, with WebGL 2 on its SwiftShader renderer: the browser of
+# scripts/web.sh --screenshot and of the browser tests.
+BROWSER_PACKAGES=(chromium)
 # The Windows cross-build and its test runs (scripts/test-windows.sh): the
 # mingw-w64 compilers, GoogleTest's sources to build for them, and Wine.
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix mingw-w64 googletest wine64)
