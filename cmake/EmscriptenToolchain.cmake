@@ -26,8 +26,9 @@ endif()
 include("${CONE_EMSCRIPTEN_ROOT}/cmake/Modules/Platform/Emscripten.cmake")
 
 # Debian's Emscripten finds the JavaScript packages its link step runs
-# (acorn, for the optimiser) in Debian's own folder only through NODE_PATH.
-if(IS_DIRECTORY /usr/share/nodejs/acorn AND NOT DEFINED ENV{NODE_PATH})
+# (acorn, for the optimiser) in Debian's own folder only through NODE_PATH,
+# which every link gets, whatever the environment of the build.
+if(IS_DIRECTORY /usr/share/nodejs/acorn)
     set(CMAKE_C_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
     set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
 endif()
