@@ -227,6 +227,34 @@ TEST(FloatText, ShortestTextThatReadsBack) {
     }
 }
 
+// Each side of the length rule that picks fixed or scientific: the fixed
+// text when it is no longer (ties go to fixed), else the scientific one.
+TEST(FloatText, FixedOrScientificWhicheverIsShorter) {
+    const struct {
+        float value;
+        const char* text;
+    } cases[] = {
+        {0.001f, "0.001"},
+        {0.0001f, "1e-04"},
+        {0.00125f, "0.00125"},
+        {0.000125f, "0.000125"},
+        {1.25e-5f, "1.25e-05"},
+        {0.0001234f, "0.0001234"},
+        {1.234e-5f, "1.234e-05"},
+        {10000.0f, "10000"},
+        {100000.0f, "1e+05"},
+        {150000.0f, "150000"},
+        {1.5e6f, "1500000"},
+        {1.5e7f, "1.5e+07"},
+        {12345678.0f, "12345678"},
+        {1.2345678e12f, "1234567823360"},
+        {1.2345678e13f, "1.2345678e+13"},
+        {-0.0001f, "-1e-04"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(textOf(c.value), c.text) << c.text;
+}
+
 // Over a spread of bit patterns from the smallest subnormal to the largest
 // float, both signs: every text reads back exactly, and the nearest text
 // with one significant digit fewer would not (so no text is longer than it

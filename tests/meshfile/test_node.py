@@ -18,6 +18,7 @@ CONES = (
     ("flat 7 x 4", ["--flat", "--sectors", "7", "--stacks", "4"]),
     ("awkward floats", ["--radius", "0.1", "--height", "1e-7", "--sectors", "13", "--stacks", "5"]),
     ("large, z up", ["--radius", "123456.79", "--height", "3.4e38", "--up", "z", "--sectors", "5"]),
+    ("wide and flat", ["--radius", "15000000", "--height", "2.5e-5", "--sectors", "9", "--stacks", "3"]),
 )
 
 FORMATS = (
