@@ -2,7 +2,6 @@
 // (bench/web/figures.mjs): one shaded triangle, through the same Emscripten
 // GLFW and main-loop driver as the demo, with nothing to load.
 #include <GLES3/gl3.h>
-#define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 #include <emscripten.h>
 

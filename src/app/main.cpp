@@ -11,10 +11,10 @@
 #include <GLFW/glfw3.h>
 
 #include <cstdlib>
-#include <iostream>
 #include <string>
 
 #include "app/AppState.h"
+#include "app/Console.h"
 #include "app/FrameLoop.h"
 #include "app/Handlers.h"
 #include "app/MainWindow.h"
@@ -40,7 +40,7 @@ void shutdown() {
     // left to delete.
     overlayFont.release();
     glfwTerminate();
-    std::cout << "Terminate program" << std::endl;
+    printLine("Terminate program");
 }
 
 } // namespace
@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
     const char* title = argc > 0 && argv[0] ? argv[0] : "cone-demo";
     mainWindow = createMainWindow(1500, 500, title);
     if (!mainWindow) {
-        std::cout << "[ERROR] Failed to create GLFW window" << std::endl;
+        printLine("[ERROR] Failed to create GLFW window");
         glfwTerminate();
         return EXIT_FAILURE;
     }
@@ -64,12 +64,12 @@ int main(int argc, char** argv) {
     int fbHeight = 0;
     glfwGetWindowSize(mainWindow, &width, &height);
     glfwGetFramebufferSize(mainWindow, &fbWidth, &fbHeight);
-    std::cout << "GLFW window is created: " << width << "x" << height
-              << " (Framebuffer: " << fbWidth << "x" << fbHeight << ")" << std::endl;
+    printLine("GLFW window is created: " + std::to_string(width) + "x" + std::to_string(height) +
+              " (Framebuffer: " + std::to_string(fbWidth) + "x" + std::to_string(fbHeight) + ")");
 
     makeContextCurrent(mainWindow);
-    std::cout << "OpenGL Version: " << glString(GL_VERSION) << std::endl;
-    std::cout << "GLSL Version: " << glString(GL_SHADING_LANGUAGE_VERSION) << std::endl;
+    printLine(std::string("OpenGL Version: ") + glString(GL_VERSION));
+    printLine(std::string("GLSL Version: ") + glString(GL_SHADING_LANGUAGE_VERSION));
 
     setupGlState();
     limitWindowSize(width, height, fbWidth, fbHeight);
@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
     std::string textureError;
     gridTexture = loadTextureFromBmp(TEXTURE_FILE, true, textureError);
     if (gridTexture == 0) {
-        std::cerr << "cone-demo: " << TEXTURE_FILE << ": " << textureError << std::endl;
+        printErrorLine(std::string("cone-demo: ") + TEXTURE_FILE + ": " + textureError);
     }
     setPerspectiveProjection();
     glfwSwapInterval(1);

@@ -27,8 +27,9 @@ void uploadTriangleIndices(const unsigned int* indices, std::size_t count) {
     std::vector<unsigned int> all(indices, indices + (indices ? count : 0));
     const std::vector<unsigned int> edges = triangleEdges(indices, count);
     all.insert(all.end(), edges.begin(), edges.end());
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(all.size() * sizeof(unsigned int)),
-                 all.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(all.size() * sizeof(unsigned int)), all.data(),
+                 GL_STATIC_DRAW);
 }
 
 void drawTriangles(GLsizei count) {
@@ -70,7 +71,7 @@ std::string shaderText(const char* glsl330, const std::vector<ShaderEdit>& /*esE
 }
 
 void setPolygonMode(PolygonMode mode) {
-    const GLenum glMode = mode == PolygonMode::Fill ? GL_FILL
+    const GLenum glMode = mode == PolygonMode::Fill   ? GL_FILL
                           : mode == PolygonMode::Line ? GL_LINE
                                                       : GL_POINT;
     glPolygonMode(GL_FRONT_AND_BACK, glMode);

@@ -28,7 +28,8 @@ export function findChromium() {
 }
 
 // A new headless browser with a profile of its own, removed on close.
-export async function launchChromium() {
+// `extraArgs` go on Chromium's command line after the usual ones.
+export async function launchChromium(extraArgs = []) {
   const profile = mkdtempSync(join(tmpdir(), 'cone-chromium-'));
   const args = [
     '--headless',
@@ -46,6 +47,7 @@ export async function launchChromium() {
   ];
   // Chromium refuses to run as root with its sandbox; users are not root.
   if (process.getuid?.() === 0) args.push('--no-sandbox');
+  args.push(...extraArgs);
   const browser = await puppeteer.launch({
     executablePath: findChromium(),
     headless: true,
