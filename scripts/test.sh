@@ -4,7 +4,9 @@
 # (real Mesa driver) and the end-to-end tests (the real programs, the demo
 # driven by xdotool) under one private Xvfb; one short pass of each
 # benchmark; the Windows cross-build and its tests under Wine
-# (scripts/test-windows.sh); the unit and end-to-end tests again under
+# (scripts/test-windows.sh); the browser build (Emscripten), its unit tests
+# and cone-mesh.js under Node.js, and the page in headless Chromium against
+# the desktop program (tests/web); the unit and end-to-end tests again under
 # AddressSanitizer + UndefinedBehaviorSanitizer; a short fuzzing run of the
 # BMP and font readers (built with clang).
 #
@@ -186,8 +188,33 @@ run_fuzzers() {
     return "$status"
 }
 
+# The browser build, with warnings as errors; its cone-mesh.js is compared
+# with the Linux cone-mesh just built.
+build_web_tree() {
+    cmake --preset web -DCONE_WARNINGS_AS_ERRORS=ON \
+        -DCONE_LINUX_CONE_MESH="$ROOT_DIR/build/bin/cone-mesh"
+    build_tree --preset web
+}
+
+# node's test runner over tests/web, under this script's X server (the
+# desktop program is what the page is compared with). A skipped test is a
+# failure here, as in run_ctest.
+run_browser_tests() {
+    local output status=0
+    output=$(CONE_WEB_DIR="$ROOT_DIR/build/web" CONE_DEMO="$ROOT_DIR/build/bin/cone-demo" \
+        CONE_SCREENSHOT_DIR="$ROOT_DIR/build/Testing/web-screenshots" \
+        node --test --test-reporter=spec "$ROOT_DIR/tests/web/" 2>&1) || status=$?
+    printf '%s\n' "$output"
+    if grep -Eq '^ℹ skipped [1-9]' <<<"$output"; then
+        echo "Skipped tests count as failures in this run."
+        return 1
+    fi
+    return "$status"
+}
+
 install_packages() {
-    ensure_packages "${RUNTIME_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}"
+    ensure_packages "${RUNTIME_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}" \
+        "${WEB_PACKAGES[@]}" "${WEB_TEST_PACKAGES[@]}" "${BROWSER_PACKAGES[@]}"
     ensure_node_modules
 }
 
@@ -210,6 +237,12 @@ stage --after build "benchmarks smoke" run_benchmarks
 # The Windows build compares cone-mesh.exe with the Linux cone-mesh just built.
 stage --after build "Windows cross-build" scripts/test-windows.sh build
 stage --after "Windows cross-build" "Windows tests under Wine" scripts/test-windows.sh test
+
+# The page compares itself with the desktop program and cone-mesh.js with
+# cone-mesh, both from the release build.
+stage --after build "web build" build_web_tree
+stage --after "web build" "web tests under Node.js" run_ctest --preset web
+stage --after "web build" "browser tests" run_browser_tests
 
 stage "sanitizer build" build_sanitizer_tree
 stage --after "sanitizer build" "sanitizer unit tests" \

@@ -13,6 +13,7 @@
 #include <cone/geometry/Cone.h>
 #include <cone/image/Bmp.h>
 #include <cone/meshfile/ConeExport.h>
+#include <cone/meshfile/detail/MeshEncoding.h>
 
 #include <cctype>
 #include <charconv>
@@ -104,7 +105,7 @@ std::string quoted(const std::string& value) {
 float parsePositive(const std::string& what, const std::string& text) {
     float value = 0.0f;
     const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    const auto [ptr, ec] = cone::readFloat(text.data(), end, value);
     if (ec == std::errc::result_out_of_range)
         throw UsageError{what + " " + quoted(text) + " is out of the range of a float"};
     if (ec != std::errc() || ptr != end || !std::isfinite(value))

@@ -11,11 +11,13 @@
 
 #include <cerrno>
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -225,6 +227,34 @@ TEST(FloatText, ShortestTextThatReadsBack) {
     }
 }
 
+// Each side of the length rule that picks fixed or scientific: the fixed
+// text when it is no longer (ties go to fixed), else the scientific one.
+TEST(FloatText, FixedOrScientificWhicheverIsShorter) {
+    const struct {
+        float value;
+        const char* text;
+    } cases[] = {
+        {0.001f, "0.001"},
+        {0.0001f, "1e-04"},
+        {0.00125f, "0.00125"},
+        {0.000125f, "0.000125"},
+        {1.25e-5f, "1.25e-05"},
+        {0.0001234f, "0.0001234"},
+        {1.234e-5f, "1.234e-05"},
+        {10000.0f, "10000"},
+        {100000.0f, "1e+05"},
+        {150000.0f, "150000"},
+        {1.5e6f, "1500000"},
+        {1.5e7f, "1.5e+07"},
+        {12345678.0f, "12345678"},
+        {1.2345678e12f, "1234567823360"},
+        {1.2345678e13f, "1.2345678e+13"},
+        {-0.0001f, "-1e-04"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(textOf(c.value), c.text) << c.text;
+}
+
 // Over a spread of bit patterns from the smallest subnormal to the largest
 // float, both signs: every text reads back exactly, and the nearest text
 // with one significant digit fewer would not (so no text is longer than it
@@ -252,6 +282,116 @@ TEST(FloatText, EveryTextReadsBackAndNoneIsLonger) {
         }
     }
     EXPECT_GT(nineDigitTexts, 0);
+}
+
+// The portable writer, which builds without a float std::to_chars (the
+// browser's) use, gives the standard library's text byte for byte where
+// there is one to compare with: over the same spread of bit patterns and at
+// the edges of each form.
+TEST(FloatText, PortableTextIsTheStandardLibrarysText) {
+#ifdef __cpp_lib_to_chars
+    std::vector<float> values = {0.001f,
+                                 0.000999f,
+                                 0.0001f,
+                                 10000.0f,
+                                 100000.0f,
+                                 123456.0f,
+                                 1234567.0f,
+                                 99999.99f,
+                                 1e13f,
+                                 1e14f,
+                                 1.5e-4f,
+                                 1.25e-3f,
+                                 16777217.0f,
+                                 3.0e38f,
+                                 FLT_MAX,
+                                 FLT_MIN,
+                                 FLT_TRUE_MIN,
+                                 std::numeric_limits<float>::infinity(),
+                                 -std::numeric_limits<float>::infinity(),
+                                 std::numeric_limits<float>::quiet_NaN(),
+                                 -std::numeric_limits<float>::quiet_NaN()};
+    for (std::uint64_t bits = 0; bits <= 0xffffffffu; bits += 4093)
+        values.push_back(fromBits(static_cast<std::uint32_t>(bits)));
+    for (int exponent = -45; exponent <= 38; ++exponent)
+        for (float mantissa : {1.0f, 1.5f, 9.875f, 1.2345678f})
+            values.push_back(mantissa * std::pow(10.0f, static_cast<float>(exponent)));
+    for (float value : values) {
+        char expected[64];
+        const auto result = std::to_chars(expected, expected + sizeof expected, value);
+        char portable[MAX_FLOAT_TEXT];
+        ASSERT_EQ(std::string(portable, writeFloatPortable(portable, value)),
+                  std::string(expected, result.ptr));
+    }
+#else
+    GTEST_SKIP() << "this standard library has no float to_chars to compare with";
+#endif
+}
+
+// readFloat is std::from_chars, and its portable form gives the same
+// results, out-of-range reports included.
+struct FloatReadCase {
+    const char* text;
+    std::errc ec;
+    std::size_t used; // characters taken
+    std::uint32_t bits;
+};
+
+TEST(FloatText, ReadsAsStdFromChars) {
+    const std::errc ok{};
+    const std::errc invalid = std::errc::invalid_argument;
+    const std::errc range = std::errc::result_out_of_range;
+    const FloatReadCase cases[] = {
+        {"1", ok, 1, 0x3f800000u},
+        {"0.1", ok, 3, 0x3dcccccdu},
+        {"-0", ok, 2, 0x80000000u},
+        {"1e-45", ok, 5, 0x00000001u},
+        {"8e-46", ok, 5, 0x00000001u}, // rounds up to the smallest subnormal
+        {"7e-46", range, 5, 0},        // rounds to zero
+        {"0e-999", ok, 6, 0x00000000u},
+        {"3.4028235e+38", ok, 13, 0x7f7fffffu},
+        {"3.40282356e38", ok, 13, 0x7f7fffffu}, // above FLT_MAX, below the halfway point
+        {"3.4028236e38", range, 12, 0},         // above it
+        {"1e39", range, 4, 0},
+        {"-1e39", range, 5, 0},
+        {"inf", ok, 3, 0x7f800000u},
+        {"-Infinity", ok, 9, 0xff800000u},
+        {"nan", ok, 3, 0x7fc00000u},
+        {"16777217", ok, 8, 0x4b800000u}, // halfway: to even
+        {"2.5x", ok, 3, 0x40200000u},
+        {"5.", ok, 2, 0x40a00000u},
+        {".5", ok, 2, 0x3f000000u},
+        {"1e", ok, 1, 0x3f800000u},
+        {"+1", invalid, 0, 0},
+        {" 1", invalid, 0, 0},
+        {"", invalid, 0, 0},
+        {"e5", invalid, 0, 0},
+    };
+    for (const FloatReadCase& c : cases) {
+        for (auto read : {readFloat, readFloatPortable}) {
+            const char* end = c.text + std::strlen(c.text);
+            float value = 42.0f;
+            const FloatReadResult result = read(c.text, end, value);
+            EXPECT_EQ(result.ec, c.ec) << c.text;
+            if (c.ec == ok) {
+                EXPECT_EQ(static_cast<std::size_t>(result.ptr - c.text), c.used) << c.text;
+                std::uint32_t bits;
+                std::memcpy(&bits, &value, sizeof bits);
+                EXPECT_EQ(bits, c.bits) << c.text;
+            } else {
+                EXPECT_EQ(value, 42.0f) << c.text << ": a failed read leaves the value alone";
+            }
+#ifdef __cpp_lib_to_chars
+            float standard = 42.0f;
+            const auto expected = std::from_chars(c.text, end, standard);
+            EXPECT_EQ(result.ec, expected.ec) << c.text;
+            if (expected.ec == ok) {
+                EXPECT_EQ(result.ptr, expected.ptr) << c.text;
+                EXPECT_EQ(std::memcmp(&value, &standard, sizeof value), 0) << c.text;
+            }
+#endif
+        }
+    }
 }
 
 // --- STL facet normals ------------------------------------------------------

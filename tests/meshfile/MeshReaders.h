@@ -3,7 +3,8 @@
 // Strict means: every line must be one the writer is meant to produce, every
 // number must be a whole token that std::from_chars takes (correctly
 // rounded, so a float text that does not read back to the written float
-// shows as a difference), counts in headers must match the elements that
+// shows as a difference; fast_float, which the standard library's is built
+// on, where the library has no float from_chars), counts in headers must match the elements that
 // follow, and nothing may follow the last element.
 #pragma once
 
@@ -17,6 +18,10 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#ifndef __cpp_lib_to_chars
+#include <fast_float/fast_float.h>
+#endif
 
 namespace cone {
 
@@ -66,7 +71,11 @@ inline void splitSpaces(Line line, Tokens& tokens) {
 
 inline bool parseFloat(std::string_view token, float& value) {
     const char* end = token.data() + token.size();
+#ifdef __cpp_lib_to_chars
     const auto result = std::from_chars(token.data(), end, value);
+#else
+    const auto result = fast_float::from_chars(token.data(), end, value);
+#endif
     return !token.empty() && result.ec == std::errc() && result.ptr == end;
 }
 
