@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the demo for the browser (WebAssembly and WebGL 2, with Debian's
 # Emscripten) into build/web: index.html, cone-demo.js, cone-demo.wasm and
-# cone-demo.data, static files that any web host can serve.
+# cone-demo.data, and beside it the mesh page, studio.html with
+# cone-studio.js, .wasm and .data: static files that any web host can serve.
 #   scripts/web.sh                      build, then serve build/web on
 #                                       http://127.0.0.1:8000/ until interrupted
 #   scripts/web.sh --port N             the same on port N
@@ -44,7 +45,7 @@ done
 ensure_packages "${WEB_PACKAGES[@]}"
 # Debian's Emscripten runs its JavaScript tools with Debian's node packages.
 export NODE_PATH=/usr/share/nodejs
-configure_and_build web -- cone-demo
+configure_and_build web -- cone-demo cone-studio
 WEB_DIR="$ROOT_DIR/build/web"
 echo "Built $WEB_DIR: $(cd "$WEB_DIR" && echo *)"
 

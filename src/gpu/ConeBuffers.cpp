@@ -38,7 +38,9 @@ void pointAttribute(GLint location, GLint components, GLsizei stride, std::uintp
     }
 }
 
-void fillConeObjects(const Cone& cone, GLuint& vao, GLuint& vbo, GLuint& ibo) {
+} // namespace
+
+void fillConeBuffers(const Cone& cone, GLuint& vao, GLuint& vbo, GLuint& ibo) {
     if (vao == 0) {
         glGenVertexArrays(1, &vao);
     }
@@ -68,11 +70,9 @@ void fillConeObjects(const Cone& cone, GLuint& vao, GLuint& vbo, GLuint& ibo) {
     pointAttribute(attribVertexTexCoord, 2, stride, TEX_COORD_OFFSET);
 }
 
-} // namespace
-
 void buildConeBuffers() {
-    fillConeObjects(flatCone, flatConeVao, flatConeVbo, flatConeIbo);
-    fillConeObjects(smoothCone, smoothConeVao, smoothConeVbo, smoothConeIbo);
+    fillConeBuffers(flatCone, flatConeVao, flatConeVbo, flatConeIbo);
+    fillConeBuffers(smoothCone, smoothConeVao, smoothConeVbo, smoothConeIbo);
 
     // The vertex array goes first: clearing the element binding while an
     // array is still bound would erase that array's index buffer.
