@@ -6,7 +6,8 @@
 # benchmark; the Windows cross-build and its tests under Wine
 # (scripts/test-windows.sh); the browser build (Emscripten), its unit tests
 # and cone-mesh.js under Node.js, and the page in headless Chromium against
-# the desktop program (tests/web); the unit and end-to-end tests again under
+# the desktop program (tests/web), the mesh page against cone-mesh
+# (tests/studio); the unit and end-to-end tests again under
 # AddressSanitizer + UndefinedBehaviorSanitizer; a short fuzzing run of the
 # BMP and font readers (built with clang).
 #
@@ -212,6 +213,20 @@ run_browser_tests() {
     return "$status"
 }
 
+# The mesh page's tests (tests/studio): its downloads against the Linux
+# cone-mesh of this run, in headless Chromium. A skipped test fails here too.
+run_studio_tests() {
+    local output status=0
+    output=$(CONE_WEB_DIR="$ROOT_DIR/build/web" CONE_MESH="$ROOT_DIR/build/bin/cone-mesh" \
+        node --test --test-reporter=spec "$ROOT_DIR/tests/studio/" 2>&1) || status=$?
+    printf '%s\n' "$output"
+    if grep -Eq '^ℹ skipped [1-9]' <<<"$output"; then
+        echo "Skipped tests count as failures in this run."
+        return 1
+    fi
+    return "$status"
+}
+
 install_packages() {
     ensure_packages "${RUNTIME_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}" \
         "${WEB_PACKAGES[@]}" "${WEB_TEST_PACKAGES[@]}" "${BROWSER_PACKAGES[@]}"
@@ -243,6 +258,7 @@ stage --after "Windows cross-build" "Windows tests under Wine" scripts/test-wind
 stage --after build "web build" build_web_tree
 stage --after "web build" "web tests under Node.js" run_ctest --preset web
 stage --after "web build" "browser tests" run_browser_tests
+stage --after "web build" "mesh page tests" run_studio_tests
 
 stage "sanitizer build" build_sanitizer_tree
 stage --after "sanitizer build" "sanitizer unit tests" \
