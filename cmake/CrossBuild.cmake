@@ -6,7 +6,8 @@
 
 # GLFW's headers for Windows (the demo compiles but is not linked: no Windows
 # GLFW library is packaged), {fmt} and fast_float for the float text of the mesh
-# files (header-only), GLM and stb for the tests. Each folder is linked
+# files (header-only), stb (the exporter's PNG encoder; stb_image for the
+# tests) and GLM for the tests. Each folder is linked
 # alone into the build tree, so that the host's C library headers, which sit
 # beside them in /usr/include, never mix with the target's.
 set(CONE_HOST_HEADERS ${CMAKE_BINARY_DIR}/host-include)

@@ -2,7 +2,9 @@
 # Builds everything and runs every test, stage by stage: the release build
 # with warnings as errors; the unit tests (without a display), the GL tests
 # (real Mesa driver) and the end-to-end tests (the real programs, the demo
-# driven by xdotool) under one private Xvfb; one short pass of each
+# driven by xdotool) under one private Xvfb; cone-mesh's files loaded into
+# the programs users load them into (admesh, MeshLab, Open3D, three.js,
+# Blender); one short pass of each
 # benchmark; the Windows cross-build and its tests under Wine
 # (scripts/test-windows.sh); the browser build (Emscripten), its unit tests
 # and cone-mesh.js under Node.js, and the page in headless Chromium against
@@ -144,7 +146,7 @@ run_ctest_without_display() {
 
 run_benchmarks() {
     local bench status=0
-    for bench in cone_bench bmp_bench mesh_bench; do
+    for bench in cone_bench bmp_bench mesh_bench io_bench; do
         echo "=== $bench"
         "$ROOT_DIR/build/bin/$bench" --benchmark_min_time=0.01 || {
             echo "$bench failed"
@@ -228,8 +230,9 @@ run_studio_tests() {
 }
 
 install_packages() {
-    ensure_packages "${RUNTIME_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}" \
-        "${WEB_PACKAGES[@]}" "${WEB_TEST_PACKAGES[@]}" "${BROWSER_PACKAGES[@]}"
+    ensure_packages "${RUNTIME_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${READER_PACKAGES[@]}" \
+        "${WINDOWS_PACKAGES[@]}" "${WEB_PACKAGES[@]}" "${WEB_TEST_PACKAGES[@]}" \
+        "${BROWSER_PACKAGES[@]}"
     ensure_node_modules
 }
 
@@ -247,7 +250,9 @@ stage --after configure "build" build_tree --preset release
 stage --after build "unit tests" run_ctest_without_display --preset release -L '^unit$'
 stage --after build "GL tests" run_ctest --preset release -L '^gl$'
 # Everything else, so that a test with a new label still runs somewhere.
-stage --after build "end-to-end tests" run_ctest --preset release -LE '^(unit|gl)$'
+stage --after build "end-to-end tests" run_ctest --preset release -LE '^(unit|gl|readers)$'
+# cone-mesh's files in admesh, MeshLab, Open3D, three.js and Blender.
+stage --after build "mesh readers" run_ctest --preset release -L '^readers$'
 stage --after build "benchmarks smoke" run_benchmarks
 # The Windows build compares cone-mesh.exe with the Linux cone-mesh just built.
 stage --after build "Windows cross-build" scripts/test-windows.sh build

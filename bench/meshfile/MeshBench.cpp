@@ -67,17 +67,22 @@ std::uintmax_t fileSize(const std::string& path) {
 struct Format {
     MeshFormat format;
     const char* file;
+    Welding welding = Welding::FormatDefault;
 };
 
 const Format PLY = {MeshFormat::Ply, "ours.ply"};
-const Format STL = {MeshFormat::Stl, "ours.stl"};
-const Format OBJ = {MeshFormat::Obj, "ours.obj"};
+const Format STL = {MeshFormat::Stl, "ours.stl"}; // welded
+const Format OBJ = {MeshFormat::Obj, "ours.obj"}; // exact
 const Format GLB = {MeshFormat::Glb, "ours.glb"};
 const Format GLTF = {MeshFormat::Gltf, "ours.gltf"};
+const Format EXACT_STL = {MeshFormat::Stl, "ours-exact.stl", Welding::Exact};
+const Format WELDED_OBJ = {MeshFormat::Obj, "ours-welded.obj", Welding::Welded};
 
 void BM_Export(benchmark::State& state, Format format) {
     const std::string path = folder().path(format.file);
-    const ExportOptions options{format.format, true, false};
+    ExportOptions options;
+    options.format = format.format;
+    options.welding = format.welding;
     std::string error;
     for (auto _ : state) {
         if (!exportCone(cone(), path.c_str(), options, error)) {
@@ -92,6 +97,10 @@ BENCHMARK_CAPTURE(BM_Export, BinaryStl, STL)->Unit(benchmark::kMillisecond)->Use
 BENCHMARK_CAPTURE(BM_Export, Obj, OBJ)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_Export, Glb, GLB)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_Export, Gltf, GLTF)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Export, BinaryStlExact, EXACT_STL)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_Export, ObjWelded, WELDED_OBJ)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same bytes, already made: only the copy into the buffer, the writes,
 // the close and the rename are left.

@@ -7,10 +7,11 @@
 //  - the demo's frame rate at the default cone in headless Chromium
 //    (SwiftShader), at the browser's animation-frame rate and unthrottled,
 //    and, with an X display, the desktop program's under llvmpipe (Mesa's
-//    LIBGL_SHOW_FPS).
+//    Gallium HUD, writing its frame rate to files without drawing it).
 //   node bench/web/figures.mjs [RUNS]      after cmake --build --preset web
 import { spawn } from 'node:child_process';
-import { readFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { gzipSync } from 'node:zlib';
@@ -108,20 +109,30 @@ async function frameRate(browser, url, seconds = 5) {
   return ((end[0] - start[0]) * 1000) / (end[1] - start[1]);
 }
 
-// Mesa's own count of the desktop program's frames under the X display.
+// Mesa's own count of the desktop program's frames under the X display,
+// one value a sample; the first second, start-up, is left out.
 function desktopFrameRate(seconds = 6) {
   return new Promise((resolvePromise) => {
-    if (!process.env.DISPLAY) return resolvePromise(null);
+    if (!process.env.DISPLAY) return resolvePromise('not measured (no X display)');
+    const folder = mkdtempSync(join(tmpdir(), 'cone-hud-'));
     const child = spawn(join(ROOT, 'build', 'bin', 'cone-demo'), [], {
-      cwd: join(ROOT, 'data'), env: { ...process.env, LIBGL_SHOW_FPS: '1' } });
-    const rates = [];
-    const read = (chunk) => {
-      for (const match of String(chunk).matchAll(/FPS = ([0-9.]+)/g)) rates.push(Number(match[1]));
-    };
-    child.stdout.on('data', read);
-    child.stderr.on('data', read);
+      cwd: join(ROOT, 'data'),
+      stdio: 'ignore',
+      env: { ...process.env, GALLIUM_HUD: 'fps', GALLIUM_HUD_VISIBLE: 'false',
+             GALLIUM_HUD_DUMP_DIR: folder },
+    });
     setTimeout(() => child.kill(), seconds * 1000);
-    child.on('exit', () => resolvePromise(rates.length > 1 ? median(rates.slice(1)) : null));
+    child.on('exit', () => {
+      let rates = [];
+      try {
+        rates = readFileSync(join(folder, 'fps'), 'utf8').trim().split('\n').map(Number);
+      } catch {
+        // no HUD: not Mesa's Gallium
+      }
+      rmSync(folder, { recursive: true, force: true });
+      const settled = rates.slice(Math.max(1, Math.floor(rates.length / 5)));
+      resolvePromise(settled.length ? `${median(settled).toFixed(1)} frames/s` : 'not measured (no Gallium HUD)');
+    });
   });
 }
 
@@ -154,5 +165,5 @@ browser = await launchChromium(['--disable-frame-rate-limit', '--disable-gpu-vsy
 console.log(`browser, unthrottled:       ${(await frameRate(browser, demo.url)).toFixed(1)} frames/s (SwiftShader)`);
 await browser.close();
 const desktop = await desktopFrameRate();
-console.log(`desktop, llvmpipe:          ${desktop === null ? 'not measured (no X display)' : desktop.toFixed(1) + ' frames/s'}`);
+console.log(`desktop, llvmpipe:          ${desktop}`);
 for (const { server } of [demo, triangle, plain]) server.close();

@@ -12,6 +12,7 @@
 // its own; what the demo cannot make a texture of is refused the same way.
 #include <cone/geometry/Cone.h>
 #include <cone/image/Bmp.h>
+#include <cone/io/SignalCleanup.h>
 #include <cone/meshfile/ConeExport.h>
 
 #include "cone-mesh/Values.h"
@@ -41,7 +42,9 @@ namespace {
 
 using cone::Cone;
 using cone::ExportOptions;
+using cone::ExportSummary;
 using cone::MeshFormat;
+using cone::Welding;
 
 const char* const USAGE = "Usage: cone-mesh [options] OUTPUT\n"
                           "Try 'cone-mesh --help' for more information.\n";
@@ -66,6 +69,13 @@ const char* const HELP =
     "  --lines            add the line segments outlining the side (OBJ, PLY, glTF)\n"
     "  --texture FILE.bmp glTF only: embed the BMP image (8, 24 or 32 bits per pixel)\n"
     "                     as the base colour texture, a PNG file inside the glTF file\n"
+    "  --weld             OBJ: each point written once, texture coordinates and\n"
+    "                     normals indexed apart, no triangle without area: a\n"
+    "                     closed mesh (STL is welded so unless --exact)\n"
+    "  --exact            STL: the cone's own vertices and triangles, its seam and\n"
+    "                     apex copies and triangles without area included (OBJ,\n"
+    "                     PLY and glTF are exact unless OBJ --weld); the last of\n"
+    "                     --weld and --exact counts\n"
     "  -q, --quiet        do not print the cone's report on standard error\n"
     "  -h, --help         show this help and exit\n"
     "      --version      show the version and exit\n"
@@ -229,8 +239,8 @@ Outcome parseArguments(int argc, char** argv, Settings& settings) {
                 throw UsageError{"option '--texture' needs a file name"};
             settings.texture = value;
         } else if (name == "--flat" || name == "--smooth" || name == "--ascii" ||
-                   name == "--lines" || name == "--quiet" || name == "--help" ||
-                   name == "--version") {
+                   name == "--lines" || name == "--weld" || name == "--exact" ||
+                   name == "--quiet" || name == "--help" || name == "--version") {
             if (inlineValue)
                 throw UsageError{"option " + quoted(name) + " takes no value"};
             if (name == "--help")
@@ -243,6 +253,9 @@ Outcome parseArguments(int argc, char** argv, Settings& settings) {
                 settings.options.binary = false;
             else if (name == "--lines")
                 settings.options.lines = true;
+            else if (name == "--weld" || name == "--exact")
+                // The last one given counts, as with --flat and --smooth.
+                settings.options.welding = name == "--weld" ? Welding::Welded : Welding::Exact;
             else
                 settings.quiet = true;
         } else {
@@ -273,6 +286,10 @@ Outcome parseArguments(int argc, char** argv, Settings& settings) {
         throw UsageError{"--texture needs glTF (glb or gltf): only glTF embeds a texture"};
     if (!settings.options.binary && settings.options.format == MeshFormat::Glb)
         throw UsageError{"--ascii with glb: the text form of glTF is gltf"};
+    if (settings.options.welding == Welding::Welded && settings.options.format != MeshFormat::Obj &&
+        settings.options.format != MeshFormat::Stl)
+        throw UsageError{"--weld needs OBJ or STL: the other formats keep one normal and "
+                         "texture coordinate per vertex"};
     return Outcome::Run;
 }
 
@@ -300,10 +317,15 @@ bool readTexture(const std::string& fileName, cone::Bmp& bmp, cone::TextureImage
 // Cone::printReport writes to std::cout, which may be carrying the mesh
 // itself: the report goes to standard error through std::cout pointed at
 // std::cerr's buffer for the call.
-void printReportToStandardError(const Cone& cone) {
+// A welded file has fewer triangles than the cone's report counts: one more
+// line says how many were left out and why.
+void printReportToStandardError(const Cone& cone, const ExportSummary& summary) {
     std::streambuf* previous = std::cout.rdbuf(std::cerr.rdbuf());
     cone.printReport();
     std::cout.rdbuf(previous);
+    if (summary.trianglesLeftOut > 0)
+        std::fprintf(stderr, "      Left Out: %u triangles without area\n",
+                     summary.trianglesLeftOut);
 }
 
 #ifdef _WIN32
@@ -334,6 +356,9 @@ struct Utf8Arguments {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Ctrl+C, a hangup or a file size limit in the middle of a large mesh
+    // must not leave a half-written file beside the target.
+    cone::cleanUpOnSignals();
 #ifdef _WIN32
     const Utf8Arguments utf8Arguments(argc, argv);
 #endif
@@ -374,12 +399,13 @@ int main(int argc, char** argv) {
             return 1;
         }
         std::string error;
-        if (!cone::exportCone(cone, settings.output, settings.options, error)) {
+        ExportSummary summary;
+        if (!cone::exportCone(cone, settings.output, settings.options, summary, error)) {
             std::fprintf(stderr, "cone-mesh: %s\n", error.c_str());
             return 1;
         }
         if (!settings.quiet)
-            printReportToStandardError(cone);
+            printReportToStandardError(cone, summary);
     } catch (const std::bad_alloc&) {
         std::fputs("cone-mesh: out of memory\n", stderr);
         return 1;

@@ -34,8 +34,13 @@ using gltftest::Json;
 using testsupport::Bytes;
 using testsupport::TempDir;
 
+// The cone's floats as every file holds them: negative zero as zero, every
+// other value with its bits.
 std::vector<float> floatsOf(const float* data, std::size_t count) {
-    return std::vector<float>(data, data + count);
+    std::vector<float> values(data, data + count);
+    for (float& value : values)
+        value = value == 0.0f ? 0.0f : value;
+    return values;
 }
 
 ::testing::AssertionResult sameFloats(const std::vector<float>& expected,

@@ -36,6 +36,9 @@ DEFAULT_REPORT = (
     "  Normal Count: 740\n"
     "TexCoord Count: 740\n")
 
+# A welded file says what it left out of the cone's triangles.
+LEFT_OUT_36 = "      Left Out: 36 triangles without area\n"
+
 # (arguments, a piece of the one-line reason)
 USAGE_ERRORS = (
     (["--bogus", "c.ply"], "unknown option '--bogus'"),
@@ -71,12 +74,18 @@ USAGE_ERRORS = (
     (["cone"], "cannot tell the format of 'cone'"),
     (["-"], "standard output ('-') needs --format"),
     (["--lines", "c.stl"], "--lines needs OBJ, PLY or glTF"),
+    (["--lines", "--exact", "c.stl"], "--lines needs OBJ, PLY or glTF"),
     (["--texture", "t.bmp", "c.obj"], "--texture needs glTF (glb or gltf)"),
     (["--texture=t.bmp", "c.ply"], "--texture needs glTF"),
     (["--texture", "t.bmp", "--format", "stl", "c.glb"], "--texture needs glTF"),
     (["c.gltf", "--texture"], "option '--texture' needs a value"),
     (["--texture=", "c.gltf"], "option '--texture' needs a file name"),
     (["--ascii", "c.glb"], "--ascii with glb: the text form of glTF is gltf"),
+    (["--weld", "c.ply"], "--weld needs OBJ or STL"),
+    (["--weld", "c.glb"], "--weld needs OBJ or STL"),
+    (["--exact", "--weld", "--format=ply", "-"], "--weld needs OBJ or STL"),
+    (["--weld=yes", "c.obj"], "option '--weld' takes no value"),
+    (["--exact=1", "c.stl"], "option '--exact' takes no value"),
 )
 
 
@@ -87,7 +96,8 @@ class Options(meshtool.ConeMeshCase):
                 result = self.run_in_folder(args)
                 self.assertEqual(result.returncode, 0)
                 self.assertTrue(result.stdout.startswith(b"Usage: cone-mesh [options] OUTPUT\n"))
-                self.assertIn(b"--format", result.stdout)
+                for option in (b"--format", b"--weld", b"--exact"):
+                    self.assertIn(option, result.stdout)
                 self.assertEqual(result.stderr, b"")
         result = self.run_in_folder(["--version"])
         self.assertEqual(result.returncode, 0)
@@ -144,14 +154,55 @@ class Options(meshtool.ConeMeshCase):
                 self.assertTrue(self.read(name).startswith(start))
 
     def test_dash_writes_the_same_bytes_to_standard_output(self):
-        for form, extra in (("obj", []), ("ply", []), ("stl", []), ("glb", []),
-                            ("gltf", ["--lines", "--texture", GRID])):
+        for form, extra, report in (("obj", [], DEFAULT_REPORT), ("ply", [], DEFAULT_REPORT),
+                                    ("stl", [], DEFAULT_REPORT + LEFT_OUT_36),
+                                    ("glb", [], DEFAULT_REPORT),
+                                    ("gltf", ["--lines", "--texture", GRID], DEFAULT_REPORT)):
             with self.subTest(format=form):
                 self.assertEqual(self.run_in_folder(["-q", *extra, "cone." + form]).returncode, 0)
                 result = self.run_in_folder(["--format", form, *extra, "-"])
                 self.assertEqual(result.returncode, 0, result.stderr)
                 self.assertEqual(result.stdout, self.read("cone." + form))
-                self.assertEqual(result.stderr.decode(), DEFAULT_REPORT)
+                self.assertEqual(result.stderr.decode(), report)
+
+    def test_the_report_says_how_many_triangles_a_welded_file_left_out(self):
+        # (options, file, the report's last line when triangles were left out)
+        for extra, name, left_out in (([], "c.stl", LEFT_OUT_36),
+                                      (["--ascii"], "c.stl", LEFT_OUT_36),
+                                      (["--weld"], "c.obj", LEFT_OUT_36),
+                                      (["--exact", "--weld"], "c.stl", LEFT_OUT_36),
+                                      (["--exact"], "c.stl", ""),
+                                      (["--weld", "--exact"], "c.obj", ""),
+                                      (["--exact"], "c.ply", ""),
+                                      (["--sectors=7", "--stacks=5", "--flat"], "c.stl",
+                                       "      Left Out: 7 triangles without area\n")):
+            with self.subTest(options=extra, file=name):
+                result = self.run_in_folder([*extra, name])
+                self.assertEqual(result.returncode, 0, result.stderr)
+                report = result.stderr.decode()
+                self.assertTrue(report.endswith("TexCoord Count: %d\n%s" % (
+                    740 if "--flat" not in extra else 4 * 7 * 5 + 8, left_out)), report)
+
+    def test_weld_and_exact_choose_the_form_and_the_last_one_counts(self):
+        def triangles(extra, name):
+            self.assertEqual(self.run_in_folder(["-q", *extra, name]).returncode, 0)
+            data = self.read(name)
+            if name.endswith(".stl"):
+                return int.from_bytes(data[80:84], "little")
+            return sum(1 for line in data.splitlines() if line.startswith(b"f "))
+        # 1332 triangles in the cone, 36 of them without area.
+        self.assertEqual(triangles([], "a.stl"), 1296)
+        self.assertEqual(triangles(["--weld"], "b.stl"), 1296)
+        self.assertEqual(triangles(["--exact"], "c.stl"), 1332)
+        self.assertEqual(triangles(["--weld", "--exact"], "d.stl"), 1332)
+        self.assertEqual(triangles([], "a.obj"), 1332)
+        self.assertEqual(triangles(["--exact"], "b.obj"), 1332)
+        self.assertEqual(triangles(["--weld"], "c.obj"), 1296)
+        self.assertEqual(triangles(["--exact", "--weld"], "d.obj"), 1296)
+        self.assertEqual(self.read("a.stl"), self.read("b.stl"))
+        self.assertEqual(self.read("c.stl"), self.read("d.stl"))
+        self.assertEqual(self.read("a.obj"), self.read("b.obj"))
+        self.assertEqual(self.read("c.obj"), self.read("d.obj"))
 
 
 class UsageErrors(meshtool.ConeMeshCase):

@@ -26,12 +26,14 @@ FORMATS = (
     ("cone-lines.ply", ["--ascii", "--lines"]),
     ("cone.obj", []),
     ("cone-lines.obj", ["--lines"]),
+    ("cone-weld-lines.obj", ["--weld", "--lines"]),
     ("cone.stl", []),
     ("cone-ascii.stl", ["--ascii"]),
     ("cone.glb", []),
     ("cone-lines.gltf", ["--lines"]),
     ("cone-texture.glb", ["--lines", "--texture", "grid512.bmp"]),
     ("cone-texture.gltf", ["--texture", "grid512.bmp"]),
+    ("cone-exact.stl", ["--exact"]),
 )
 
 GRID = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))),

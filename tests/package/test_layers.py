@@ -19,7 +19,9 @@ def module_of_file(path):
     if parts[0] == "cone":
         return parts[1]
     if parts[0] == "gpu":
-        return "shader" if name.startswith("ShaderProgram.") else "gpu"
+        if name.startswith(("ShaderProgram.", "GlDialect.")):
+            return "shader"
+        return "glsles" if name.startswith("GlslEs.") else "gpu"
     if parts[0] == "app":
         if name.startswith("AppState."):
             return "appstate"

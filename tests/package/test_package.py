@@ -223,8 +223,9 @@ class InstalledPackage(unittest.TestCase):
         mesh = os.path.join(output, "cone.stl")
         result = run([programs["cone-to-file"], mesh])
         self.assertEqual(result.stdout, "%s: 740 vertices, 1332 triangles\n" % mesh)
-        # Binary STL: 80-byte header, a count, 50 bytes per triangle.
-        self.assertEqual(os.path.getsize(mesh), 84 + 50 * 1332)
+        # Binary STL: 80-byte header, a count, 50 bytes per triangle; a
+        # closed solid, without the 36 triangles that have no area.
+        self.assertEqual(os.path.getsize(mesh), 84 + 50 * (1332 - 36))
 
         texture = os.path.join(self.prefix, "share/cone-demo/grid512.bmp")
         result = run([programs["read-bmp"], texture])

@@ -4,9 +4,12 @@
 // zero: the cone's interleaved records (32 bytes a vertex, which POSITION,
 // NORMAL and TEXCOORD_0 read at offsets 0, 12 and 24), the triangle
 // indices, the line indices when asked for, the PNG file when there is a
-// texture. Speed: on a little-endian machine the records and 32-bit indices
-// are already glTF's bytes, so a .glb goes out as a few writes straight from
-// the cone's arrays, and a .gltf as base64 text through one 256 KiB buffer.
+// texture. Negative zero is written as zero, as in every format; every
+// other float keeps its bits. Speed: on a little-endian machine the records
+// and 32-bit indices are already glTF's bytes, so a .glb goes out as a few
+// writes from the cone's arrays (the records through a small block that
+// turns negative zeros into zeros), and a .gltf as base64 text through one
+// 256 KiB buffer.
 // Every number in the JSON comes from to_chars or writeFloat, as in the
 // other formats, so the files are the same bytes everywhere.
 #include <cone/meshfile/detail/Gltf.h>
@@ -63,9 +66,10 @@ void appendNumber(std::string& json, std::uint64_t value) {
     json.append(text, std::to_chars(text, text + sizeof text, value).ptr);
 }
 
+// Negative zero as zero, as in the buffer (an axis-aligned bound may be one).
 void appendFloat(std::string& json, float value) {
     char text[MAX_FLOAT_TEXT];
-    json.append(text, writeFloat(text, value));
+    json.append(text, writeFloat(text, value == 0.0f ? 0.0f : value));
 }
 
 void appendFloats(std::string& json, const float* values, int count) {
@@ -328,20 +332,25 @@ void putZeros(Base64Output& out, std::size_t count) {
 
 template <typename Output>
 void putFloats(Output& out, const float* values, std::size_t count) {
-    if (LITTLE_ENDIAN_HOST) {
-        out.put(values, count * sizeof(float));
-        return;
-    }
-    unsigned char block[4096];
+    // Negative zero goes out as zero, as in every format (ConeExport.h),
+    // taken on the bits; every other value keeps its bits. A block at a
+    // time, which the compiler turns into vector selects.
+    constexpr std::size_t BLOCK = 1024;
+    std::uint32_t bits[BLOCK];
+    unsigned char bytes[4 * BLOCK];
     for (std::size_t done = 0; done < count && out.ok();) {
-        const std::size_t piece = count - done < 1024 ? count - done : 1024;
-        for (std::size_t i = 0; i < piece; ++i) {
-            std::uint32_t bits;
-            std::memcpy(&bits, values + done + i, 4);
-            for (int b = 0; b < 4; ++b)
-                block[4 * i + b] = static_cast<unsigned char>(bits >> (8 * b));
+        const std::size_t piece = count - done < BLOCK ? count - done : BLOCK;
+        std::memcpy(bits, values + done, 4 * piece);
+        for (std::size_t i = 0; i < piece; ++i)
+            bits[i] = bits[i] == 0x80000000u ? 0u : bits[i];
+        if (LITTLE_ENDIAN_HOST) {
+            out.put(bits, 4 * piece);
+        } else {
+            for (std::size_t i = 0; i < piece; ++i)
+                for (int b = 0; b < 4; ++b)
+                    bytes[4 * i + b] = static_cast<unsigned char>(bits[i] >> (8 * b));
+            out.put(bytes, 4 * piece);
         }
-        out.put(block, 4 * piece);
         done += piece;
     }
 }
