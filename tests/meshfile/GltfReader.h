@@ -13,7 +13,9 @@
 
 #include "support/TempFiles.h"
 
+#include <cerrno>
 #include <charconv>
+#include <cstdlib>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -241,13 +243,23 @@ inline bool toUnsigned(const Json* value, std::uint64_t& out) {
     return result.ec == std::errc() && result.ptr == end;
 }
 
-// A number read as float, correctly rounded (std::from_chars).
+// A number read as float, correctly rounded (std::from_chars; Emscripten's
+// libc++ has no float from_chars, and its musl strtof rounds correctly too:
+// the text is a JSON number already, and the C locale's).
 inline bool toFloat(const Json* value, float& out) {
     if (value == nullptr || !value->isNumber())
         return false;
+#ifdef __EMSCRIPTEN__
+    const std::string text(value->text);
+    char* end = nullptr;
+    errno = 0;
+    out = std::strtof(text.c_str(), &end);
+    return errno == 0 && end == text.c_str() + text.size();
+#else
     const char* end = value->text.data() + value->text.size();
     const auto result = std::from_chars(value->text.data(), end, out);
     return result.ec == std::errc() && result.ptr == end;
+#endif
 }
 
 inline std::uint32_t u32At(const Bytes& bytes, std::size_t at) {
