@@ -10,6 +10,7 @@
 // makes it: the generator's axis setter turns the arrays it has, which
 // would give other floats than a cone made on that axis.
 #include <emscripten/emscripten.h>
+#include <emscripten/heap.h>
 #include <emscripten/html5.h>
 
 #include "gpu/GlDialect.h"
@@ -40,6 +41,7 @@ const char* const GRID_FILE = "grid512.bmp";
 
 std::unique_ptr<Cone> currentCone;
 std::string lastText; // what the last call that returns text returned
+unsigned int lastLeftOut = 0; // triangles without area left out of the last download
 
 EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
 GLuint coneVao = 0;
@@ -165,8 +167,12 @@ EMSCRIPTEN_KEEPALIVE const char* studioSet(const char* radiusText, const char* h
     }
     const int sectors = static_cast<int>(values.sectors);
     const int stacks = static_cast<int>(values.stacks);
-    const std::string outOfMemory = "out of memory for a cone of " + std::to_string(sectors) +
-                                    " x " + std::to_string(stacks) + "\n";
+    // cone-mesh's words, and what the page can hold: the largest cones fit
+    // where the browser lets the memory grow to its maximum.
+    const std::string outOfMemory =
+        "out of memory for a cone of " + std::to_string(sectors) + " x " + std::to_string(stacks) +
+        " (the page's memory grows to " + std::to_string(emscripten_get_heap_max() >> 20) +
+        " MiB at most, as the browser allows; the preview keeps its last cone)\n";
     // Made beside the last good cone; when both do not fit, the old one is
     // let go for a second try and made again if that fails too (it fitted
     // before), so the page always keeps a cone.
@@ -328,12 +334,25 @@ EMSCRIPTEN_KEEPALIVE const char* studioExport(const char* path, const char* form
             options.texture = &texture;
         }
         std::string error;
-        if (!cone::exportCone(*currentCone, path, options, error)) {
+        cone::ExportSummary summary;
+        lastLeftOut = 0;
+        if (!cone::exportCone(*currentCone, path, options, summary, error)) {
             lastText = error;
+        } else {
+            lastLeftOut = summary.trianglesLeftOut;
         }
     } catch (const std::bad_alloc&) {
         lastText = "out of memory";
     }
+    return lastText.c_str();
+}
+
+// The line cone-mesh adds to its report for the last download, "" when it
+// adds none: a welded file leaves out the triangles without area.
+EMSCRIPTEN_KEEPALIVE const char* studioLeftOut() {
+    lastText = lastLeftOut > 0 ? "Left Out: " + std::to_string(lastLeftOut) +
+                                     " triangles without area"
+                               : "";
     return lastText.c_str();
 }
 

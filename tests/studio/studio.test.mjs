@@ -254,6 +254,15 @@ describe('the page', () => {
         (elements) => elements.map((e) => e.textContent));
       // Flat 7 x 4: 4nm + n + 1 vertices, 2nm + n triangles.
       assert.deepEqual(counts, ['120', '63', '189']);
+      // A welded STL leaves out the triangles without area, and the page
+      // says so in cone-mesh's line; an exact PLY leaves none out.
+      const stl = spawnSync(CONE_MESH, ['--sectors', '7', '--stacks', '4', '--flat', '--up', 'x', '--format', 'stl', '-'],
+        { encoding: 'latin1' });
+      const leftOut = stl.stderr.split('\n').find((line) => line.includes('Left Out:')).trim();
+      await studio.download(() => studio.page.click('button[data-format="stl"]'));
+      assert.match(await studio.page.$eval('#saved', (e) => e.textContent), new RegExp(` ${leftOut}\\.$`));
+      await studio.download(() => studio.page.click('button[data-format="ply"]'));
+      assert.doesNotMatch(await studio.page.$eval('#saved', (e) => e.textContent), /Left Out/);
       // Every field has its label.
       const unlabelled = await studio.page.$$eval('input, select',
         (fields) => fields.filter((f) => f.labels.length === 0).map((f) => f.id));
@@ -437,6 +446,58 @@ describe('the page', () => {
       assert.ok(bytes.equals(coneMeshBytes({ sectors: '12', stacks: '5', shading: 'flat', up: 'z' }, 'ply-ascii',
         { lines: true })));
       assertClean(studio);
+    } finally {
+      await page.close();
+    }
+  });
+});
+
+// A browser that lets the page's memory grow to 512 MiB only (V8's limit on
+// a WebAssembly memory): the largest cones do not fit there.
+describe('a cone that does not fit', () => {
+  let smallBrowser;
+  before(async () => {
+    smallBrowser = await launchChromium(['--js-flags=--wasm-max-mem-pages=8192']);
+  });
+  after(async () => {
+    await smallBrowser?.close();
+  });
+
+  test("is said in cone-mesh's words, and the page keeps its cone and works on", async () => {
+    const page = await smallBrowser.newPage();
+    const pageErrors = [];
+    page.on('pageerror', (error) => pageErrors.push(String(error)));
+    try {
+      await page.goto(`${baseUrl}studio.html#sectors=7&stacks=4`, { waitUntil: 'load' });
+      await page.waitForFunction(() => document.getElementById('report').textContent.length > 0, { timeout: 30000 });
+      for (const [sectors, stacks] of [['1000', '4194'], ['3355443', '1']]) {
+        // cone-mesh's own words for it, under a limit of its address space.
+        const limited = spawnSync('sh', ['-c', 'ulimit -v 400000; exec "$0" "$@"', CONE_MESH,
+          '--sectors', sectors, '--stacks', stacks, '--flat', '-q', '--format', 'ply', '-'], { encoding: 'latin1' });
+        assert.equal(limited.status, 1, limited.stderr);
+        const words = limited.stderr.trim().replace(/^cone-mesh: /, '');
+        await choose(page, 'shading', 'flat');
+        await typeInto(page, 'stacks', stacks);
+        const report = await page.$eval('#report', (e) => e.textContent);
+        const picture = await previewPixels(page);
+        await typeInto(page, 'sectors', sectors);
+        const alert = await alertText(page);
+        assert.ok(alert.startsWith(`${words} (`), `${alert} | ${words}`);
+        assert.match(alert, /the page's memory grows to 2048 MiB at most/);
+        assert.ok((await downloadsDisabled(page)).every(Boolean));
+        assert.equal(await page.$eval('#report', (e) => e.textContent), report);
+        assert.equal(await previewPixels(page), picture, 'the preview keeps its last cone');
+        await typeInto(page, 'sectors', '7');
+        assert.equal(await alertText(page), '');
+        assert.ok((await downloadsDisabled(page)).every((d) => !d));
+        await typeInto(page, 'stacks', '4');
+        await choose(page, 'shading', 'smooth');
+      }
+      await typeInto(page, 'sectors', '360');
+      await typeInto(page, 'stacks', '180');
+      assert.equal(await alertText(page), '');
+      assert.equal(await page.$eval('#vertices', (e) => e.textContent), '65702');
+      assert.deepEqual(pageErrors, []);
     } finally {
       await page.close();
     }
