@@ -11,11 +11,15 @@
 #                                       Chromium, save the canvas once the first
 #                                       frames are shown, press Escape and print
 #                                       the page's console output
+#   scripts/web.sh --studio-screenshot FILE
+#                                       build, open the mesh page in headless
+#                                       Chromium with a cone in its address and
+#                                       save the whole page once it is drawn
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 
 usage() {
-    sed -n '2,13s/^# \{0,1\}//p' "$0" >&2
+    sed -n '2,17s/^# \{0,1\}//p' "$0" >&2
     exit 2
 }
 
@@ -25,9 +29,9 @@ SCREENSHOT=
 while [ $# -gt 0 ]; do
     case "$1" in
         --build-only) MODE=build ;;
-        --screenshot)
+        --screenshot | --studio-screenshot)
             [ $# -ge 2 ] || usage
-            MODE=screenshot
+            MODE=${1#--}
             SCREENSHOT=$(realpath -m "$2")
             shift
             ;;
@@ -52,10 +56,10 @@ echo "Built $WEB_DIR: $(cd "$WEB_DIR" && echo *)"
 case "$MODE" in
     build) ;;
     serve) exec node "$ROOT_DIR/tools/web/serve.mjs" "$WEB_DIR" "$PORT" ;;
-    screenshot)
+    screenshot | studio-screenshot)
         ensure_packages "${BROWSER_PACKAGES[@]}"
         ensure_node_modules
         mkdir -p "$(dirname "$SCREENSHOT")"
-        exec node "$ROOT_DIR/tools/web/screenshot.mjs" "$WEB_DIR" "$SCREENSHOT"
+        exec node "$ROOT_DIR/tools/web/$MODE.mjs" "$WEB_DIR" "$SCREENSHOT"
         ;;
 esac

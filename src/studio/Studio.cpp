@@ -264,7 +264,7 @@ EMSCRIPTEN_KEEPALIVE void studioDraw(int width, int height, float yaw, float pit
     if (currentCone) {
         size = std::fmax(2.0f * currentCone->getBaseRadius(), currentCone->getHeight());
     }
-    const float distance = 1.8f * size * zoom;
+    const float distance = 2.2f * size * zoom;
     cone::Mat4 projection;
     perspective(projection, static_cast<float>(width) / static_cast<float>(height),
                 distance * 0.01f, distance + 2.0f * size);
