@@ -40,7 +40,7 @@ namespace {
 const char* const GRID_FILE = "grid512.bmp";
 
 std::unique_ptr<Cone> currentCone;
-std::string lastText; // what the last call that returns text returned
+std::string lastText;         // what the last call that returns text returned
 unsigned int lastLeftOut = 0; // triangles without area left out of the last download
 
 EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
@@ -71,13 +71,14 @@ std::string checkValues(const std::string& radiusText, const std::string& height
     };
     say(parsePositiveValue("radius", radiusText, values.radius, message));
     say(parsePositiveValue("height", heightText, values.height, message));
-    const bool sectorsRead = say(parseCountValue("sector count", sectorText, values.sectors, message));
+    const bool sectorsRead =
+        say(parseCountValue("sector count", sectorText, values.sectors, message));
     const bool stacksRead = say(parseCountValue("stack count", stackText, values.stacks, message));
     bool sectorsGood = false;
     if (sectorsRead) {
-        sectorsGood = say(checkCountValue("sector count", sectorText, values.sectors,
-                                          Cone::MIN_SECTOR_COUNT, Cone::MAX_SECTOR_COUNT, "",
-                                          message));
+        sectorsGood =
+            say(checkCountValue("sector count", sectorText, values.sectors, Cone::MIN_SECTOR_COUNT,
+                                Cone::MAX_SECTOR_COUNT, "", message));
     }
     if (stacksRead) {
         // Without a good sector count the stacks' own bound is unknown:
@@ -85,9 +86,8 @@ std::string checkValues(const std::string& radiusText, const std::string& height
         const long long largest = sectorsGood
                                       ? Cone::maxStackCount(static_cast<int>(values.sectors))
                                       : (static_cast<long long>(1) << 62);
-        say(checkCountValue("stack count", stackText, values.stacks, Cone::MIN_STACK_COUNT,
-                            largest, " for " + std::to_string(values.sectors) + " sectors",
-                            message));
+        say(checkCountValue("stack count", stackText, values.stacks, Cone::MIN_STACK_COUNT, largest,
+                            " for " + std::to_string(values.sectors) + " sectors", message));
     }
     return lines;
 }
@@ -122,7 +122,8 @@ EMSCRIPTEN_KEEPALIVE int studioInit(const char* canvasSelector) {
     // The test reads the canvas back after a frame.
     attributes.preserveDrawingBuffer = true;
     context = emscripten_webgl_create_context(canvasSelector, &attributes);
-    if (context <= 0 || emscripten_webgl_make_context_current(context) != EMSCRIPTEN_RESULT_SUCCESS) {
+    if (context <= 0 ||
+        emscripten_webgl_make_context_current(context) != EMSCRIPTEN_RESULT_SUCCESS) {
         std::fputs("cone-studio: no WebGL 2 context\n", stderr);
         return 0;
     }
@@ -315,8 +316,8 @@ EMSCRIPTEN_KEEPALIVE const char* studioExport(const char* path, const char* form
         lastText = "unknown format '" + name + "'";
         return lastText.c_str();
     }
-    const bool gltf = options.format == cone::MeshFormat::Glb ||
-                      options.format == cone::MeshFormat::Gltf;
+    const bool gltf =
+        options.format == cone::MeshFormat::Glb || options.format == cone::MeshFormat::Gltf;
     options.binary = ascii == 0;
     // STL has no lines (cone-mesh refuses --lines for it), only glTF
     // embeds a texture: those ticks do not apply there.
@@ -326,8 +327,8 @@ EMSCRIPTEN_KEEPALIVE const char* studioExport(const char* path, const char* form
         cone::TextureImage texture;
         if (textured != 0 && gltf) {
             if (!bmp.read(GRID_FILE)) {
-                lastText = "cannot read texture '" + std::string(GRID_FILE) +
-                           "': " + bmp.errorMessage();
+                lastText =
+                    "cannot read texture '" + std::string(GRID_FILE) + "': " + bmp.errorMessage();
                 return lastText.c_str();
             }
             texture = {bmp.width(), bmp.height(), bmp.bitCount() / 8, bmp.rgbPixels()};
@@ -350,9 +351,9 @@ EMSCRIPTEN_KEEPALIVE const char* studioExport(const char* path, const char* form
 // The line cone-mesh adds to its report for the last download, "" when it
 // adds none: a welded file leaves out the triangles without area.
 EMSCRIPTEN_KEEPALIVE const char* studioLeftOut() {
-    lastText = lastLeftOut > 0 ? "Left Out: " + std::to_string(lastLeftOut) +
-                                     " triangles without area"
-                               : "";
+    lastText = lastLeftOut > 0
+                   ? "Left Out: " + std::to_string(lastLeftOut) + " triangles without area"
+                   : "";
     return lastText.c_str();
 }
 
