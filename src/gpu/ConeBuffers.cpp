@@ -40,7 +40,7 @@ void pointAttribute(GLint location, GLint components, GLsizei stride, std::uintp
 
 } // namespace
 
-void fillConeBuffers(const Cone& cone, GLuint& vao, GLuint& vbo, GLuint& ibo) {
+void fillConeBuffers(const Cone& cone, GLuint& vao, GLuint& vbo, GLuint& ibo, bool lineEdges) {
     if (vao == 0) {
         glGenVertexArrays(1, &vao);
     }
@@ -58,7 +58,7 @@ void fillConeBuffers(const Cone& cone, GLuint& vao, GLuint& vbo, GLuint& ibo) {
     }
     // Bound while the vertex array is bound, so the array records it.
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
-    uploadTriangleIndices(cone.getIndices(), cone.getIndexCount());
+    uploadTriangleIndices(cone.getIndices(), cone.getIndexCount(), lineEdges);
 
     enableAttribute(attribVertexPosition);
     enableAttribute(attribVertexNormal);

@@ -49,6 +49,10 @@ GLuint coneVbo = 0;
 GLuint coneIbo = 0;
 GLuint gridTexture = 0;
 unsigned int drawnIndexCount = 0; // of the cone in the preview's buffers
+// The line mode's edges are two thirds of the index buffer and a third of a
+// change's upload: they are put in only while the preview draws lines.
+bool drawingLines = false;
+bool edgesInBuffer = false;
 
 struct Values {
     float radius = CONE_MESH_DEFAULT_RADIUS;
@@ -209,7 +213,8 @@ EMSCRIPTEN_KEEPALIVE const char* studioSet(const char* radiusText, const char* h
     }
     currentCone = std::move(made);
     emscripten_webgl_make_context_current(context);
-    fillConeBuffers(*currentCone, coneVao, coneVbo, coneIbo);
+    fillConeBuffers(*currentCone, coneVao, coneVbo, coneIbo, drawingLines);
+    edgesInBuffer = drawingLines;
     glBindVertexArray(0);
     if (glGetError() == GL_OUT_OF_MEMORY) {
         lastText = outOfMemory;
@@ -255,8 +260,21 @@ EMSCRIPTEN_KEEPALIVE void studioDraw(int width, int height, float yaw, float pit
         glDisable(GL_CULL_FACE);
     }
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    drawingLines = mode == 1;
     if (coneVao == 0 || drawnIndexCount == 0) {
         return;
+    }
+    if (drawingLines && !edgesInBuffer && currentCone) {
+        // The buffers hold the current cone whenever drawnIndexCount is set.
+        glBindVertexArray(coneVao);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, coneIbo);
+        uploadTriangleIndices(currentCone->getIndices(), currentCone->getIndexCount());
+        glBindVertexArray(0);
+        if (glGetError() == GL_OUT_OF_MEMORY) {
+            drawnIndexCount = 0;
+            return;
+        }
+        edgesInBuffer = true;
     }
 
     // The preview's buffers hold the last cone that was made, whose size

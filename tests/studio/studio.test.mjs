@@ -334,6 +334,14 @@ describe('the page', () => {
       await changed('texture off');
       await page.select('#mode', 'line');
       await changed('lines');
+      // A new cone while lines are drawn, and the lines of a cone made in
+      // fill mode: each has its edges (a missing one is a WebGL error).
+      await typeInto(page, 'sectors', '9');
+      await changed('sectors, drawn as lines');
+      await page.select('#mode', 'fill');
+      await typeInto(page, 'stacks', '3');
+      await page.select('#mode', 'line');
+      await changed('stacks, then lines');
       await page.select('#mode', 'point');
       await changed('points');
       await page.select('#mode', 'fill');
