@@ -32,12 +32,15 @@ endfunction()
 set(CONE_WEB_DIR "${CMAKE_BINARY_DIR}/web" CACHE PATH
     "Where the pages go: static files only, ready for any web host")
 
-# cone_web_page(<target> PAGE <index.html> [PRELOAD <file>...])
+# cone_web_page(<target> PAGE <page.html> [PAGE_NAME <name>] [PRELOAD <file>...])
 # The program becomes <target>.js and <target>.wasm in CONE_WEB_DIR, beside
-# the page (copied as index.html) and <target>.data, which holds the PRELOAD
+# the page (copied as PAGE_NAME, index.html by default) and <target>.data, which holds the PRELOAD
 # files in the root of the program's file system, its working directory.
 function(cone_web_page target)
-    cmake_parse_arguments(ARG "" "PAGE" "PRELOAD" ${ARGN})
+    cmake_parse_arguments(ARG "" "PAGE;PAGE_NAME" "PRELOAD" ${ARGN})
+    if(NOT ARG_PAGE_NAME)
+        set(ARG_PAGE_NAME index.html)
+    endif()
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CONE_WEB_DIR})
     # The page sets up Module (canvas, console) before it loads the script;
     # the browser is the only place it runs.
@@ -48,7 +51,7 @@ function(cone_web_page target)
         set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${file})
     endforeach()
     add_custom_command(TARGET ${target} POST_BUILD
-        COMMAND ${CMAKE_COMMAND} -E copy_if_different ${ARG_PAGE} ${CONE_WEB_DIR}/index.html
+        COMMAND ${CMAKE_COMMAND} -E copy_if_different ${ARG_PAGE} ${CONE_WEB_DIR}/${ARG_PAGE_NAME}
         VERBATIM)
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${ARG_PAGE})
 endfunction()

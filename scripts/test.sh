@@ -8,7 +8,8 @@
 # benchmark; the Windows cross-build and its tests under Wine
 # (scripts/test-windows.sh); the browser build (Emscripten), its unit tests
 # and cone-mesh.js under Node.js, and the page in headless Chromium against
-# the desktop program (tests/web); the unit and end-to-end tests again under
+# the desktop program (tests/web), the mesh page against cone-mesh
+# (tests/studio); the unit and end-to-end tests again under
 # AddressSanitizer + UndefinedBehaviorSanitizer; a short fuzzing run of the
 # BMP and font readers (built with clang).
 #
@@ -190,9 +191,9 @@ run_fuzzers() {
     return "$status"
 }
 
-# The browser build, with warnings as errors and its tests (which
-# scripts/web.sh leaves out); its cone-mesh.js is compared with the Linux
-# cone-mesh just built.
+# The browser build, with warnings as errors and its tests (off by default
+# there too, so a fresh tree would have none to run); its cone-mesh.js is
+# compared with the Linux cone-mesh just built.
 build_web_tree() {
     cmake --preset web -DCONE_WARNINGS_AS_ERRORS=ON -DBUILD_TESTING=ON \
         -DCONE_LINUX_CONE_MESH="$ROOT_DIR/build/bin/cone-mesh"
@@ -207,6 +208,20 @@ run_browser_tests() {
     output=$(CONE_WEB_DIR="$ROOT_DIR/build/web" CONE_DEMO="$ROOT_DIR/build/bin/cone-demo" \
         CONE_SCREENSHOT_DIR="$ROOT_DIR/build/Testing/web-screenshots" \
         node --test --test-reporter=spec "$ROOT_DIR/tests/web/" 2>&1) || status=$?
+    printf '%s\n' "$output"
+    if grep -Eq '^ℹ skipped [1-9]' <<<"$output"; then
+        echo "Skipped tests count as failures in this run."
+        return 1
+    fi
+    return "$status"
+}
+
+# The mesh page's tests (tests/studio): its downloads against the Linux
+# cone-mesh of this run, in headless Chromium. A skipped test fails here too.
+run_studio_tests() {
+    local output status=0
+    output=$(CONE_WEB_DIR="$ROOT_DIR/build/web" CONE_MESH="$ROOT_DIR/build/bin/cone-mesh" \
+        node --test --test-reporter=spec "$ROOT_DIR/tests/studio/" 2>&1) || status=$?
     printf '%s\n' "$output"
     if grep -Eq '^ℹ skipped [1-9]' <<<"$output"; then
         echo "Skipped tests count as failures in this run."
@@ -249,6 +264,7 @@ stage --after "Windows cross-build" "Windows tests under Wine" scripts/test-wind
 stage --after build "web build" build_web_tree
 stage --after "web build" "web tests under Node.js" run_ctest --preset web
 stage --after "web build" "browser tests" run_browser_tests
+stage --after "web build" "mesh page tests" run_studio_tests
 
 stage "sanitizer build" build_sanitizer_tree
 stage --after "sanitizer build" "sanitizer unit tests" \

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the demo for the browser (WebAssembly and WebGL 2, with Debian's
 # Emscripten) into build/web: index.html, cone-demo.js, cone-demo.wasm and
-# cone-demo.data, static files that any web host can serve.
+# cone-demo.data, and beside it the mesh page, studio.html with
+# cone-studio.js, .wasm and .data: static files that any web host can serve.
 #   scripts/web.sh                      build, then serve build/web on
 #                                       http://127.0.0.1:8000/ until interrupted
 #   scripts/web.sh --port N             the same on port N
@@ -10,11 +11,15 @@
 #                                       Chromium, save the canvas once the first
 #                                       frames are shown, press Escape and print
 #                                       the page's console output
+#   scripts/web.sh --studio-screenshot FILE
+#                                       build, open the mesh page in headless
+#                                       Chromium with a cone in its address and
+#                                       save the whole page once it is drawn
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 
 usage() {
-    sed -n '2,13s/^# \{0,1\}//p' "$0" >&2
+    sed -n '2,17s/^# \{0,1\}//p' "$0" >&2
     exit 2
 }
 
@@ -24,9 +29,9 @@ SCREENSHOT=
 while [ $# -gt 0 ]; do
     case "$1" in
         --build-only) MODE=build ;;
-        --screenshot)
+        --screenshot | --studio-screenshot)
             [ $# -ge 2 ] || usage
-            MODE=screenshot
+            MODE=${1#--}
             SCREENSHOT=$(realpath -m "$2")
             shift
             ;;
@@ -44,17 +49,17 @@ done
 ensure_packages "${WEB_PACKAGES[@]}"
 # Debian's Emscripten runs its JavaScript tools with Debian's node packages.
 export NODE_PATH=/usr/share/nodejs
-configure_and_build web -- cone-demo
+configure_and_build web -- cone-demo cone-studio
 WEB_DIR="$ROOT_DIR/build/web"
 echo "Built $WEB_DIR: $(cd "$WEB_DIR" && echo *)"
 
 case "$MODE" in
     build) ;;
     serve) exec node "$ROOT_DIR/tools/web/serve.mjs" "$WEB_DIR" "$PORT" ;;
-    screenshot)
+    screenshot | studio-screenshot)
         ensure_packages "${BROWSER_PACKAGES[@]}"
         ensure_node_modules
         mkdir -p "$(dirname "$SCREENSHOT")"
-        exec node "$ROOT_DIR/tools/web/screenshot.mjs" "$WEB_DIR" "$SCREENSHOT"
+        exec node "$ROOT_DIR/tools/web/$MODE.mjs" "$WEB_DIR" "$SCREENSHOT"
         ;;
 esac

@@ -14,17 +14,15 @@
 #include <cone/image/Bmp.h>
 #include <cone/io/SignalCleanup.h>
 #include <cone/meshfile/ConeExport.h>
-#include <cone/meshfile/detail/MeshEncoding.h>
+
+#include "cone-mesh/Values.h"
 
 #include <cctype>
-#include <charconv>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <new>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #ifdef _WIN32
@@ -90,12 +88,12 @@ const char* const HELP =
     "written).\n";
 
 struct Settings {
-    float radius = 1.0f;
-    float height = 2.0f;
-    long long sectors = 36;
-    long long stacks = 18;
-    bool smooth = true;
-    int upAxis = 2;
+    float radius = CONE_MESH_DEFAULT_RADIUS;
+    float height = CONE_MESH_DEFAULT_HEIGHT;
+    long long sectors = CONE_MESH_DEFAULT_SECTORS;
+    long long stacks = CONE_MESH_DEFAULT_STACKS;
+    bool smooth = CONE_MESH_DEFAULT_SMOOTH;
+    int upAxis = CONE_MESH_DEFAULT_UP_AXIS;
     bool formatGiven = false;
     ExportOptions options;
     bool quiet = false;
@@ -114,36 +112,25 @@ std::string quoted(const std::string& value) {
 
 float parsePositive(const std::string& what, const std::string& text) {
     float value = 0.0f;
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = cone::readFloat(text.data(), end, value);
-    if (ec == std::errc::result_out_of_range)
-        throw UsageError{what + " " + quoted(text) + " is out of the range of a float"};
-    if (ec != std::errc() || ptr != end || !std::isfinite(value))
-        throw UsageError{what + " " + quoted(text) + " is not a finite number"};
-    if (!(value > 0.0f))
-        throw UsageError{what + " " + quoted(text) + " is not above 0"};
+    std::string message;
+    if (!parsePositiveValue(what, text, value, message))
+        throw UsageError{message};
     return value;
 }
 
 long long parseCount(const std::string& what, const std::string& text) {
     long long value = 0;
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (ec == std::errc::result_out_of_range)
-        return text[0] == '-' ? -1 : static_cast<long long>(1) << 62; // checked against bounds
-    if (ec != std::errc() || ptr != end)
-        throw UsageError{what + " " + quoted(text) + " is not a whole number"};
+    std::string message;
+    if (!parseCountValue(what, text, value, message))
+        throw UsageError{message};
     return value;
 }
 
 void checkCount(const std::string& what, const std::string& text, long long value,
                 long long minimum, long long largest, const std::string& largestNote) {
-    if (value < minimum)
-        throw UsageError{what + " " + quoted(text) + " is below the minimum, " +
-                         std::to_string(minimum)};
-    if (value > largest)
-        throw UsageError{what + " " + quoted(text) + " is above the largest" + largestNote + ", " +
-                         std::to_string(largest)};
+    std::string message;
+    if (!checkCountValue(what, text, value, minimum, largest, largestNote, message))
+        throw UsageError{message};
 }
 
 MeshFormat parseFormat(const std::string& text, bool& known) {

@@ -38,7 +38,9 @@ void pointAttribute(GLint location, GLint components, GLsizei stride, std::uintp
     }
 }
 
-void fillConeObjects(const Cone& cone, GLuint& vao, GLuint& vbo, GLuint& ibo) {
+} // namespace
+
+void fillConeBuffers(const Cone& cone, GLuint& vao, GLuint& vbo, GLuint& ibo, bool lineEdges) {
     if (vao == 0) {
         glGenVertexArrays(1, &vao);
     }
@@ -56,7 +58,7 @@ void fillConeObjects(const Cone& cone, GLuint& vao, GLuint& vbo, GLuint& ibo) {
     }
     // Bound while the vertex array is bound, so the array records it.
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
-    uploadTriangleIndices(cone.getIndices(), cone.getIndexCount());
+    uploadTriangleIndices(cone.getIndices(), cone.getIndexCount(), lineEdges);
 
     enableAttribute(attribVertexPosition);
     enableAttribute(attribVertexNormal);
@@ -68,11 +70,9 @@ void fillConeObjects(const Cone& cone, GLuint& vao, GLuint& vbo, GLuint& ibo) {
     pointAttribute(attribVertexTexCoord, 2, stride, TEX_COORD_OFFSET);
 }
 
-} // namespace
-
 void buildConeBuffers() {
-    fillConeObjects(flatCone, flatConeVao, flatConeVbo, flatConeIbo);
-    fillConeObjects(smoothCone, smoothConeVao, smoothConeVbo, smoothConeIbo);
+    fillConeBuffers(flatCone, flatConeVao, flatConeVbo, flatConeIbo);
+    fillConeBuffers(smoothCone, smoothConeVao, smoothConeVbo, smoothConeIbo);
 
     // The vertex array goes first: clearing the element binding while an
     // array is still bound would erase that array's index buffer.

@@ -1,5 +1,8 @@
 #include "gpu/GlDialect.h"
 
+#include <algorithm>
+#include <memory>
+
 #ifdef CONE_GL_ES
 
 namespace {
@@ -23,13 +26,22 @@ void setPolygonMode(PolygonMode mode) {
     polygonMode = mode;
 }
 
-void uploadTriangleIndices(const unsigned int* indices, std::size_t count) {
-    std::vector<unsigned int> all(indices, indices + (indices ? count : 0));
-    const std::vector<unsigned int> edges = triangleEdges(indices, count);
-    all.insert(all.end(), edges.begin(), edges.end());
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(all.size() * sizeof(unsigned int)), all.data(),
-                 GL_STATIC_DRAW);
+void uploadTriangleIndices(const unsigned int* indices, std::size_t count, bool lineEdges) {
+    const std::size_t triangleCount = indices ? count : 0;
+    if (!lineEdges) {
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(triangleCount * sizeof(unsigned int)), indices,
+                     GL_STATIC_DRAW);
+        return;
+    }
+    // One array written in place, the triangles and then their edges: a
+    // large cone's buffer is made without a vector growing or a second copy.
+    const std::size_t total = triangleCount + 6 * (triangleCount / 3);
+    const std::unique_ptr<unsigned int[]> all(new unsigned int[total == 0 ? 1 : total]);
+    std::copy(indices, indices + triangleCount, all.get());
+    writeTriangleEdges(indices, triangleCount, all.get() + triangleCount);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(total * sizeof(unsigned int)),
+                 all.get(), GL_STATIC_DRAW);
 }
 
 void drawTriangles(GLsizei count) {
@@ -77,7 +89,7 @@ void setPolygonMode(PolygonMode mode) {
     glPolygonMode(GL_FRONT_AND_BACK, glMode);
 }
 
-void uploadTriangleIndices(const unsigned int* indices, std::size_t count) {
+void uploadTriangleIndices(const unsigned int* indices, std::size_t count, bool /*lineEdges*/) {
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(unsigned int)),
                  indices, GL_STATIC_DRAW);
 }

@@ -36,8 +36,10 @@ void setPolygonMode(PolygonMode mode);
 
 // Fills the element buffer bound to the bound vertex array with a triangle
 // list. In ES the list's edges (triangleEdges) follow the triangles in the
-// same buffer, made once here for every later frame in line mode.
-void uploadTriangleIndices(const unsigned int* indices, std::size_t count);
+// same buffer, made once here for every later frame in line mode; without
+// `lineEdges` they are left out (a buffer that is not drawn in line mode
+// until it is filled again), which spares two thirds of the upload.
+void uploadTriangleIndices(const unsigned int* indices, std::size_t count, bool lineEdges = true);
 
 // Draws `count` indices of such a buffer as triangles in the polygon mode
 // last set: in ES the lines as GL_LINES over the edges, the points as

@@ -38,14 +38,24 @@ std::string glslEsText(const char* glsl330, const std::vector<ShaderEdit>& edits
 }
 
 std::vector<unsigned int> triangleEdges(const unsigned int* indices, std::size_t count) {
-    std::vector<unsigned int> edges;
     const std::size_t triangles = indices ? count / 3 : 0;
-    edges.reserve(triangles * 6);
+    std::vector<unsigned int> edges(triangles * 6);
+    writeTriangleEdges(indices, count, edges.data());
+    return edges;
+}
+
+void writeTriangleEdges(const unsigned int* indices, std::size_t count, unsigned int* edges) {
+    const std::size_t triangles = indices ? count / 3 : 0;
     for (std::size_t t = 0; t < triangles; ++t) {
         const unsigned int a = indices[3 * t];
         const unsigned int b = indices[3 * t + 1];
         const unsigned int c = indices[3 * t + 2];
-        edges.insert(edges.end(), {a, b, b, c, c, a});
+        unsigned int* out = edges + 6 * t;
+        out[0] = a;
+        out[1] = b;
+        out[2] = b;
+        out[3] = c;
+        out[4] = c;
+        out[5] = a;
     }
-    return edges;
 }

@@ -28,3 +28,6 @@ std::string glslEsText(const char* glsl330, const std::vector<ShaderEdit>& edits
 // edges (a, b), (b, c), (c, a) of every whole triangle, in order, so an
 // edge that two triangles share is there twice, as that mode draws it.
 std::vector<unsigned int> triangleEdges(const unsigned int* indices, std::size_t count);
+// The same written to `edges`, which has room for 6 * (count / 3) indices:
+// for the buffers of large cones, with no vector growing as it goes.
+void writeTriangleEdges(const unsigned int* indices, std::size_t count, unsigned int* edges);

@@ -2,8 +2,9 @@
 Linux program: every format of the default cone, of a flat 7 x 4 cone and of
 cones with awkward parameters (their floats need the float text that the
 browser build writes with its own code, having no float std::to_chars) is
-the same file byte for byte, textured glTF included, on standard output too;
-so is a usage error.
+the same file byte for byte, textured glTF included, on standard output too,
+with the same permissions (Emscripten's own umask is not the process's); so
+is a usage error.
 
 CONE_MESH_JS is the browser build's program, CONE_MESH the Linux one,
 CONE_NODE the Node.js command that runs it."""
@@ -60,6 +61,8 @@ class NodeConeMesh(unittest.TestCase):
                     written = read(os.path.join(self.dir, "node-" + name))
                     self.assertEqual(len(expected), len(written))
                     self.assertTrue(expected == written, "the bytes differ")
+                    self.assertEqual(oct(os.stat(os.path.join(self.dir, "linux-" + name)).st_mode),
+                                     oct(os.stat(os.path.join(self.dir, "node-" + name)).st_mode))
 
     def test_standard_output_carries_the_same_bytes(self):
         for cone, cone_args in CONES:

@@ -28,6 +28,8 @@ def module_of_file(path):
         if name.startswith("FrameRate."):
             return "framerate"
         return "app"
+    if parts[0] == "cone-mesh" and name.startswith("Values."):
+        return "meshvalues"
     return parts[0]
 
 
@@ -36,7 +38,7 @@ def module_of_include(header):
     parts = header.split("/")
     if parts[0] == "cone" and len(parts) > 2:
         return parts[1]
-    if parts[0] in ("gpu", "app"):
+    if parts[0] in ("gpu", "app", "cone-mesh"):
         return module_of_file(os.path.join(SOURCE_DIR, "src", header))
     return None
 

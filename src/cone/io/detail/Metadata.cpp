@@ -14,6 +14,21 @@
 #ifdef __linux__
 #include <sys/xattr.h>
 #endif
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#endif
+
+#ifdef __EMSCRIPTEN__
+// Emscripten's C library keeps a umask of its own that starts at 0777, not
+// the process's: every new file would get no permission at all. Under
+// Node.js the process has a real one; a page has none, and gets the usual
+// 022 (18).
+EM_JS(int, hostUmask, (), {
+    if (typeof process == 'object' && typeof process.umask == 'function')
+        return process.umask();
+    return 18;
+});
+#endif
 
 namespace cone::detail {
 
@@ -229,6 +244,9 @@ unsigned replacementMode(unsigned oldMode, bool ownerKept, bool groupKept) {
 }
 
 unsigned currentUmask() {
+#ifdef __EMSCRIPTEN__
+    return static_cast<unsigned>(hostUmask()) & 0777;
+#else
 #ifdef __linux__
     // Linux 4.7 and later tell it in /proc, which spares other threads the
     // moment in which umask() below has set it to 0.
@@ -252,6 +270,7 @@ unsigned currentUmask() {
     const mode_t mask = ::umask(022);
     ::umask(mask);
     return static_cast<unsigned>(mask) & 0777;
+#endif
 }
 
 int carryOver(int file, int folder, const std::string& name, bool& replacing) {
