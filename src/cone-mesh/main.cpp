@@ -20,7 +20,6 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <iostream>
 #include <new>
 #include <string>
 #include <vector>
@@ -314,15 +313,11 @@ bool readTexture(const std::string& fileName, cone::Bmp& bmp, cone::TextureImage
     return true;
 }
 
-// Cone::printReport writes to std::cout, which may be carrying the mesh
-// itself: the report goes to standard error through std::cout pointed at
-// std::cerr's buffer for the call.
-// A welded file has fewer triangles than the cone's report counts: one more
-// line says how many were left out and why.
+// Standard output may be carrying the mesh itself: the report goes to
+// standard error. A welded file has fewer triangles than the cone's report
+// counts: one more line says how many were left out and why.
 void printReportToStandardError(const Cone& cone, const ExportSummary& summary) {
-    std::streambuf* previous = std::cout.rdbuf(std::cerr.rdbuf());
-    cone.printReport();
-    std::cout.rdbuf(previous);
+    cone.printReport(stderr);
     if (summary.trianglesLeftOut > 0)
         std::fprintf(stderr, "      Left Out: %u triangles without area\n",
                      summary.trianglesLeftOut);
