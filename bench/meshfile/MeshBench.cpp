@@ -14,11 +14,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #ifdef CONE_BENCH_OPEN3D
 #include <open3d/geometry/TriangleMesh.h>
@@ -43,6 +45,12 @@ const testsupport::TempDir& folder() {
                    : std::filesystem::temp_directory_path();
     }());
     return instance;
+}
+
+// With --benchmark_repetitions, the fastest run is the one least disturbed
+// by other work on the machine.
+double fastest(const std::vector<double>& runs) {
+    return *std::min_element(runs.begin(), runs.end());
 }
 
 const Cone& cone() {
@@ -85,9 +93,9 @@ void BM_Export(benchmark::State& state, Format format) {
     }
     setCounters(state, cone().getVertexCount(), cone().getTriangleCount(), fileSize(path));
 }
-BENCHMARK_CAPTURE(BM_Export, BinaryPly, PLY)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_Export, BinaryStl, STL)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_Export, Obj, OBJ)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Export, BinaryPly, PLY)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", fastest);
+BENCHMARK_CAPTURE(BM_Export, BinaryStl, STL)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", fastest);
+BENCHMARK_CAPTURE(BM_Export, Obj, OBJ)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", fastest);
 
 // The same bytes, already made: only the copy into the buffer, the writes,
 // the close and the rename are left.
@@ -119,9 +127,9 @@ void BM_PlainWrite(benchmark::State& state, Format format) {
     }
     setCounters(state, cone().getVertexCount(), cone().getTriangleCount(), size);
 }
-BENCHMARK_CAPTURE(BM_PlainWrite, BinaryPlySize, PLY)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_PlainWrite, BinaryStlSize, STL)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_PlainWrite, ObjSize, OBJ)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_PlainWrite, BinaryPlySize, PLY)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", fastest);
+BENCHMARK_CAPTURE(BM_PlainWrite, BinaryStlSize, STL)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", fastest);
+BENCHMARK_CAPTURE(BM_PlainWrite, ObjSize, OBJ)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", fastest);
 
 #ifdef CONE_BENCH_OPEN3D
 // Open3D's cone of the same resolution and split, with vertex normals (PLY,
@@ -151,9 +159,9 @@ void BM_Open3D(benchmark::State& state, const char* file) {
     setCounters(state, static_cast<double>(mesh.vertices_.size()),
                 static_cast<double>(mesh.triangles_.size()), fileSize(path));
 }
-BENCHMARK_CAPTURE(BM_Open3D, BinaryPly, "open3d.ply")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_Open3D, BinaryStl, "open3d.stl")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_Open3D, Obj, "open3d.obj")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Open3D, BinaryPly, "open3d.ply")->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", fastest);
+BENCHMARK_CAPTURE(BM_Open3D, BinaryStl, "open3d.stl")->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", fastest);
+BENCHMARK_CAPTURE(BM_Open3D, Obj, "open3d.obj")->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", fastest);
 #endif
 
 } // namespace

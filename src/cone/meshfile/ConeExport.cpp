@@ -11,7 +11,9 @@
 #include <cone/geometry/Cone.h>
 #include <cone/io/AtomicFile.h>
 #include <cone/meshfile/detail/MeshEncoding.h>
+#include <cone/meshfile/detail/StlFacets.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdint>
@@ -33,6 +35,10 @@ constexpr bool LITTLE_ENDIAN_HOST = true;
 constexpr std::size_t CHUNK_SIZE = std::size_t(1) << 20;
 // More than the text or record of any one element takes.
 constexpr std::size_t ELEMENT_ROOM = 512;
+// Binary STL facets whose normals are computed together (12 KiB of them),
+// and those that one room() holds.
+constexpr unsigned int STL_NORMAL_BLOCK = 1024;
+constexpr unsigned int STL_FACETS_PER_ROOM = ELEMENT_ROOM / 50;
 
 class ChunkedOutput {
 public:
@@ -272,6 +278,7 @@ void writePly(ChunkedOutput& out, const Cone& cone, bool binary, bool lines) {
 
 void writeStl(ChunkedOutput& out, const Cone& cone, bool binary) {
     const unsigned int triangleCount = cone.getTriangleCount();
+    const std::size_t vertexCount = cone.getVertexCount();
     const unsigned int* indices = cone.getIndices();
     const float* positions = cone.getVertices();
 
@@ -283,20 +290,21 @@ void writeStl(ChunkedOutput& out, const Cone& cone, bool binary) {
         std::memcpy(header, text.data(), text.size() < 80 ? text.size() : 80);
         putU32(header + 80, triangleCount);
         out.put(header, sizeof header);
-        for (unsigned int t = 0; t < triangleCount && out.ok(); ++t) {
-            const float* a = positions + 3 * indices[3 * t];
-            const float* b = positions + 3 * indices[3 * t + 1];
-            const float* c = positions + 3 * indices[3 * t + 2];
-            const std::array<float, 3> normal = facetNormal(a, b, c);
-            char* p = out.room();
-            for (float value : normal)
-                p = putFloat(p, value);
-            for (const float* corner : {a, b, c})
-                for (int i = 0; i < 3; ++i)
-                    p = putFloat(p, corner[i]);
-            *p++ = 0; // attribute byte count
-            *p++ = 0;
-            out.advance(p);
+        // The facet normals a block at a time (detail/MeshEncoding.h): one
+        // by one, the square root and the division of each would wait for
+        // the last.
+        const std::unique_ptr<float[]> normals(new float[3 * STL_NORMAL_BLOCK]);
+        for (unsigned int first = 0; first < triangleCount && out.ok();
+             first += STL_NORMAL_BLOCK) {
+            const unsigned int count = std::min(STL_NORMAL_BLOCK, triangleCount - first);
+            const unsigned int* block = indices + 3 * std::size_t(first);
+            facetNormals(positions, vertexCount, block, count, normals.get());
+            for (unsigned int k = 0; k < count; k += STL_FACETS_PER_ROOM) {
+                const unsigned int n = std::min(STL_FACETS_PER_ROOM, count - k);
+                out.advance(putStlFacets(out.room(), positions, vertexCount,
+                                         block + 3 * std::size_t(k),
+                                         normals.get() + 3 * std::size_t(k), n));
+            }
         }
         return;
     }

@@ -44,7 +44,9 @@
 #define CONE_STREAMING_STORES 1
 #endif
 
-#if defined(__GNUC__) && defined(__x86_64__) && defined(__has_builtin)
+// Not on Windows: its ABI keeps the stack on 16 bytes, and GCC spills 32-byte
+// vectors there with aligned moves.
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(_WIN32) && defined(__has_builtin)
 #if __has_builtin(__builtin_shufflevector) && __has_builtin(__builtin_convertvector)
 #define CONE_AVX2_VARIANT 1
 #include <immintrin.h>

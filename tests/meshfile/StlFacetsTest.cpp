@@ -1,0 +1,182 @@
+// The binary STL facets a block at a time: every build of facetNormals()
+// gives facetNormal()'s bits for every triangle, and putStlFacets() the bytes
+// of putStlFacet() one facet after another, whatever the count, wherever the
+// last vertex is used and whichever triangles have no area. The position
+// arrays are exactly as long as their vertices, so that a sanitizer build
+// sees a read past the last one.
+#include <cone/geometry/Cone.h>
+#include <cone/meshfile/detail/MeshEncoding.h>
+#include <cone/meshfile/detail/StlFacets.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace cone {
+
+namespace {
+
+std::uint32_t bitsOf(float value) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+struct Mesh {
+    const char* name;
+    std::vector<float> positions; // exactly 3 floats per vertex
+    std::vector<unsigned int> indices;
+    std::size_t vertexCount() const { return positions.size() / 3; }
+    std::size_t triangleCount() const { return indices.size() / 3; }
+};
+
+Mesh fromCone(const char* name, const Cone& cone) {
+    Mesh mesh{name, {}, {}};
+    mesh.positions.assign(cone.getVertices(), cone.getVertices() + 3 * cone.getVertexCount());
+    mesh.positions.shrink_to_fit();
+    mesh.indices.assign(cone.getIndices(), cone.getIndices() + cone.getIndexCount());
+    return mesh;
+}
+
+// Triangles a cone never has: without area in several ways, not finite,
+// huge, tiny far from the origin, with normals that have negative zeros; the
+// last vertex (9) is used in the first, a middle and the last triangle.
+Mesh awkward() {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    Mesh mesh{"awkward",
+              {
+                  0, 0, 0,                    // 0
+                  1, 0, 0,                    // 1
+                  0, 1, 0,                    // 2
+                  -0.0f, -0.0f, 1,            // 3
+                  1e4f, 1e4f + 0.0009765625f, 0, // 4
+                  1e4f + 0.0009765625f, 1e4f, 0, // 5
+                  -3e38f, 3e38f, 0,           // 6
+                  nan, 0, 0,                  // 7
+                  inf, 0, 0,                  // 8
+                  0, 0, -1,                   // 9, the last
+              },
+              {}};
+    mesh.positions.shrink_to_fit();
+    mesh.indices = {
+        9, 1, 2, // the last vertex first
+        0, 1, 2, // +z
+        0, 2, 1, // -z
+        0, 0, 1, // two corners the same
+        1, 1, 1, // all three
+        0, 1, 1, //
+        0, 3, 9, // in a line along z, through -0
+        0, 1, 3, // normal (0, -1, 0) with a -0 x
+        3, 2, 0, //
+        4, 5, 0, // tiny, far from the origin
+        5, 4, 6, // huge
+        6, 1, 2, //
+        7, 1, 2, // NaN corner
+        0, 8, 2, // infinite corner
+        8, 8, 2, //
+        2, 9, 1, // the last vertex in the middle
+        1, 2, 3, //
+        2, 3, 1, //
+        3, 1, 9, // and last
+    };
+    return mesh;
+}
+
+std::vector<Mesh> meshes() {
+    std::vector<Mesh> list;
+    list.push_back(awkward());
+    // The apex triangles of the top stack have no area; the base ring's
+    // last vertex is the arrays' last.
+    list.push_back(fromCone("smooth cone", Cone(1.5f, 0.75f, 13, 3, true, 2)));
+    list.push_back(fromCone("flat cone", Cone(2.0f, 3.0f, 11, 2, false, 3)));
+    list.push_back(fromCone("flat cone, x up", Cone(0.5f, 1e-3f, 7, 4, false, 1)));
+    return list;
+}
+
+// Each start and count of a few, and the whole mesh from each start: every
+// length that is not a multiple of four and every place the last vertex can
+// take in a vector's four.
+template <typename F>
+void forEachRange(const Mesh& mesh, F&& check) {
+    const std::size_t triangles = mesh.triangleCount();
+    for (std::size_t first = 0; first <= triangles; ++first) {
+        for (std::size_t count = 0; count <= 9 && first + count <= triangles; ++count)
+            check(first, count);
+        if (triangles - first > 9)
+            check(first, triangles - first);
+    }
+}
+
+TEST(FacetNormals, EveryVariantGivesFacetNormalsBits) {
+    const std::vector<FacetNormalsVariant> variants = facetNormalsVariants();
+    ASSERT_FALSE(variants.empty());
+    EXPECT_STREQ(variants.front().name, "plain");
+    constexpr float GUARD = 12345.0f;
+    for (const Mesh& mesh : meshes()) {
+        std::vector<std::array<float, 3>> expected;
+        for (std::size_t t = 0; t < mesh.triangleCount(); ++t) {
+            const unsigned int* corner = mesh.indices.data() + 3 * t;
+            expected.push_back(facetNormal(mesh.positions.data() + 3 * std::size_t(corner[0]),
+                                           mesh.positions.data() + 3 * std::size_t(corner[1]),
+                                           mesh.positions.data() + 3 * std::size_t(corner[2])));
+        }
+        for (const FacetNormalsVariant& variant : variants) {
+            forEachRange(mesh, [&](std::size_t first, std::size_t count) {
+                std::vector<float> normals(3 * count + 4, GUARD);
+                variant.normals(mesh.positions.data(), mesh.vertexCount(),
+                                mesh.indices.data() + 3 * first, count, normals.data());
+                for (std::size_t t = 0; t < count; ++t)
+                    for (int i = 0; i < 3; ++i)
+                        ASSERT_EQ(bitsOf(normals[3 * t + i]), bitsOf(expected[first + t][i]))
+                            << mesh.name << ", " << variant.name << ", triangles " << first
+                            << " + " << count << ": triangle " << first + t << ", component "
+                            << i;
+                for (std::size_t i = 3 * count; i < normals.size(); ++i)
+                    ASSERT_EQ(normals[i], GUARD) << mesh.name << ", " << variant.name
+                                                 << ": written past the last normal";
+            });
+        }
+    }
+}
+
+TEST(StlFacets, AreTheFacetsOneByOneAndNothingPastThem) {
+    constexpr char GUARD = '\x5a';
+    for (const Mesh& mesh : meshes()) {
+        std::vector<float> normals(3 * mesh.triangleCount());
+        facetNormals(mesh.positions.data(), mesh.vertexCount(), mesh.indices.data(),
+                     mesh.triangleCount(), normals.data());
+        forEachRange(mesh, [&](std::size_t first, std::size_t count) {
+            std::string expected(50 * count, '\0');
+            char* p = &expected[0];
+            for (std::size_t t = first; t < first + count; ++t) {
+                const unsigned int* corner = mesh.indices.data() + 3 * t;
+                p = putStlFacet(p, normals.data() + 3 * t,
+                                mesh.positions.data() + 3 * std::size_t(corner[0]),
+                                mesh.positions.data() + 3 * std::size_t(corner[1]),
+                                mesh.positions.data() + 3 * std::size_t(corner[2]));
+            }
+            ASSERT_EQ(p, expected.data() + expected.size());
+            std::string actual(50 * count + 16, GUARD);
+            const char* end = putStlFacets(&actual[0], mesh.positions.data(), mesh.vertexCount(),
+                                           mesh.indices.data() + 3 * first,
+                                           normals.data() + 3 * first, count);
+            ASSERT_EQ(end, actual.data() + 50 * count) << mesh.name;
+            ASSERT_EQ(actual.substr(0, 50 * count), expected)
+                << mesh.name << ", facets " << first << " + " << count;
+            ASSERT_EQ(actual.substr(50 * count), std::string(16, GUARD))
+                << mesh.name << ", facets " << first << " + " << count
+                << ": written past the last facet";
+        });
+    }
+}
+
+} // namespace
+
+} // namespace cone
