@@ -3,6 +3,7 @@
 #   share/cone-demo/grid512.bmp        the demo reads it from its working folder
 #   share/doc/cone-demo/               LICENSE, and OFL.txt for the font that
 #                                      cone-demo carries inside
+#   share/man/man1/                    cone-demo.1, cone-mesh.1
 #   lib/libcone_<module>.a             the modules without OpenGL (.so with
 #                                      BUILD_SHARED_LIBS=ON, soname .so.<major>)
 #   include/cone/<module>/*.h          included as <cone/geometry/Cone.h> with
@@ -33,6 +34,15 @@ foreach(module ${CONE_INSTALLED_MODULES})
         EXPORT_NAME ${module}
         VERSION ${PROJECT_VERSION}
         SOVERSION ${PROJECT_VERSION_MAJOR})
+    # A shared module finds the modules it links beside itself: a RUNPATH
+    # serves only its own object's direct dependencies, not the program's.
+    if(BUILD_SHARED_LIBS AND NOT WIN32)
+        if(APPLE)
+            set_target_properties(cone_${module} PROPERTIES INSTALL_RPATH "@loader_path")
+        else()
+            set_target_properties(cone_${module} PROPERTIES INSTALL_RPATH "$ORIGIN")
+        endif()
+    endif()
     install(TARGETS cone_${module} EXPORT coneTargets
             ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
             LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
@@ -40,18 +50,40 @@ foreach(module ${CONE_INSTALLED_MODULES})
 endforeach()
 
 # The programs; a build for a platform without them installs the libraries alone.
+# Linked to shared modules, they find them beside themselves in ../lib
+# wherever the tree is moved.
 foreach(program cone-demo cone-mesh)
     if(TARGET ${program})
-        install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+        get_target_property(type ${program} TYPE)
+        if(type STREQUAL "EXECUTABLE")
+            if(BUILD_SHARED_LIBS AND NOT WIN32)
+                file(RELATIVE_PATH libFromBin /${CMAKE_INSTALL_BINDIR} /${CMAKE_INSTALL_LIBDIR})
+                if(APPLE)
+                    set(origin "@loader_path")
+                else()
+                    set(origin "$ORIGIN")
+                endif()
+                set_target_properties(${program} PROPERTIES INSTALL_RPATH "${origin}/${libFromBin}")
+            endif()
+            install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+        endif()
     endif()
 endforeach()
 install(FILES ${PROJECT_SOURCE_DIR}/data/grid512.bmp
         DESTINATION ${CMAKE_INSTALL_DATADIR}/cone-demo)
+# The manual pages carry the project's version.
+foreach(page cone-demo cone-mesh)
+    configure_file(${PROJECT_SOURCE_DIR}/man/${page}.1.in ${CMAKE_BINARY_DIR}/man/${page}.1 @ONLY)
+    install(FILES ${CMAKE_BINARY_DIR}/man/${page}.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endforeach()
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/src/cone/font/OFL.txt
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/cone-demo)
 
 install(EXPORT coneTargets NAMESPACE cone:: FILE cone-targets.cmake
         DESTINATION ${CONE_PACKAGE_DESTINATION})
+# The modules by the names users ask for, in the config file's own list.
+set(CONE_INSTALLED_MODULES_LIST ${CONE_INSTALLED_MODULES})
+list(SORT CONE_INSTALLED_MODULES_LIST)
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/cone-config.cmake.in
                               ${CMAKE_BINARY_DIR}/package/cone-config.cmake
                               INSTALL_DESTINATION ${CONE_PACKAGE_DESTINATION})

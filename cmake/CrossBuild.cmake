@@ -1,16 +1,25 @@
-# What a Windows build made on Linux needs besides the compilers
-# (cmake/MingwToolchain.cmake): the host's header-only libraries, GoogleTest
-# built for the target, and Wine to run the tests.
+# What a build for another platform made on Linux needs besides the
+# compilers (the Windows build's cmake/MingwToolchain.cmake, the browser
+# build's cmake/EmscriptenToolchain.cmake): the host's header-only
+# libraries, GoogleTest built for the target, and Wine to run the Windows
+# tests (Node.js runs the browser build's, see the toolchain).
 
-# GLFW's headers (the demo compiles but is not linked: no Windows GLFW
-# library is packaged), GLM and stb for the tests. Each folder is linked
+# GLFW's headers for Windows (the demo compiles but is not linked: no Windows
+# GLFW library is packaged), {fmt} and fast_float for the float text of the mesh
+# files (header-only), stb (the exporter's PNG encoder; stb_image for the
+# tests) and GLM for the tests. Each folder is linked
 # alone into the build tree, so that the host's C library headers, which sit
 # beside them in /usr/include, never mix with the target's.
 set(CONE_HOST_HEADERS ${CMAKE_BINARY_DIR}/host-include)
 file(MAKE_DIRECTORY ${CONE_HOST_HEADERS})
-foreach(folder GLFW glm stb)
+set(hostFolders fmt fast_float glm stb)
+if(NOT EMSCRIPTEN)
+    # Emscripten brings a GLFW header of its own, for its own GLFW.
+    list(APPEND hostFolders GLFW)
+endif()
+foreach(folder ${hostFolders})
     if(NOT IS_DIRECTORY /usr/include/${folder})
-        message(FATAL_ERROR "/usr/include/${folder} not found: install libglfw3-dev, libglm-dev and libstb-dev")
+        message(FATAL_ERROR "/usr/include/${folder} not found: install libglfw3-dev, libfmt-dev, libfast-float-dev, libglm-dev and libstb-dev")
     endif()
     file(CREATE_LINK /usr/include/${folder} ${CONE_HOST_HEADERS}/${folder} SYMBOLIC)
 endforeach()

@@ -25,3 +25,9 @@ target_include_directories(glad SYSTEM PUBLIC ${GLAD_OUT_DIR}/include)
 target_link_libraries(glad PUBLIC ${CMAKE_DL_LIBS})
 set_target_properties(glad PROPERTIES POSITION_INDEPENDENT_CODE ON)
 add_library(cone::glad ALIAS glad)
+
+# The OpenGL of this build, as the demo's modules link it: the loader here,
+# WebGL 2 in the browser build (cmake/Web.cmake).
+add_library(cone_gl INTERFACE)
+target_link_libraries(cone_gl INTERFACE glad)
+add_library(cone::gl ALIAS cone_gl)

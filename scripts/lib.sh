@@ -40,15 +40,34 @@ ensure_node_modules() {
     (cd "$JS_DIR" && npm ci --no-audit --no-fund --ignore-scripts --loglevel=error)
 }
 
-# Packages that building and running the program needs.
-RUNTIME_PACKAGES=(g++ cmake make libglfw3-dev libx11-dev python3-glad libgl1-mesa-dri xvfb xdotool imagemagick)
-# Packages that the tests and benchmarks need on top (Open3D and assimp as
-# readers of the exported meshes and, in C++, the exporter benchmark's rival;
+# Packages that building and running the program needs (stb_image_write,
+# from libstb-dev, is the exporter's PNG encoder for glTF textures; {fmt} and
+# fast_float, header-only, write and read the exporter's float text where
+# the standard library cannot).
+RUNTIME_PACKAGES=(g++ cmake make libglfw3-dev libx11-dev python3-glad libfmt-dev libfast-float-dev
+    libgl1-mesa-dri xvfb xdotool imagemagick libstb-dev)
+# Packages that the tests and benchmarks need on top (Open3D, assimp and
+# Blender as readers of the exported meshes and, in C++, Open3D as the
+# exporter benchmark's rival;
 # clang with its runtime libraries, where libFuzzer lives, for the fuzzers;
 # glslang, a second compiler of the shaders; pkg-config for the consumer of
-# the installed package).
-TEST_PACKAGES=(libgtest-dev libbenchmark-dev libstb-dev libglm-dev python3-open3d assimp-utils libopen3d-dev
-    clang libclang-rt-14-dev glslang-tools pkgconf)
+# the installed package; man-db, whose man renders the manual pages; acl's
+# setfacl and getfacl, and strace, for the file-safety tests).
+TEST_PACKAGES=(libgtest-dev libbenchmark-dev libglm-dev python3-open3d assimp-utils libopen3d-dev blender python3-numpy
+    clang libclang-rt-14-dev glslang-tools pkgconf man-db acl strace)
+# The programs users load cone-mesh's files into, which the readers stage
+# loads them into (admesh, MeshLab, Blender; xauth for xvfb-run, which
+# MeshLab runs under when no display is given).
+READER_PACKAGES=(admesh meshlab blender xauth)
+# The browser build (scripts/web.sh): Debian's Emscripten, which works
+# offline from its own prebuilt libraries (GLFW included), and Node.js, which
+# serves the page and runs the unit tests built with it; GoogleTest's sources
+# and the header-only libraries the tests use, for those.
+WEB_PACKAGES=(emscripten nodejs cmake make libfmt-dev libfast-float-dev libstb-dev)
+WEB_TEST_PACKAGES=(googletest libglm-dev)
+# Headless Chromium, with WebGL 2 on its SwiftShader renderer: the browser of
+# scripts/web.sh --screenshot and of the browser tests.
+BROWSER_PACKAGES=(chromium)
 # The Windows cross-build and its test runs (scripts/test-windows.sh): the
 # mingw-w64 compilers, GoogleTest's sources to build for them, and Wine.
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix mingw-w64 googletest wine64)

@@ -9,7 +9,7 @@ set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 
 ensure_packages "${RUNTIME_PACKAGES[@]}"
-configure_and_build release -- cone-demo
+configure_and_build release -- cone-demo cone-mesh
 PROGRAM="$ROOT_DIR/build/bin/cone-demo"
 
 if [ -n "${DISPLAY:-}" ]; then

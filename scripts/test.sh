@@ -2,9 +2,13 @@
 # Builds everything and runs every test, stage by stage: the release build
 # with warnings as errors; the unit tests (without a display), the GL tests
 # (real Mesa driver) and the end-to-end tests (the real programs, the demo
-# driven by xdotool) under one private Xvfb; one short pass of each
+# driven by xdotool) under one private Xvfb; cone-mesh's files loaded into
+# the programs users load them into (admesh, MeshLab, Open3D, three.js,
+# Blender); one short pass of each
 # benchmark; the Windows cross-build and its tests under Wine
-# (scripts/test-windows.sh); the unit and end-to-end tests again under
+# (scripts/test-windows.sh); the browser build (Emscripten), its unit tests
+# and cone-mesh.js under Node.js, and the page in headless Chromium against
+# the desktop program (tests/web); the unit and end-to-end tests again under
 # AddressSanitizer + UndefinedBehaviorSanitizer; a short fuzzing run of the
 # BMP and font readers (built with clang).
 #
@@ -141,7 +145,7 @@ run_ctest_without_display() {
 
 run_benchmarks() {
     local bench status=0
-    for bench in cone_bench bmp_bench mesh_bench; do
+    for bench in cone_bench bmp_bench mesh_bench io_bench; do
         echo "=== $bench"
         "$ROOT_DIR/build/bin/$bench" --benchmark_min_time=0.01 || {
             echo "$bench failed"
@@ -172,7 +176,7 @@ build_sanitizer_tree() {
 build_fuzzers() {
     cmake -S "$ROOT_DIR" -B "$FUZZ_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-        -DCONE_BUILD_FUZZERS=ON -DCONE_BUILD_BENCHMARKS=OFF
+        -DBUILD_TESTING=ON -DCONE_BUILD_FUZZERS=ON -DCONE_BUILD_BENCHMARKS=OFF
     build_tree "$FUZZ_DIR" --target bmp_fuzzer font_fuzzer
 }
 
@@ -186,8 +190,34 @@ run_fuzzers() {
     return "$status"
 }
 
+# The browser build, with warnings as errors; its cone-mesh.js is compared
+# with the Linux cone-mesh just built.
+build_web_tree() {
+    cmake --preset web -DCONE_WARNINGS_AS_ERRORS=ON \
+        -DCONE_LINUX_CONE_MESH="$ROOT_DIR/build/bin/cone-mesh"
+    build_tree --preset web
+}
+
+# node's test runner over tests/web, under this script's X server (the
+# desktop program is what the page is compared with). A skipped test is a
+# failure here, as in run_ctest.
+run_browser_tests() {
+    local output status=0
+    output=$(CONE_WEB_DIR="$ROOT_DIR/build/web" CONE_DEMO="$ROOT_DIR/build/bin/cone-demo" \
+        CONE_SCREENSHOT_DIR="$ROOT_DIR/build/Testing/web-screenshots" \
+        node --test --test-reporter=spec "$ROOT_DIR/tests/web/" 2>&1) || status=$?
+    printf '%s\n' "$output"
+    if grep -Eq '^ℹ skipped [1-9]' <<<"$output"; then
+        echo "Skipped tests count as failures in this run."
+        return 1
+    fi
+    return "$status"
+}
+
 install_packages() {
-    ensure_packages "${RUNTIME_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}"
+    ensure_packages "${RUNTIME_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${READER_PACKAGES[@]}" \
+        "${WINDOWS_PACKAGES[@]}" "${WEB_PACKAGES[@]}" "${WEB_TEST_PACKAGES[@]}" \
+        "${BROWSER_PACKAGES[@]}"
     ensure_node_modules
 }
 
@@ -199,16 +229,25 @@ start_xvfb
 
 # The release tree is the one scripts/run.sh builds: its preset turns
 # warnings as errors off again, so a warning never stops the demo from running.
-stage "configure" cmake --preset release -DCONE_WARNINGS_AS_ERRORS=ON
+stage "configure" cmake --preset release -DCONE_WARNINGS_AS_ERRORS=ON -DBUILD_TESTING=ON \
+    -DCONE_BUILD_BENCHMARKS=ON
 stage --after configure "build" build_tree --preset release
 stage --after build "unit tests" run_ctest_without_display --preset release -L '^unit$'
 stage --after build "GL tests" run_ctest --preset release -L '^gl$'
 # Everything else, so that a test with a new label still runs somewhere.
-stage --after build "end-to-end tests" run_ctest --preset release -LE '^(unit|gl)$'
+stage --after build "end-to-end tests" run_ctest --preset release -LE '^(unit|gl|readers)$'
+# cone-mesh's files in admesh, MeshLab, Open3D, three.js and Blender.
+stage --after build "mesh readers" run_ctest --preset release -L '^readers$'
 stage --after build "benchmarks smoke" run_benchmarks
 # The Windows build compares cone-mesh.exe with the Linux cone-mesh just built.
 stage --after build "Windows cross-build" scripts/test-windows.sh build
 stage --after "Windows cross-build" "Windows tests under Wine" scripts/test-windows.sh test
+
+# The page compares itself with the desktop program and cone-mesh.js with
+# cone-mesh, both from the release build.
+stage --after build "web build" build_web_tree
+stage --after "web build" "web tests under Node.js" run_ctest --preset web
+stage --after "web build" "browser tests" run_browser_tests
 
 stage "sanitizer build" build_sanitizer_tree
 stage --after "sanitizer build" "sanitizer unit tests" \

@@ -1,5 +1,5 @@
-// Export speed: a 360 x 180 smooth cone written as binary PLY, binary STL
-// and OBJ into a tmpfs folder (/dev/shm when there is one), against
+// Export speed: a 360 x 180 smooth cone written as binary PLY, binary STL,
+// OBJ, .glb and .gltf into a tmpfs folder (/dev/shm when there is one), against
 //  - the bound: the same number of bytes copied into the same 1 MiB buffer
 //    and written through the same AtomicFile, with nothing to encode;
 //  - Open3D's WriteTriangleMesh on its own cone of the same size, built
@@ -75,15 +75,22 @@ std::uintmax_t fileSize(const std::string& path) {
 struct Format {
     MeshFormat format;
     const char* file;
+    Welding welding = Welding::FormatDefault;
 };
 
 const Format PLY = {MeshFormat::Ply, "ours.ply"};
-const Format STL = {MeshFormat::Stl, "ours.stl"};
-const Format OBJ = {MeshFormat::Obj, "ours.obj"};
+const Format STL = {MeshFormat::Stl, "ours.stl"}; // welded
+const Format OBJ = {MeshFormat::Obj, "ours.obj"}; // exact
+const Format GLB = {MeshFormat::Glb, "ours.glb"};
+const Format GLTF = {MeshFormat::Gltf, "ours.gltf"};
+const Format EXACT_STL = {MeshFormat::Stl, "ours-exact.stl", Welding::Exact};
+const Format WELDED_OBJ = {MeshFormat::Obj, "ours-welded.obj", Welding::Welded};
 
 void BM_Export(benchmark::State& state, Format format) {
     const std::string path = folder().path(format.file);
-    const ExportOptions options{format.format, true, false};
+    ExportOptions options;
+    options.format = format.format;
+    options.welding = format.welding;
     std::string error;
     for (auto _ : state) {
         if (!exportCone(cone(), path.c_str(), options, error)) {
@@ -93,16 +100,44 @@ void BM_Export(benchmark::State& state, Format format) {
     }
     setCounters(state, cone().getVertexCount(), cone().getTriangleCount(), fileSize(path));
 }
-BENCHMARK_CAPTURE(BM_Export, BinaryPly, PLY)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", fastest);
-BENCHMARK_CAPTURE(BM_Export, BinaryStl, STL)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", fastest);
-BENCHMARK_CAPTURE(BM_Export, Obj, OBJ)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", fastest);
+BENCHMARK_CAPTURE(BM_Export, BinaryPly, PLY)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->ComputeStatistics("min", fastest);
+BENCHMARK_CAPTURE(BM_Export, BinaryStl, STL)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->ComputeStatistics("min", fastest);
+BENCHMARK_CAPTURE(BM_Export, Obj, OBJ)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->ComputeStatistics("min", fastest);
+BENCHMARK_CAPTURE(BM_Export, Glb, GLB)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->ComputeStatistics("min", fastest);
+BENCHMARK_CAPTURE(BM_Export, Gltf, GLTF)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->ComputeStatistics("min", fastest);
+BENCHMARK_CAPTURE(BM_Export, BinaryStlExact, EXACT_STL)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->ComputeStatistics("min", fastest);
+BENCHMARK_CAPTURE(BM_Export, ObjWelded, WELDED_OBJ)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->ComputeStatistics("min", fastest);
 
 // The same bytes, already made: only the copy into the buffer, the writes,
 // the close and the rename are left.
 void BM_PlainWrite(benchmark::State& state, Format format) {
     const std::string exported = folder().path(format.file);
     std::string error;
-    if (!exportCone(cone(), exported.c_str(), {format.format, true, false}, error)) {
+    ExportOptions options;
+    options.format = format.format;
+    options.welding = format.welding;
+    if (!exportCone(cone(), exported.c_str(), options, error)) {
         state.SkipWithError(error.c_str());
         return;
     }
@@ -127,9 +162,30 @@ void BM_PlainWrite(benchmark::State& state, Format format) {
     }
     setCounters(state, cone().getVertexCount(), cone().getTriangleCount(), size);
 }
-BENCHMARK_CAPTURE(BM_PlainWrite, BinaryPlySize, PLY)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", fastest);
-BENCHMARK_CAPTURE(BM_PlainWrite, BinaryStlSize, STL)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", fastest);
-BENCHMARK_CAPTURE(BM_PlainWrite, ObjSize, OBJ)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", fastest);
+BENCHMARK_CAPTURE(BM_PlainWrite, BinaryPlySize, PLY)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->ComputeStatistics("min", fastest);
+BENCHMARK_CAPTURE(BM_PlainWrite, BinaryStlSize, STL)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->ComputeStatistics("min", fastest);
+BENCHMARK_CAPTURE(BM_PlainWrite, ObjSize, OBJ)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->ComputeStatistics("min", fastest);
+BENCHMARK_CAPTURE(BM_PlainWrite, BinaryStlExactSize, EXACT_STL)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->ComputeStatistics("min", fastest);
+BENCHMARK_CAPTURE(BM_PlainWrite, GlbSize, GLB)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->ComputeStatistics("min", fastest);
+BENCHMARK_CAPTURE(BM_PlainWrite, GltfSize, GLTF)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->ComputeStatistics("min", fastest);
 
 #ifdef CONE_BENCH_OPEN3D
 // Open3D's cone of the same resolution and split, with vertex normals (PLY,
@@ -159,9 +215,22 @@ void BM_Open3D(benchmark::State& state, const char* file) {
     setCounters(state, static_cast<double>(mesh.vertices_.size()),
                 static_cast<double>(mesh.triangles_.size()), fileSize(path));
 }
-BENCHMARK_CAPTURE(BM_Open3D, BinaryPly, "open3d.ply")->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", fastest);
-BENCHMARK_CAPTURE(BM_Open3D, BinaryStl, "open3d.stl")->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", fastest);
-BENCHMARK_CAPTURE(BM_Open3D, Obj, "open3d.obj")->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", fastest);
+BENCHMARK_CAPTURE(BM_Open3D, BinaryPly, "open3d.ply")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->ComputeStatistics("min", fastest);
+BENCHMARK_CAPTURE(BM_Open3D, BinaryStl, "open3d.stl")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->ComputeStatistics("min", fastest);
+BENCHMARK_CAPTURE(BM_Open3D, Obj, "open3d.obj")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->ComputeStatistics("min", fastest);
+BENCHMARK_CAPTURE(BM_Open3D, Glb, "open3d.glb")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->ComputeStatistics("min", fastest);
 #endif
 
 } // namespace

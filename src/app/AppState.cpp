@@ -1,5 +1,7 @@
 #include "app/AppState.h"
 
+#include <cstdio>
+
 // One translation unit defines all global objects, so their construction
 // order is the order written here.
 cone::Mat4 modelViewMatrix;
@@ -52,5 +54,5 @@ void initAppState() {
     smoothConeIbo = 0;
     gridTexture = 0;
 
-    smoothCone.printReport();
+    smoothCone.printReport(stdout);
 }

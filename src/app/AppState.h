@@ -3,7 +3,7 @@
 // Everything runs on the main thread, so nothing here is locked.
 #pragma once
 
-#include <glad/gl.h>
+#include "gpu/GlDialect.h"
 
 #include <GLFW/glfw3.h>
 

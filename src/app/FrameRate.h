@@ -16,6 +16,10 @@ struct FrameRateUpdate {
 // current one included. The rate is written with one decimal and " FPS".
 FrameRateUpdate updateFrameRate(double seconds, int frameCount);
 
+// `value` with `decimals` digits after a decimal point (printf's "%.*f"),
+// a point whatever locale the program has set.
+std::string formatFixed(double value, int decimals);
+
 // One frame of the overlay's counting: counts it in `frameCount`, and once
 // `seconds` since the last reset reach a second, puts the new rate into
 // `text` and starts the count anew. True when the caller's timer must be

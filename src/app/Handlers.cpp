@@ -3,9 +3,10 @@
 #include "app/Handlers.h"
 
 #include <algorithm>
-#include <iostream>
+#include <string>
 
 #include "app/AppState.h"
+#include "app/Console.h"
 #include "gpu/ConeBuffers.h"
 
 namespace {
@@ -52,7 +53,7 @@ int toWindowUnits(int pixels, int windowSize, int framebufferSize) {
 } // namespace
 
 void onError(int /*error*/, const char* description) {
-    std::cout << "[ERROR]: " << (description ? description : "") << std::endl;
+    printLine(std::string("[ERROR]: ") + (description ? description : ""));
 }
 
 void onKey(GLFWwindow* window, int key, int /*scancode*/, int action, int /*mods*/) {
@@ -109,8 +110,9 @@ void onFramebufferResize(GLFWwindow* /*window*/, int /*width*/, int /*height*/) 
     // The arguments carry only the framebuffer size; the projection needs the
     // window size too, so both are read afresh.
     setPerspectiveProjection();
-    std::cout << "Framebuffer resized: " << framebufferWidth << "x" << framebufferHeight
-              << " (Window: " << windowWidth << "x" << windowHeight << ")" << std::endl;
+    printLine("Framebuffer resized: " + std::to_string(framebufferWidth) + "x" +
+              std::to_string(framebufferHeight) + " (Window: " + std::to_string(windowWidth) + "x" +
+              std::to_string(windowHeight) + ")");
     // Without a window manager nothing enforces the size limits, so a window
     // made larger than the driver can draw is brought back here; its own
     // resize arrives as the next event and prints its line.
@@ -153,18 +155,18 @@ void setProjectionForWindowSize(int width, int height) {
 void applyRenderMode(int mode) {
     switch (mode) {
     case 0:
-        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+        setPolygonMode(PolygonMode::Fill);
         glEnable(GL_DEPTH_TEST);
         glEnable(GL_CULL_FACE);
         break;
     case 1:
         // Wireframe and points show the hidden side too.
-        glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+        setPolygonMode(PolygonMode::Line);
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);
         break;
     default:
-        glPolygonMode(GL_FRONT_AND_BACK, GL_POINT);
+        setPolygonMode(PolygonMode::Point);
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);
         break;

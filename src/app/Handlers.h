@@ -4,7 +4,7 @@
 // glfwPollEvents on the main thread. Log lines go to standard output.
 #pragma once
 
-#include <glad/gl.h>
+#include "gpu/GlDialect.h"
 
 #include <GLFW/glfw3.h>
 

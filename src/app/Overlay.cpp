@@ -3,8 +3,6 @@
 // text position is the left end of the text's baseline.
 #include "app/Overlay.h"
 
-#include <iomanip>
-#include <sstream>
 #include <string>
 
 #include "app/AppState.h"
@@ -23,36 +21,28 @@ void drawInfoText() {
     // over the cones instead of depth-tested against them at z = 0. The text
     // renderer leaves depth and culling to its caller, so they are set here
     // and given back to the render mode at the end.
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    setPolygonMode(PolygonMode::Fill);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
 
     overlayFont.setWindowSize(windowWidth, windowHeight);
 
-    std::ostringstream text;
-    text << std::fixed << std::setprecision(3);
     overlayFont.setColor(1, 1, 1, 1);
 
     const int lineHeight = overlayFont.getLineHeight();
     int y = windowHeight - overlayFont.getBase();
-    auto drawLine = [&]() {
-        overlayFont.drawText(1, static_cast<float>(y), text.str().c_str());
-        text.str("");
+    auto drawLine = [&](const std::string& text) {
+        overlayFont.drawText(1, static_cast<float>(y), text.c_str());
         y -= lineHeight;
     };
 
-    text << "Base Radius: " << smoothCone.getBaseRadius();
-    drawLine();
-    text << "Height: " << smoothCone.getHeight();
-    drawLine();
-    text << "Sector Count: " << smoothCone.getSectorCount();
-    drawLine();
-    text << "Stack Count: " << smoothCone.getStackCount();
-    drawLine();
-    text << "Vertex Count: " << smoothCone.getVertexCount();
-    drawLine();
-    text << "Index Count: " << smoothCone.getIndexCount();
-    drawLine();
+    // Lengths with three decimals, counts as they are.
+    drawLine("Base Radius: " + formatFixed(smoothCone.getBaseRadius(), 3));
+    drawLine("Height: " + formatFixed(smoothCone.getHeight(), 3));
+    drawLine("Sector Count: " + std::to_string(smoothCone.getSectorCount()));
+    drawLine("Stack Count: " + std::to_string(smoothCone.getStackCount()));
+    drawLine("Vertex Count: " + std::to_string(smoothCone.getVertexCount()));
+    drawLine("Index Count: " + std::to_string(smoothCone.getIndexCount()));
 
     overlayFont.drawText(1, 1, "Press SPACE to change the number of stacks");
 

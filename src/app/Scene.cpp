@@ -2,7 +2,7 @@
 // transform calls pre-multiply, so a later call is the outer transform.
 #include "app/Scene.h"
 
-#include <glad/gl.h>
+#include "gpu/GlDialect.h"
 
 #include "app/AppState.h"
 #include "app/Handlers.h"
@@ -42,8 +42,7 @@ void drawCone(const Mat4& view, const Mat4& model, TextureFlag textureFlag, GLui
     }
 
     glBindVertexArray(vao);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(cone.getIndexCount()), GL_UNSIGNED_INT,
-                   nullptr);
+    drawTriangles(static_cast<GLsizei>(cone.getIndexCount()));
 }
 
 } // namespace
@@ -56,7 +55,7 @@ void setupGlState() {
     glEnable(GL_CULL_FACE);
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClearStencil(0);
-    glClearDepth(1.0);
+    clearDepth(1.0);
     glDepthFunc(GL_LEQUAL);
 }
 

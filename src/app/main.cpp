@@ -6,16 +6,18 @@
 // Start-up runs in a fixed order, and only a missing window stops the
 // program: every later step's failure leaves its objects empty and the frame
 // loop draws with whatever exists.
-#include <glad/gl.h>
+#include "gpu/GlDialect.h"
 
 #include <GLFW/glfw3.h>
 
 #include <cstdlib>
-#include <iostream>
 #include <string>
 
 #include "app/AppState.h"
+#include "app/Console.h"
+#include "app/FrameLoop.h"
 #include "app/Handlers.h"
+#include "app/MainWindow.h"
 #include "app/Scene.h"
 #include "app/WindowSizeGuard.h"
 #include "gpu/ConeBuffers.h"
@@ -27,10 +29,18 @@ namespace {
 
 const char* const TEXTURE_FILE = "grid512.bmp";
 
-const char* glString(GLenum name) {
-    // glGetString yields null when the loader found no entry points.
-    const GLubyte* text = glad_glGetString ? glGetString(name) : nullptr;
-    return text ? reinterpret_cast<const char*>(text) : "";
+void frame() {
+    drawFrame();
+    glfwPollEvents();
+}
+
+void shutdown() {
+    // The font is a global that outlives the context; its GL objects go
+    // while the context is still current, so its destructor has nothing
+    // left to delete.
+    overlayFont.release();
+    glfwTerminate();
+    printLine("Terminate program");
 }
 
 } // namespace
@@ -40,18 +50,10 @@ int main(int argc, char** argv) {
     initAppState();
 
     glfwInit();
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
-    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-#ifdef __APPLE__
-    // macOS gives a 3.3 core context only to a forward-compatible request.
-    glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
-#endif
-
     const char* title = argc > 0 && argv[0] ? argv[0] : "cone-demo";
-    mainWindow = glfwCreateWindow(1500, 500, title, nullptr, nullptr);
+    mainWindow = createMainWindow(1500, 500, title);
     if (!mainWindow) {
-        std::cout << "[ERROR] Failed to create GLFW window" << std::endl;
+        printLine("[ERROR] Failed to create GLFW window");
         glfwTerminate();
         return EXIT_FAILURE;
     }
@@ -62,13 +64,12 @@ int main(int argc, char** argv) {
     int fbHeight = 0;
     glfwGetWindowSize(mainWindow, &width, &height);
     glfwGetFramebufferSize(mainWindow, &fbWidth, &fbHeight);
-    std::cout << "GLFW window is created: " << width << "x" << height
-              << " (Framebuffer: " << fbWidth << "x" << fbHeight << ")" << std::endl;
+    printLine("GLFW window is created: " + std::to_string(width) + "x" + std::to_string(height) +
+              " (Framebuffer: " + std::to_string(fbWidth) + "x" + std::to_string(fbHeight) + ")");
 
-    glfwMakeContextCurrent(mainWindow);
-    gladLoadGL(glfwGetProcAddress);
-    std::cout << "OpenGL Version: " << glString(GL_VERSION) << std::endl;
-    std::cout << "GLSL Version: " << glString(GL_SHADING_LANGUAGE_VERSION) << std::endl;
+    makeContextCurrent(mainWindow);
+    printLine(std::string("OpenGL Version: ") + glString(GL_VERSION));
+    printLine(std::string("GLSL Version: ") + glString(GL_SHADING_LANGUAGE_VERSION));
 
     setupGlState();
     limitWindowSize(width, height, fbWidth, fbHeight);
@@ -88,23 +89,12 @@ int main(int argc, char** argv) {
     std::string textureError;
     gridTexture = loadTextureFromBmp(TEXTURE_FILE, true, textureError);
     if (gridTexture == 0) {
-        std::cerr << "cone-demo: " << TEXTURE_FILE << ": " << textureError << std::endl;
+        printErrorLine(std::string("cone-demo: ") + TEXTURE_FILE + ": " + textureError);
     }
     setPerspectiveProjection();
     glfwSwapInterval(1);
 
-    // --- Frame loop ------------------------------------------------------
-    while (!glfwWindowShouldClose(mainWindow)) {
-        drawFrame();
-        glfwPollEvents();
-    }
-
-    // --- Shutdown --------------------------------------------------------
-    // The font is a global that outlives the context; its GL objects go
-    // while the context is still current, so its destructor has nothing
-    // left to delete.
-    overlayFont.release();
-    glfwTerminate();
-    std::cout << "Terminate program" << std::endl;
+    // --- Frame loop, then shutdown ----------------------------------------
+    runFrameLoop(frame, shutdown);
     return EXIT_SUCCESS;
 }

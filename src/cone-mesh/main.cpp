@@ -1,13 +1,20 @@
-// cone-mesh: writes one cone as an OBJ, PLY or STL file.
+// cone-mesh: writes one cone as an OBJ, PLY, STL or glTF file.
 //
 // Exit status: 0 written; 1 the file could not be written (the message names
-// the path and the reason); 2 a usage error, reported as one line naming the
+// the path and the reason) or the texture not read (the BMP reader's
+// message); 2 a usage error, reported as one line naming the
 // bad value and then the usage, before anything is generated or written.
 //
 // Values are checked rather than clamped the way Cone clamps them: a user
 // who asks for 2 sectors should hear about it instead of getting 3.
+//
+// A glTF texture is read through the project's BMP reader, as the demo reads
+// its own; what the demo cannot make a texture of is refused the same way.
 #include <cone/geometry/Cone.h>
+#include <cone/image/Bmp.h>
+#include <cone/io/SignalCleanup.h>
 #include <cone/meshfile/ConeExport.h>
+#include <cone/meshfile/detail/MeshEncoding.h>
 
 #include <cctype>
 #include <charconv>
@@ -37,7 +44,9 @@ namespace {
 
 using cone::Cone;
 using cone::ExportOptions;
+using cone::ExportSummary;
 using cone::MeshFormat;
+using cone::Welding;
 
 const char* const USAGE = "Usage: cone-mesh [options] OUTPUT\n"
                           "Try 'cone-mesh --help' for more information.\n";
@@ -45,7 +54,7 @@ const char* const USAGE = "Usage: cone-mesh [options] OUTPUT\n"
 const char* const HELP =
     "Usage: cone-mesh [options] OUTPUT\n"
     "Writes a cone mesh (positions, normals, texture coordinates, triangles) as an\n"
-    "OBJ, PLY or STL file. OUTPUT \"-\" writes to standard output.\n"
+    "OBJ, PLY, STL or glTF 2.0 file. OUTPUT \"-\" writes to standard output.\n"
     "\n"
     "  --radius R         base radius, a number above 0 (default 1)\n"
     "  --height H         height from base to apex, above 0 (default 2)\n"
@@ -53,12 +62,22 @@ const char* const HELP =
     "  --stacks N         stacks from base to apex, 1 or more (default 18)\n"
     "  --flat, --smooth   shading: a normal per face or smooth normals (default smooth)\n"
     "  --up x|y|z         axis from base to apex (default y)\n"
-    "  --format obj|ply|stl\n"
+    "  --format obj|ply|stl|glb|gltf\n"
     "                     file format; without it, taken from OUTPUT's extension\n"
-    "                     (.obj, .ply, .stl, any case). --format wins over the\n"
-    "                     extension, and is needed for \"-\" or any other name\n"
-    "  --ascii            text PLY or STL instead of binary (OBJ is always text)\n"
-    "  --lines            add the line segments outlining the side (OBJ and PLY)\n"
+    "                     (.obj, .ply, .stl, .glb, .gltf, any case). --format wins\n"
+    "                     over the extension, and is needed for \"-\" or any other name\n"
+    "  --ascii            text PLY or STL instead of binary (OBJ and .gltf are\n"
+    "                     always text, .glb always binary)\n"
+    "  --lines            add the line segments outlining the side (OBJ, PLY, glTF)\n"
+    "  --texture FILE.bmp glTF only: embed the BMP image (8, 24 or 32 bits per pixel)\n"
+    "                     as the base colour texture, a PNG file inside the glTF file\n"
+    "  --weld             OBJ: each point written once, texture coordinates and\n"
+    "                     normals indexed apart, no triangle without area: a\n"
+    "                     closed mesh (STL is welded so unless --exact)\n"
+    "  --exact            STL: the cone's own vertices and triangles, its seam and\n"
+    "                     apex copies and triangles without area included (OBJ,\n"
+    "                     PLY and glTF are exact unless OBJ --weld); the last of\n"
+    "                     --weld and --exact counts\n"
     "  -q, --quiet        do not print the cone's report on standard error\n"
     "  -h, --help         show this help and exit\n"
     "      --version      show the version and exit\n"
@@ -66,8 +85,9 @@ const char* const HELP =
     "The largest stack count depends on the sector count: every mesh stays\n"
     "within 16777216 vertices.\n"
     "\n"
-    "Exit status: 0 written, 1 the file could not be written (the target, if it\n"
-    "existed, is left as it was), 2 a usage error (nothing written).\n";
+    "Exit status: 0 written, 1 the file could not be written or the texture not\n"
+    "read (the target, if it existed, is left as it was), 2 a usage error (nothing\n"
+    "written).\n";
 
 struct Settings {
     float radius = 1.0f;
@@ -80,6 +100,7 @@ struct Settings {
     ExportOptions options;
     bool quiet = false;
     const char* output = nullptr;
+    std::string texture; // a BMP file's name, empty without --texture
 };
 
 // Thrown by the option parser, caught in main: the one line of a usage error.
@@ -94,7 +115,7 @@ std::string quoted(const std::string& value) {
 float parsePositive(const std::string& what, const std::string& text) {
     float value = 0.0f;
     const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    const auto [ptr, ec] = cone::readFloat(text.data(), end, value);
     if (ec == std::errc::result_out_of_range)
         throw UsageError{what + " " + quoted(text) + " is out of the range of a float"};
     if (ec != std::errc() || ptr != end || !std::isfinite(value))
@@ -136,6 +157,10 @@ MeshFormat parseFormat(const std::string& text, bool& known) {
         return MeshFormat::Ply;
     if (lower == "stl")
         return MeshFormat::Stl;
+    if (lower == "glb")
+        return MeshFormat::Glb;
+    if (lower == "gltf")
+        return MeshFormat::Gltf;
     known = false;
     return MeshFormat::Ply;
 }
@@ -183,7 +208,8 @@ Outcome parseArguments(int argc, char** argv, Settings& settings) {
         const std::string name = arg.substr(0, equals);
         const bool inlineValue = equals != std::string::npos;
         const bool takesValue = name == "--radius" || name == "--height" || name == "--sectors" ||
-                                name == "--stacks" || name == "--up" || name == "--format";
+                                name == "--stacks" || name == "--up" || name == "--format" ||
+                                name == "--texture";
         std::string value;
         if (takesValue) {
             if (inlineValue) {
@@ -218,11 +244,16 @@ Outcome parseArguments(int argc, char** argv, Settings& settings) {
             bool known = false;
             settings.options.format = parseFormat(value, known);
             if (!known)
-                throw UsageError{"unknown format " + quoted(value) + " (obj, ply or stl)"};
+                throw UsageError{"unknown format " + quoted(value) +
+                                 " (obj, ply, stl, glb or gltf)"};
             settings.formatGiven = true;
+        } else if (name == "--texture") {
+            if (value.empty())
+                throw UsageError{"option '--texture' needs a file name"};
+            settings.texture = value;
         } else if (name == "--flat" || name == "--smooth" || name == "--ascii" ||
-                   name == "--lines" || name == "--quiet" || name == "--help" ||
-                   name == "--version") {
+                   name == "--lines" || name == "--weld" || name == "--exact" ||
+                   name == "--quiet" || name == "--help" || name == "--version") {
             if (inlineValue)
                 throw UsageError{"option " + quoted(name) + " takes no value"};
             if (name == "--help")
@@ -235,6 +266,9 @@ Outcome parseArguments(int argc, char** argv, Settings& settings) {
                 settings.options.binary = false;
             else if (name == "--lines")
                 settings.options.lines = true;
+            else if (name == "--weld" || name == "--exact")
+                // The last one given counts, as with --flat and --smooth.
+                settings.options.welding = name == "--weld" ? Welding::Welded : Welding::Exact;
             else
                 settings.quiet = true;
         } else {
@@ -257,18 +291,54 @@ Outcome parseArguments(int argc, char** argv, Settings& settings) {
             throw UsageError{"cannot tell the format of " + quoted(settings.output) +
                              " from its extension: use --format"};
     }
+    const bool gltf = settings.options.format == MeshFormat::Glb ||
+                      settings.options.format == MeshFormat::Gltf;
     if (settings.options.lines && settings.options.format == MeshFormat::Stl)
-        throw UsageError{"--lines needs OBJ or PLY: STL has no line elements"};
+        throw UsageError{"--lines needs OBJ, PLY or glTF: STL has no line elements"};
+    if (!settings.texture.empty() && !gltf)
+        throw UsageError{"--texture needs glTF (glb or gltf): only glTF embeds a texture"};
+    if (!settings.options.binary && settings.options.format == MeshFormat::Glb)
+        throw UsageError{"--ascii with glb: the text form of glTF is gltf"};
+    if (settings.options.welding == Welding::Welded && settings.options.format != MeshFormat::Obj &&
+        settings.options.format != MeshFormat::Stl)
+        throw UsageError{"--weld needs OBJ or STL: the other formats keep one normal and "
+                         "texture coordinate per vertex"};
     return Outcome::Run;
+}
+
+// Reads the BMP as the demo's texture loader does: through Bmp, 8-bit images
+// as their palette indices, shown in gray. False with the message on
+// standard error.
+bool readTexture(const std::string& fileName, cone::Bmp& bmp, cone::TextureImage& texture) {
+    if (!bmp.read(fileName.c_str())) {
+        std::fprintf(stderr, "cone-mesh: cannot read texture '%s': %s\n", fileName.c_str(),
+                     bmp.errorMessage().c_str());
+        return false;
+    }
+    const int channels = bmp.bitCount() / 8;
+    if (bmp.bitCount() != 8 && bmp.bitCount() != 24 && bmp.bitCount() != 32) {
+        std::fprintf(stderr,
+                     "cone-mesh: cannot use texture '%s': it has %d bits per pixel; only 8, 24 "
+                     "and 32 bits per pixel make a texture\n",
+                     fileName.c_str(), bmp.bitCount());
+        return false;
+    }
+    texture = {bmp.width(), bmp.height(), channels, bmp.rgbPixels()};
+    return true;
 }
 
 // Cone::printReport writes to std::cout, which may be carrying the mesh
 // itself: the report goes to standard error through std::cout pointed at
 // std::cerr's buffer for the call.
-void printReportToStandardError(const Cone& cone) {
+// A welded file has fewer triangles than the cone's report counts: one more
+// line says how many were left out and why.
+void printReportToStandardError(const Cone& cone, const ExportSummary& summary) {
     std::streambuf* previous = std::cout.rdbuf(std::cerr.rdbuf());
     cone.printReport();
     std::cout.rdbuf(previous);
+    if (summary.trianglesLeftOut > 0)
+        std::fprintf(stderr, "      Left Out: %u triangles without area\n",
+                     summary.trianglesLeftOut);
 }
 
 #ifdef _WIN32
@@ -299,6 +369,9 @@ struct Utf8Arguments {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Ctrl+C, a hangup or a file size limit in the middle of a large mesh
+    // must not leave a half-written file beside the target.
+    cone::cleanUpOnSignals();
 #ifdef _WIN32
     const Utf8Arguments utf8Arguments(argc, argv);
 #endif
@@ -320,6 +393,13 @@ int main(int argc, char** argv) {
     }
 
     try {
+        cone::Bmp bmp;
+        cone::TextureImage texture;
+        if (!settings.texture.empty()) {
+            if (!readTexture(settings.texture, bmp, texture))
+                return 1;
+            settings.options.texture = &texture;
+        }
         const Cone cone(settings.radius, settings.height, static_cast<int>(settings.sectors),
                         static_cast<int>(settings.stacks), settings.smooth, settings.upAxis);
         // Without memory for the mesh asked for, the cone holds a small one
@@ -332,12 +412,13 @@ int main(int argc, char** argv) {
             return 1;
         }
         std::string error;
-        if (!cone::exportCone(cone, settings.output, settings.options, error)) {
+        ExportSummary summary;
+        if (!cone::exportCone(cone, settings.output, settings.options, summary, error)) {
             std::fprintf(stderr, "cone-mesh: %s\n", error.c_str());
             return 1;
         }
         if (!settings.quiet)
-            printReportToStandardError(cone);
+            printReportToStandardError(cone, summary);
     } catch (const std::bad_alloc&) {
         std::fputs("cone-mesh: out of memory\n", stderr);
         return 1;

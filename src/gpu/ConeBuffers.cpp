@@ -2,7 +2,7 @@
 // buffer, so the scene only binds the array and draws.
 #include "gpu/ConeBuffers.h"
 
-#include <glad/gl.h>
+#include "gpu/GlDialect.h"
 
 #include <cstdint>
 
@@ -56,8 +56,7 @@ void fillConeObjects(const Cone& cone, GLuint& vao, GLuint& vbo, GLuint& ibo) {
     }
     // Bound while the vertex array is bound, so the array records it.
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(cone.getIndexSize()),
-                 cone.getIndices(), GL_STATIC_DRAW);
+    uploadTriangleIndices(cone.getIndices(), cone.getIndexCount());
 
     enableAttribute(attribVertexPosition);
     enableAttribute(attribVertexNormal);

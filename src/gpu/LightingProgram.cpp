@@ -98,6 +98,12 @@ void main()
 }
 )";
 
+const std::vector<ShaderEdit> lightingVertexShaderEsEdits = {
+    {"    gl_Position = matrixModelViewProjection * vec4(vertexPosition, 1.0);\n",
+     "    gl_Position = matrixModelViewProjection * vec4(vertexPosition, 1.0);\n"
+     "    gl_PointSize = 1.0;\n"},
+};
+
 namespace {
 
 const GLfloat LIGHT_POSITION[4] = {0.0f, 0.0f, 1.0f, 0.0f};
@@ -145,7 +151,9 @@ void lookUpLocationsAndSetLight(GLuint program) {
 } // namespace
 
 bool createLightingProgram() {
-    return createLightingProgram(lightingVertexShaderSource, lightingFragmentShaderSource);
+    return createLightingProgram(
+        shaderText(lightingVertexShaderSource, lightingVertexShaderEsEdits).c_str(),
+        shaderText(lightingFragmentShaderSource).c_str());
 }
 
 bool createLightingProgram(const char* vertexSource, const char* fragmentSource) {

@@ -8,7 +8,9 @@
 // means the name was not found (the program did not link).
 #pragma once
 
-#include <glad/gl.h>
+#include "gpu/GlDialect.h"
+
+#include <vector>
 
 extern GLuint lightingProgram;
 
@@ -35,6 +37,11 @@ extern GLint attribVertexTexCoord;
 // GLSL 3.30 sources of the two stages, null-terminated.
 extern const char* const lightingVertexShaderSource;
 extern const char* const lightingFragmentShaderSource;
+
+// What the vertex stage's GLSL ES form (gpu/GlslEs.h) adds: ES has no point
+// size state, so the one-pixel points of the point render mode are the
+// shader's to set (the desktop's point size is 1 by default).
+extern const std::vector<ShaderEdit> lightingVertexShaderEsEdits;
 
 // Builds the program from the two built-in sources, looks up every location
 // and sets the fixed light and material values. Prints the stage and link

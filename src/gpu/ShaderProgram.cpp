@@ -1,8 +1,18 @@
 #include "gpu/ShaderProgram.h"
 
-#include <iostream>
+#include <cstdio>
 
 namespace {
+
+// A log block on standard output, flushed, through C stdio as all of the
+// program's output (app/Console.h).
+void printBlock(const char* header, const char* log) {
+    std::fputs(header, stdout);
+    std::fputc('\n', stdout);
+    std::fputs(log, stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
 
 // Info logs are read into a fixed buffer whatever their length; a longer
 // log is cut there, which keeps the first (most telling) errors.
@@ -16,7 +26,7 @@ void printShaderLogIfFailed(GLuint shader, const char* header) {
     }
     char log[LOG_BUFFER_SIZE] = {};
     glGetShaderInfoLog(shader, LOG_BUFFER_SIZE, nullptr, log);
-    std::cout << header << '\n' << log << std::endl;
+    printBlock(header, log);
 }
 
 } // namespace
@@ -57,6 +67,6 @@ bool buildShaderProgram(const char* vertexSource, const char* fragmentSource, GL
     }
     char log[LOG_BUFFER_SIZE] = {};
     glGetProgramInfoLog(program, LOG_BUFFER_SIZE, nullptr, log);
-    std::cout << "===== GLSL Program Log =====" << '\n' << log << std::endl;
+    printBlock("===== GLSL Program Log =====", log);
     return false;
 }

@@ -4,7 +4,7 @@
 // Shared by the lighting program and the font's own program.
 #pragma once
 
-#include <glad/gl.h>
+#include "gpu/GlDialect.h"
 
 #include <functional>
 

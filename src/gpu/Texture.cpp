@@ -21,8 +21,8 @@ bool pixelFormatFor(int bitCount, PixelFormat& result) {
     switch (bitCount) {
     case 8:
         // The core profile has no luminance format: one red channel, spread
-        // over red, green and blue by the swizzle set below.
-        result = {GL_R8, GL_RED};
+        // over red, green and blue by the swizzle set below (gpu/GlDialect.h).
+        result = {GRAY_INTERNAL_FORMAT, GRAY_FORMAT};
         return true;
     case 24:
         result = {GL_RGB, GL_RGB};
@@ -70,9 +70,8 @@ GLuint loadTextureFromBmp(const char* fileName, bool repeat, std::string& errorM
     glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
 
-    if (pixelFormat.format == GL_RED) {
-        const GLint gray[4] = {GL_RED, GL_RED, GL_RED, GL_ONE};
-        glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, gray);
+    if (pixelFormat.format == GRAY_FORMAT) {
+        setGraySwizzle();
     }
 
     GLint previousAlignment = 4;

@@ -3,7 +3,7 @@
 // images a one-channel texture that samples a byte v as (v, v, v, 1).
 #pragma once
 
-#include <glad/gl.h>
+#include "gpu/GlDialect.h"
 
 #include <string>
 

@@ -61,3 +61,27 @@ TEST(FrameRate, EachUpdateStartsTheCountAnew) {
 }
 
 } // namespace
+
+// The overlay's lengths and the rate, as "%.*f" writes them, whatever the
+// size of the number.
+TEST(FrameRate, FixedDecimalsAsPrintfWritesThem) {
+    const struct {
+        double value;
+        int decimals;
+        const char* text;
+    } cases[] = {
+        {1.0, 3, "1.000"},
+        {2.0, 3, "2.000"},
+        {0.3333333, 3, "0.333"},
+        {0.0005, 3, "0.001"},
+        {-1.25, 1, "-1.2"},
+        {1e20, 1, "100000000000000000000.0"},
+        {59.94, 1, "59.9"},
+        {59.95001, 1, "60.0"},
+        {12.5, 0, "12"},
+        {-0.0, 1, "-0.0"},
+        {3.4028234663852886e38, 3, "340282346638528859811704183484516925440.000"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(formatFixed(c.value, c.decimals), c.text) << c.value;
+}

@@ -3,7 +3,7 @@
 // leaves it. Failures are made two ways: operator new failing at each
 // allocation a setter makes in turn (support/FailingAllocation.cpp, so that
 // every point of failure is reached, under the sanitizers too), and a real
-// address-space limit in a forked child (POSIX only).
+// address-space limit in a forked child (ConeMemoryPosixTest.cpp).
 #include "ConeTestSupport.h"
 #include "support/FailingAllocation.h"
 
@@ -12,49 +12,11 @@
 #include <climits>
 #include <functional>
 
-#ifndef _WIN32
-#include "support/ChildProcess.h"
-
-#include <sys/resource.h>
-#endif
-
-#if defined(__SANITIZE_ADDRESS__)
-#define CONE_TEST_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define CONE_TEST_UNDER_ASAN 1
-#endif
-#endif
-
 namespace cone {
 
 namespace {
 
-using conetest::ArrayAddresses;
-using conetest::MeshSnapshot;
-using conetest::Parameters;
-using conetest::sameMesh;
-
-// Everything a caller can see of a cone.
-struct ConeState {
-    Parameters parameters;
-    unsigned int vertexCount;
-    unsigned int indexCount;
-    unsigned int lineIndexCount;
-    MeshSnapshot mesh;
-    ArrayAddresses addresses;
-
-    static ConeState of(const Cone& cone) {
-        return {Parameters::of(cone),     cone.getVertexCount(),  cone.getIndexCount(),
-                cone.getLineIndexCount(), MeshSnapshot::of(cone), ArrayAddresses::of(cone)};
-    }
-    // Equal as a caller sees it; `sameArrays` also asks for the same storage.
-    bool equals(const ConeState& o, bool sameArrays) const {
-        return parameters == o.parameters && vertexCount == o.vertexCount &&
-               indexCount == o.indexCount && lineIndexCount == o.lineIndexCount &&
-               sameMesh(mesh, o.mesh) && (!sameArrays || addresses == o.addresses);
-    }
-};
+using conetest::ConeState;
 
 struct Change {
     const char* name;
@@ -163,48 +125,6 @@ TEST(ConeOutOfMemory, AConstructorWithoutMemoryGivesTheStartCone) {
         EXPECT_TRUE(built);
         EXPECT_TRUE(sawFailure) << "no allocation was made to fail";
     }
-}
-
-// The largest counts under a real address-space limit, as the program would
-// meet them. AddressSanitizer needs the address space for its shadow memory,
-// so this runs only without it.
-TEST(ConeOutOfMemory, LargestCountsUnderAnAddressSpaceLimitChangeNothing) {
-#if defined(CONE_TEST_UNDER_ASAN)
-    GTEST_SKIP() << "an address-space limit leaves AddressSanitizer no room";
-#elif defined(_WIN32)
-    GTEST_SKIP() << "needs fork and setrlimit, which Windows does not have";
-#else
-    const int status = testsupport::inChild([] {
-        Cone cone(1.0f, 2.0f, 36, 18, true, 2);
-        const ConeState before = ConeState::of(cone);
-        rlimit limit{};
-        getrlimit(RLIMIT_AS, &limit);
-        limit.rlim_cur = 300u << 20;
-        if (setrlimit(RLIMIT_AS, &limit) != 0)
-            return 10;
-        try {
-            cone.setStackCount(INT_MAX);
-            if (!ConeState::of(cone).equals(before, true))
-                return 11;
-            cone.setSectorCount(INT_MAX);
-            if (!ConeState::of(cone).equals(before, true))
-                return 12;
-            // Still whole and usable.
-            cone.setStackCount(5);
-            if (!ConeState::of(cone).equals(ConeState::of(Cone(1.0f, 2.0f, 36, 5, true, 2)), false))
-                return 13;
-            const Cone huge(1.0f, 2.0f, INT_MAX, INT_MAX, true, 2);
-            if (!ConeState::of(huge).equals(ConeState::of(Cone(1.0f, 1.0f, 3, 1, true, 3)), false))
-                return 14;
-        } catch (...) {
-            return 15;
-        }
-        return 0;
-    });
-    EXPECT_EQ(0, status) << "10 setrlimit, 11 setStackCount changed the cone, 12 setSectorCount "
-                            "changed it, 13 a later change failed, 14 the constructor gave "
-                            "no start cone, 15 an exception";
-#endif
 }
 
 } // namespace

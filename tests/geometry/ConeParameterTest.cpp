@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <functional>
 #include <iomanip>
 #include <iostream>
@@ -260,6 +262,33 @@ TEST(ConeReport, AxisNamesAndNumberFormat) {
     EXPECT_NE(x.find("\n       Up Axis: X\n"), std::string::npos) << x;
     EXPECT_NE(x.find("\n   Base Radius: 0.333333\n"), std::string::npos) << x;
     EXPECT_NE(x.find("\n        Height: 1.23457e+06\n"), std::string::npos) << x;
+}
+
+// printReport(FILE*), which the program uses so that it links no
+// iostreams, writes the same text, and so does report() return it, for
+// values in each of %g's forms.
+TEST(ConeReport, TheCStreamAndTheTextCarryTheSameReport) {
+    const Cone cones[] = {
+        Cone(1.0f, 2.0f, 36, 18, true, 2), Cone(1.0f / 3.0f, 1234567.0f, 5, 1, true, 1),
+        Cone(1e-5f, 123456.0f, 7, 3, false, 3), Cone(0.0001f, 1e30f, 3, 1, true, 2)};
+    for (const Cone& cone : cones) {
+        const std::string expected = captureReport(cone);
+        EXPECT_EQ(cone.report(), expected);
+        std::FILE* file = std::tmpfile();
+        ASSERT_NE(file, nullptr);
+        cone.printReport(file);
+        std::rewind(file);
+        std::string written(expected.size() + 16, '\0');
+        written.resize(std::fread(&written[0], 1, written.size(), file));
+        std::fclose(file);
+        EXPECT_EQ(written, expected);
+    }
+    EXPECT_NE(cones[2].report().find("   Base Radius: 1e-05\n        Height: 123456\n"),
+              std::string::npos)
+        << cones[2].report();
+    EXPECT_NE(cones[3].report().find("   Base Radius: 0.0001\n        Height: 1e+30\n"),
+              std::string::npos)
+        << cones[3].report();
 }
 
 TEST(ConeReport, IgnoresFormattingLeftOnCout) {

@@ -112,6 +112,28 @@ inline unsigned long long expectedVertexCount(int n, int m, bool smooth) {
     return smooth ? (sm + 1) * (sn + 1) + sn + 1 : 4 * sn * sm + sn + 1;
 }
 
+// Everything a caller can see of a cone: parameters, counts, every array's
+// bytes and where the arrays are.
+struct ConeState {
+    Parameters parameters;
+    unsigned int vertexCount;
+    unsigned int indexCount;
+    unsigned int lineIndexCount;
+    MeshSnapshot mesh;
+    ArrayAddresses addresses;
+
+    static ConeState of(const Cone& cone) {
+        return {Parameters::of(cone),     cone.getVertexCount(),  cone.getIndexCount(),
+                cone.getLineIndexCount(), MeshSnapshot::of(cone), ArrayAddresses::of(cone)};
+    }
+    // Equal as a caller sees it; `sameArrays` also asks for the same storage.
+    bool equals(const ConeState& o, bool sameArrays) const {
+        return parameters == o.parameters && vertexCount == o.vertexCount &&
+               indexCount == o.indexCount && lineIndexCount == o.lineIndexCount &&
+               sameMesh(mesh, o.mesh) && (!sameArrays || addresses == o.addresses);
+    }
+};
+
 } // namespace conetest
 
 } // namespace cone

@@ -9,8 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <iostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,19 +21,27 @@
 
 namespace apptest {
 
-// Redirects std::cout into a string for its lifetime.
-class CoutCapture {
+// Captures standard output, the file descriptor (the program writes its log
+// through C stdio), from construction to the first text() or the end of its
+// lifetime.
+class StdoutCapture {
 public:
-    CoutCapture() : previous(std::cout.rdbuf(buffer.rdbuf())) {}
-    ~CoutCapture() { std::cout.rdbuf(previous); }
-    CoutCapture(const CoutCapture&) = delete;
-    CoutCapture& operator=(const CoutCapture&) = delete;
+    StdoutCapture() { testing::internal::CaptureStdout(); }
+    ~StdoutCapture() { text(); }
+    StdoutCapture(const StdoutCapture&) = delete;
+    StdoutCapture& operator=(const StdoutCapture&) = delete;
 
-    std::string text() const { return buffer.str(); }
+    const std::string& text() {
+        if (capturing) {
+            captured = testing::internal::GetCapturedStdout();
+            capturing = false;
+        }
+        return captured;
+    }
 
 private:
-    std::ostringstream buffer;
-    std::streambuf* previous;
+    bool capturing = true;
+    std::string captured;
 };
 
 // The polygon mode, depth test and face culling that a render mode sets.
@@ -61,7 +67,7 @@ protected:
     void SetUp() override {
         mainWindow = gltest::window();
         {
-            CoutCapture quiet; // the cone report of initAppState
+            StdoutCapture quiet; // the cone report of initAppState
             initAppState();
         }
         flatCone.setStackCount(18);

@@ -10,7 +10,7 @@
 namespace {
 
 using apptest::AppFixture;
-using apptest::CoutCapture;
+using apptest::StdoutCapture;
 
 GLFWwindow* window() {
     return gltest::window();
@@ -188,7 +188,7 @@ TEST_F(DragTest, OtherButtonsOnlyStoreTheCursor) {
 }
 
 TEST(ErrorHandler, PrintsDescriptionWithoutCode) {
-    CoutCapture capture;
+    StdoutCapture capture;
     onError(65544, "X11: something went wrong");
     onError(1, nullptr);
     EXPECT_EQ(capture.text(), "[ERROR]: X11: something went wrong\n[ERROR]: \n");
@@ -200,7 +200,7 @@ TEST_F(HandlersTest, ResizeReadsSizesItselfAndPrintsOneLine) {
     framebufferHeight = 2;
     std::string output;
     {
-        CoutCapture capture;
+        StdoutCapture capture;
         onFramebufferResize(window(), 640, 480);
         output = capture.text();
     }

@@ -11,7 +11,7 @@
 
 namespace {
 
-using apptest::CoutCapture;
+using apptest::StdoutCapture;
 
 const char* const BROKEN_VERTEX_SHADER = "#version 330\n"
                                          "void main() { gl_Position = undefinedThing; }\n";
@@ -32,7 +32,7 @@ protected:
     void SetUp() override { gltest::takeError(); }
     void TearDown() override {
         // Leave a working program behind for the next case.
-        CoutCapture quiet;
+        StdoutCapture quiet;
         createLightingProgram();
     }
 };
@@ -41,7 +41,7 @@ TEST_F(LightingProgramTest, LinksSilentlyWithFixedAttributeLocations) {
     bool linked = false;
     std::string output;
     {
-        CoutCapture capture;
+        StdoutCapture capture;
         linked = createLightingProgram();
         output = capture.text();
     }
@@ -126,7 +126,7 @@ TEST_P(BrokenLightingProgramTest, PrintsTheFailedStagesAndTheLinkLog) {
     bool linked = true;
     std::string output;
     {
-        CoutCapture capture;
+        StdoutCapture capture;
         linked = createLightingProgram(c.vertexSource, c.fragmentSource);
         output = capture.text();
     }

@@ -1,10 +1,12 @@
 // The four shader texts the program hands the driver, compiled again by
 // glslang, the Khronos reference compiler, as GLSL 3.30 core whatever their
-// #version line says, with each program's two stages linked to each other.
+// #version line says, with each program's two stages linked to each other;
+// and their GLSL ES 3.00 forms, which the browser build hands WebGL 2, as ES.
 // Mesa, which runs the GL tests, lets through texts that stricter drivers
 // refuse: a macro continued over lines with a backslash, which GLSL allows
 // only from 4.20, compiles there. No context: the texts are the program's
 // own globals, written to files for the validator.
+#include "gpu/GlslEs.h"
 #include "gpu/LightingProgram.h"
 #include "support/TempFiles.h"
 #include <cone/font/FontShaders.h>
@@ -40,9 +42,10 @@ struct Validation {
     std::string output;
 };
 
-// The validator tells the stage from the file's extension.
+// The validator tells the stage from the file's extension. Desktop texts are
+// held to GLSL 3.30; an ES text's own #version line says what it is.
 Validation validate(const std::string& name, const std::string& vertex,
-                    const std::string& fragment) {
+                    const std::string& fragment, bool es = false) {
     testsupport::TempDir folder;
     const std::string vertexPath = folder.path(name + ".vert");
     const std::string fragmentPath = folder.path(name + ".frag");
@@ -50,9 +53,9 @@ Validation validate(const std::string& name, const std::string& vertex,
         !testsupport::writeFile(fragmentPath, testsupport::Bytes(fragment.begin(), fragment.end())))
         return {-1, "cannot write the shader files into " + folder.root()};
 
-    const std::string command = std::string("'") + CONE_GLSLANG_VALIDATOR +
-                                "' --glsl-version 330 -l '" + vertexPath + "' '" + fragmentPath +
-                                "' 2>&1";
+    const std::string command = std::string("'") + CONE_GLSLANG_VALIDATOR + "' " +
+                                (es ? "" : "--glsl-version 330 ") + "-l '" + vertexPath + "' '" +
+                                fragmentPath + "' 2>&1";
     std::FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr)
         return {-1, "cannot run " + command};
@@ -73,6 +76,43 @@ TEST(ShaderGlslang, EachProgramCompilesAndLinksAsGlsl330Core) {
         const Validation result = validate(program.name, *program.vertex, *program.fragment);
         EXPECT_EQ(0, result.status) << result.output;
     }
+}
+
+struct EsTexts {
+    const char* name;
+    std::string vertex;
+    std::string fragment;
+};
+
+std::vector<EsTexts> esForms() {
+    return {
+        {"lighting", glslEsText(lightingVertexShaderSource, lightingVertexShaderEsEdits),
+         glslEsText(lightingFragmentShaderSource)},
+        {"font", glslEsText(fontVertexShaderSource),
+         glslEsText(fontFragmentShaderSource, cone::fontFragmentShaderEsEdits)},
+    };
+}
+
+TEST(ShaderGlslang, EachProgramsEsFormCompilesAndLinksAsGlslEs300) {
+    for (const EsTexts& program : esForms()) {
+        SCOPED_TRACE(program.name);
+        const Validation result = validate(program.name, program.vertex, program.fragment, true);
+        EXPECT_EQ(0, result.status) << result.output;
+    }
+}
+
+// ES has no default float precision in the fragment stage: without the
+// header's precision line the lighting stage must fail, which shows that
+// the check holds the texts to ES rules.
+TEST(ShaderGlslang, AnEsFormWithoutFloatPrecisionFailsTheCheck) {
+    const EsTexts lighting = esForms()[0];
+    std::string fragment = lighting.fragment;
+    const std::string precision = "precision highp float;\n";
+    ASSERT_NE(std::string::npos, fragment.find(precision));
+    fragment.erase(fragment.find(precision), precision.size());
+    const Validation result = validate("lighting", lighting.vertex, fragment, true);
+    EXPECT_NE(0, result.status) << result.output;
+    EXPECT_NE(std::string::npos, result.output.find("precision")) << result.output;
 }
 
 // Each fault is one that a driver reports on some machines only, made in a

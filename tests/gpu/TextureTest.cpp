@@ -20,7 +20,7 @@ using cone::Bmp;
 
 namespace {
 
-using apptest::CoutCapture;
+using apptest::StdoutCapture;
 
 // BMP files in a private folder that disappears with the test binary's run.
 class TextureTest : public ::testing::Test {
@@ -300,7 +300,7 @@ TEST_F(TextureTest, RefusalsMakeNoTextureAndPrintNothing) {
         std::string message = "unchanged";
         std::string output;
         {
-            CoutCapture capture;
+            StdoutCapture capture;
             result = loadTextureFromBmp(c.fileName, true);
             explained = loadTextureFromBmp(c.fileName, true, message);
             output = capture.text();

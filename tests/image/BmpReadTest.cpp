@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
 #include <filesystem>
 
 namespace cone {
@@ -234,9 +235,22 @@ TEST(BmpRead, AFileLongerThanTwoGibibytesIsRead) {
     ASSERT_TRUE(dir.ok());
     const std::string path = dir.path("long.bmp");
     ASSERT_TRUE(writeFile(path, picture3x2(true)));
+    const std::uintmax_t length = (std::uintmax_t(1) << 31) + 4096;
     std::error_code error;
-    std::filesystem::resize_file(path, (std::uintmax_t(1) << 31) + 4096, error);
+#ifdef __EMSCRIPTEN__
+    // Emscripten 3.1 passes truncate a 32-bit length; one byte written at
+    // the far end makes the same sparse file.
+    std::FILE* file = std::fopen(path.c_str(), "r+b");
+    ASSERT_NE(file, nullptr);
+    const bool extended = fseeko(file, static_cast<off_t>(length - 1), SEEK_SET) == 0 &&
+                          std::fputc(0, file) == 0;
+    ASSERT_EQ(std::fclose(file), 0);
+    ASSERT_TRUE(extended);
+#else
+    std::filesystem::resize_file(path, length, error);
     ASSERT_FALSE(error) << error.message();
+#endif
+    ASSERT_EQ(std::filesystem::file_size(path, error), length) << error.message();
     Bmp bmp;
     EXPECT_TRUE(bmp.read(path.c_str())) << bmp.errorMessage();
     EXPECT_EQ(picture3x2Rgb(), rgbPixelsOf(bmp));

@@ -9,7 +9,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 namespace cone {
@@ -83,12 +82,16 @@ TEST(BmpWrite, AFifoTargetIsWrittenInPlace) {
     ASSERT_TRUE(bmp.write(dir.path("file.bmp").c_str(), 3, 3, 3, pixels.data()));
     const std::string fifo = dir.path("fifo.bmp");
     ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
-    Bytes received;
-    std::thread reader([&] { received = readFile(fifo); });
+    // The reader is there first: a FIFO without one is an error at once.
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
     const bool written = bmp.write(fifo.c_str(), 3, 3, 3, pixels.data());
-    if (!written) // unblock the reader
-        close(open(fifo.c_str(), O_WRONLY));
-    reader.join();
+    Bytes received;
+    unsigned char chunk[4096];
+    ssize_t n;
+    while ((n = read(reader, chunk, sizeof chunk)) > 0)
+        received.insert(received.end(), chunk, chunk + n);
+    close(reader);
     EXPECT_TRUE(written) << bmp.errorMessage();
     EXPECT_EQ(readFile(dir.path("file.bmp")), received);
     EXPECT_TRUE(std::filesystem::is_fifo(fifo));

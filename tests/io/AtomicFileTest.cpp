@@ -53,7 +53,14 @@ TEST(AtomicFile, TheTargetKeepsItsOldBytesUntilTheCommit) {
     ASSERT_TRUE(file.open(path.c_str()));
     ASSERT_TRUE(file.write(NEW.data(), NEW.size()));
     EXPECT_EQ(OLD, readFile(path));
-    EXPECT_EQ(2u, folderEntries(dir.root()).size()) << "the temporary file lies beside the target";
+#ifndef __linux__
+    // Linux's new file has no name until the commit (AtomicFilePosixTest);
+    // elsewhere it has one beside the target, random, ending in ".tmp".
+    const std::vector<std::string> during = folderEntries(dir.root());
+    ASSERT_EQ(2u, during.size());
+    EXPECT_EQ(0u, during[1].find("target.")) << during[1];
+    EXPECT_EQ(during[1].size() - 4, during[1].rfind(".tmp")) << during[1];
+#endif
     ASSERT_TRUE(file.commit());
     EXPECT_EQ(NEW, readFile(path));
     EXPECT_EQ(std::vector<std::string>{"target"}, folderEntries(dir.root()));

@@ -1,6 +1,8 @@
-// The exporter against the cone it exports: every format read back by a
-// strict reader gives the cone's arrays bit for bit; the STL facet normals
-// and the float text on their own; and the failures.
+// The exporter against the cone it exports: every exact file read back by
+// a strict reader gives the cone's arrays bit for bit (negative zero as
+// zero); every welded file is a closed surface by the bits of its corners
+// and carries the cone's own texture coordinates and normals; the STL facet
+// normals and the float text on their own; and the failures.
 #include <cone/meshfile/ConeExport.h>
 
 #include "meshfile/MeshReaders.h"
@@ -9,15 +11,22 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cerrno>
 #include <cfloat>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <limits>
+#include <map>
+#include <set>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 namespace cone {
@@ -31,6 +40,16 @@ using testsupport::TempDir;
 template <typename T>
 std::vector<T> copyOf(const T* data, std::size_t count) {
     return std::vector<T>(data, data + count);
+}
+
+// What every file writes for the cone's floats: the same bits, but zero for
+// negative zero.
+std::vector<float> written(const float* data, std::size_t count) {
+    std::vector<float> values = copyOf(data, count);
+    for (float& value : values)
+        if (value == 0.0f)
+            value = 0.0f;
+    return values;
 }
 
 // Bits, not values: -0 against 0 or a changed NaN payload must show.
@@ -80,15 +99,20 @@ TEST_P(RoundTrip, ReadsBackTheConesArraysExactly) {
     ASSERT_TRUE(dir.ok());
     const std::string path = dir.path("cone");
     std::string error;
-    ASSERT_TRUE(exportCone(cone, path.c_str(), {format.format, format.binary, format.lines}, error))
+    ExportSummary summary;
+    ASSERT_TRUE(exportCone(cone, path.c_str(),
+                           {format.format, format.binary, format.lines, nullptr, Welding::Exact},
+                           summary, error))
         << error;
     EXPECT_TRUE(error.empty());
+    EXPECT_EQ(summary.triangles, cone.getTriangleCount());
+    EXPECT_EQ(summary.trianglesLeftOut, 0u);
 
     const Bytes bytes = testsupport::readFile(path);
     MeshData mesh;
     std::string why;
     const std::vector<unsigned int> indices = copyOf(cone.getIndices(), cone.getIndexCount());
-    const std::vector<float> positions = copyOf(cone.getVertices(), 3 * cone.getVertexCount());
+    const std::vector<float> positions = written(cone.getVertices(), 3 * cone.getVertexCount());
 
     if (format.format == MeshFormat::Stl) {
         ASSERT_TRUE(meshtest::readStl(bytes, mesh, why)) << why;
@@ -110,13 +134,20 @@ TEST_P(RoundTrip, ReadsBackTheConesArraysExactly) {
 
     if (format.format == MeshFormat::Obj) {
         ASSERT_TRUE(meshtest::readObj(meshtest::textOf(bytes), mesh, why)) << why;
+        // One vt and vn per vertex, numbered as the vertex.
+        EXPECT_EQ(mesh.texCoordIndices, indices);
+        EXPECT_EQ(mesh.normalIndices, indices);
+        std::vector<meshtest::ObjObject> objects = {{"cone", cone.getTriangleCount(), 0}};
+        if (format.lines)
+            objects.push_back({"outline", 0, cone.getLineIndexCount() / 2});
+        EXPECT_EQ(mesh.objects, objects);
     } else {
         ASSERT_TRUE(meshtest::readPly(bytes, mesh, why)) << why;
     }
     EXPECT_TRUE(sameFloats(positions, mesh.positions));
-    EXPECT_TRUE(sameFloats(copyOf(cone.getNormals(), 3 * cone.getNormalCount()), mesh.normals));
+    EXPECT_TRUE(sameFloats(written(cone.getNormals(), 3 * cone.getNormalCount()), mesh.normals));
     EXPECT_TRUE(
-        sameFloats(copyOf(cone.getTexCoords(), 2 * cone.getTexCoordCount()), mesh.texCoords));
+        sameFloats(written(cone.getTexCoords(), 2 * cone.getTexCoordCount()), mesh.texCoords));
     EXPECT_EQ(indices, mesh.indices);
     if (format.lines)
         EXPECT_EQ(copyOf(cone.getLineIndices(), cone.getLineIndexCount()), mesh.lineIndices);
@@ -155,8 +186,257 @@ TEST(RoundTripValues, AwkwardParametersSurviveTheText) {
                         : meshtest::readPly(bytes, mesh, why))
             << why;
         EXPECT_TRUE(
-            sameFloats(copyOf(cone.getVertices(), 3 * cone.getVertexCount()), mesh.positions));
-        EXPECT_TRUE(sameFloats(copyOf(cone.getNormals(), 3 * cone.getNormalCount()), mesh.normals));
+            sameFloats(written(cone.getVertices(), 3 * cone.getVertexCount()), mesh.positions));
+        EXPECT_TRUE(
+            sameFloats(written(cone.getNormals(), 3 * cone.getNormalCount()), mesh.normals));
+    }
+}
+
+// --- Welded files: closed surfaces that keep the cone's attributes ---------
+
+std::uint32_t bitsOf(float value) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+using PointBits = std::array<std::uint32_t, 3>;
+
+PointBits pointBits(const float* p) {
+    return {bitsOf(p[0]), bitsOf(p[1]), bitsOf(p[2])};
+}
+
+// Triangles given by their corners' positions (9 floats each) form a closed
+// surface when corners compared by their bits are three different points in
+// each triangle and every edge lies in exactly two triangles, once each way
+// (which also makes the winding consistent). On success `pointCount` is the
+// number of distinct points.
+::testing::AssertionResult closedByBits(const std::vector<float>& corners,
+                                        std::size_t& pointCount) {
+    std::map<PointBits, unsigned int> points;
+    std::vector<unsigned int> ids;
+    for (std::size_t c = 0; c < corners.size(); c += 3)
+        ids.push_back(points.emplace(pointBits(&corners[c]), points.size()).first->second);
+    pointCount = points.size();
+    std::unordered_map<std::uint64_t, int> directed;
+    for (std::size_t t = 0; t < ids.size(); t += 3) {
+        for (int e = 0; e < 3; ++e) {
+            const unsigned int a = ids[t + e], b = ids[t + (e + 1) % 3];
+            if (a == b)
+                return ::testing::AssertionFailure()
+                       << "triangle " << t / 3 << " has two corners at one point";
+            ++directed[std::uint64_t(a) << 32 | b];
+        }
+    }
+    for (const auto& [edge, count] : directed) {
+        const auto reverse = directed.find(edge << 32 | edge >> 32);
+        const int back = reverse == directed.end() ? 0 : reverse->second;
+        if (count != 1 || back != 1)
+            return ::testing::AssertionFailure()
+                   << "edge " << (edge >> 32) << " -> " << (edge & 0xffffffffu) << " is in "
+                   << count << " triangle(s) that way and " << back << " the other way";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+bool anyNegativeZero(const std::vector<float>& values) {
+    for (float value : values)
+        if (bitsOf(value) == 0x80000000u)
+            return true;
+    return false;
+}
+
+struct WeldCase {
+    const char* name;
+    MeshFormat format;
+    bool binary;
+    bool lines;
+    Welding welding;
+};
+
+// STL through its default, which is the welded form.
+const WeldCase WELD_FORMATS[] = {
+    {"StlBinary", MeshFormat::Stl, true, false, Welding::FormatDefault},
+    {"StlAscii", MeshFormat::Stl, false, false, Welding::FormatDefault},
+    {"ObjWelded", MeshFormat::Obj, false, false, Welding::Welded},
+    {"ObjWeldedLines", MeshFormat::Obj, false, true, Welding::Welded},
+};
+
+const SizeCase WELD_SIZES[] = {{3, 1}, {7, 5}, {360, 180}};
+
+using WeldParam = std::tuple<bool, int, SizeCase, WeldCase>;
+
+class Welded : public ::testing::TestWithParam<WeldParam> {};
+
+// The cone's triangles that have area, by its own positions: the welded
+// files hold these, in this order.
+std::vector<unsigned int> trianglesWithArea(const Cone& cone) {
+    std::vector<unsigned int> kept;
+    const float* p = cone.getVertices();
+    const unsigned int* index = cone.getIndices();
+    for (unsigned int t = 0; t < cone.getTriangleCount(); ++t) {
+        const std::array<float, 3> n =
+            facetNormal(p + 3 * index[3 * t], p + 3 * index[3 * t + 1], p + 3 * index[3 * t + 2]);
+        if (n[0] != 0.0f || n[1] != 0.0f || n[2] != 0.0f)
+            kept.push_back(t);
+    }
+    return kept;
+}
+
+TEST_P(Welded, IsClosedByTheBitsOfItsCornersAndKeepsTheConesAttributes) {
+    const auto [smooth, upAxis, size, form] = GetParam();
+    const Cone cone(1.0f, 2.0f, size.sectors, size.stacks, smooth, upAxis);
+    const unsigned int n = static_cast<unsigned int>(size.sectors);
+    const unsigned int m = static_cast<unsigned int>(size.stacks);
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    const std::string path = dir.path("cone");
+    std::string error, why;
+    ExportSummary summary;
+    ASSERT_TRUE(exportCone(cone, path.c_str(),
+                           {form.format, form.binary, form.lines, nullptr, form.welding}, summary,
+                           error))
+        << error;
+    // One triangle without area per sector, where the top stack meets the apex.
+    const std::vector<unsigned int> kept = trianglesWithArea(cone);
+    ASSERT_EQ(kept.size(), 2 * n * m);
+    EXPECT_EQ(summary.triangles, kept.size());
+    EXPECT_EQ(summary.trianglesLeftOut, n);
+
+    const Bytes bytes = testsupport::readFile(path);
+    MeshData mesh;
+    std::vector<float> corners;
+    if (form.format == MeshFormat::Stl) {
+        ASSERT_TRUE(meshtest::readStl(bytes, mesh, why)) << why;
+        corners = mesh.corners;
+        EXPECT_FALSE(anyNegativeZero(mesh.facetNormals));
+        for (std::size_t f = 0; f < mesh.facetNormals.size(); f += 3) {
+            const std::array<float, 3> expected =
+                facetNormal(&corners[3 * f], &corners[3 * f + 3], &corners[3 * f + 6]);
+            ASSERT_TRUE(sameFloats(written(expected.data(), 3), copyOf(&mesh.facetNormals[f], 3)))
+                << "facet " << f / 3;
+        }
+    } else {
+        ASSERT_TRUE(meshtest::readObj(meshtest::textOf(bytes), mesh, why)) << why;
+        for (unsigned int index : mesh.indices)
+            corners.insert(corners.end(), &mesh.positions[3 * index],
+                           &mesh.positions[3 * index] + 3);
+    }
+    EXPECT_FALSE(anyNegativeZero(corners));
+    std::size_t pointCount = 0;
+    ASSERT_TRUE(closedByBits(corners, pointCount));
+    // Every ring's points, the apex and the base centre.
+    EXPECT_EQ(pointCount, n * m + 2);
+    ASSERT_EQ(corners.size(), 9 * kept.size());
+
+    // Each corner is where the cone's vertex is: exactly, or on the seam by
+    // the few ulps between cos and sin of 2 pi and of 0.
+    const float* positions = cone.getVertices();
+    const unsigned int* indices = cone.getIndices();
+    for (std::size_t k = 0; k < kept.size(); ++k)
+        for (int c = 0; c < 3; ++c)
+            for (int i = 0; i < 3; ++i)
+                ASSERT_NEAR(corners[9 * k + 3 * c + i], positions[3 * indices[3 * kept[k] + c] + i],
+                            1e-6f)
+                    << "triangle " << kept[k] << " corner " << c;
+    if (form.format == MeshFormat::Stl)
+        return;
+
+    // OBJ: each point once, and each corner's own texture coordinate and
+    // normal, which keep the seam and the flat faces.
+    EXPECT_EQ(mesh.positions.size(), 3 * pointCount);
+    EXPECT_FALSE(anyNegativeZero(mesh.texCoords));
+    EXPECT_FALSE(anyNegativeZero(mesh.normals));
+    const std::vector<float> texCoords = written(cone.getTexCoords(), 2 * cone.getVertexCount());
+    const std::vector<float> normals = written(cone.getNormals(), 3 * cone.getVertexCount());
+    for (std::size_t k = 0; k < kept.size(); ++k) {
+        for (int c = 0; c < 3; ++c) {
+            const unsigned int vertex = indices[3 * kept[k] + c];
+            const std::size_t corner = 3 * k + c;
+            ASSERT_TRUE(sameFloats(copyOf(&texCoords[2 * vertex], 2),
+                                   copyOf(&mesh.texCoords[2 * mesh.texCoordIndices[corner]], 2)))
+                << "triangle " << kept[k] << " corner " << c;
+            ASSERT_TRUE(sameFloats(copyOf(&normals[3 * vertex], 3),
+                                   copyOf(&mesh.normals[3 * mesh.normalIndices[corner]], 3)))
+                << "triangle " << kept[k] << " corner " << c;
+        }
+    }
+    // Distinct values written once each, none of them unused.
+    std::map<std::vector<float>, int> seen;
+    for (std::size_t r = 0; r < mesh.texCoords.size(); r += 2)
+        EXPECT_EQ(++seen[copyOf(&mesh.texCoords[r], 2)], 1) << "vt " << r / 2 + 1;
+    for (std::size_t r = 0; r < mesh.normals.size(); r += 3)
+        EXPECT_EQ(++seen[copyOf(&mesh.normals[r], 3)], 1) << "vn " << r / 3 + 1;
+    EXPECT_EQ(
+        std::set<unsigned int>(mesh.texCoordIndices.begin(), mesh.texCoordIndices.end()).size(),
+        mesh.texCoords.size() / 2);
+    EXPECT_EQ(std::set<unsigned int>(mesh.normalIndices.begin(), mesh.normalIndices.end()).size(),
+              mesh.normals.size() / 3);
+
+    // The outline without the apex ring's segments, which have no length
+    // once the apex is one point; each of the others is an edge of the
+    // surface.
+    std::vector<meshtest::ObjObject> objects = {{"cone", kept.size(), 0}};
+    if (form.lines)
+        objects.push_back({"outline", 0, cone.getLineIndexCount() / 2 - n});
+    EXPECT_EQ(mesh.objects, objects);
+    std::set<std::pair<unsigned int, unsigned int>> edges;
+    for (std::size_t t = 0; t < mesh.indices.size(); t += 3)
+        for (int e = 0; e < 3; ++e)
+            edges.emplace(mesh.indices[t + e], mesh.indices[t + (e + 1) % 3]);
+    for (std::size_t s = 0; s < mesh.lineIndices.size(); s += 2)
+        ASSERT_EQ(edges.count({mesh.lineIndices[s], mesh.lineIndices[s + 1]}), 1u)
+            << "segment " << s / 2;
+}
+
+std::string weldName(const ::testing::TestParamInfo<WeldParam>& info) {
+    const auto& [smooth, upAxis, size, form] = info.param;
+    return std::string(smooth ? "Smooth" : "Flat") + "Up" + "XYZ"[upAxis - 1] +
+           std::to_string(size.sectors) + "x" + std::to_string(size.stacks) + form.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cones, Welded,
+                         ::testing::Combine(::testing::Bool(), ::testing::Values(1, 2, 3),
+                                            ::testing::ValuesIn(WELD_SIZES),
+                                            ::testing::ValuesIn(WELD_FORMATS)),
+                         weldName);
+
+// Far from the unit cone, where rounding has room to join or split points:
+// still closed, and every facet has area and a unit normal.
+TEST(WeldedValues, ExtremeProportionsStayClosed) {
+    const struct {
+        float radius, height;
+        int sectors, stacks;
+    } cones[] = {
+        {0.1f, 1e-7f, 11, 3},
+        {3e-5f, 7e4f, 64, 50},
+        {1e30f, 1e-30f, 5, 7},
+        {1e-30f, 1e30f, 9, 200},
+    };
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    const std::string path = dir.path("cone.stl");
+    for (const auto& c : cones) {
+        for (bool smooth : {true, false}) {
+            SCOPED_TRACE(std::to_string(c.radius) + " x " + std::to_string(c.height) +
+                         (smooth ? " smooth" : " flat"));
+            const Cone cone(c.radius, c.height, c.sectors, c.stacks, smooth, 3);
+            std::string error, why;
+            ASSERT_TRUE(exportCone(cone, path.c_str(), {MeshFormat::Stl, true, false}, error))
+                << error;
+            MeshData mesh;
+            ASSERT_TRUE(meshtest::readStl(testsupport::readFile(path), mesh, why)) << why;
+            std::size_t pointCount = 0;
+            EXPECT_TRUE(closedByBits(mesh.corners, pointCount));
+            EXPECT_EQ(pointCount, std::size_t(c.sectors) * c.stacks + 2);
+            for (std::size_t f = 0; f < mesh.facetNormals.size(); f += 3) {
+                const float* normal = &mesh.facetNormals[f];
+                const double length =
+                    std::sqrt(double(normal[0]) * normal[0] + double(normal[1]) * normal[1] +
+                              double(normal[2]) * normal[2]);
+                ASSERT_NEAR(length, 1.0, 1e-6) << "facet " << f / 3;
+            }
+        }
     }
 }
 
@@ -225,6 +505,34 @@ TEST(FloatText, ShortestTextThatReadsBack) {
     }
 }
 
+// Each side of the length rule that picks fixed or scientific: the fixed
+// text when it is no longer (ties go to fixed), else the scientific one.
+TEST(FloatText, FixedOrScientificWhicheverIsShorter) {
+    const struct {
+        float value;
+        const char* text;
+    } cases[] = {
+        {0.001f, "0.001"},
+        {0.0001f, "1e-04"},
+        {0.00125f, "0.00125"},
+        {0.000125f, "0.000125"},
+        {1.25e-5f, "1.25e-05"},
+        {0.0001234f, "0.0001234"},
+        {1.234e-5f, "1.234e-05"},
+        {10000.0f, "10000"},
+        {100000.0f, "1e+05"},
+        {150000.0f, "150000"},
+        {1.5e6f, "1500000"},
+        {1.5e7f, "1.5e+07"},
+        {12345678.0f, "12345678"},
+        {1.2345678e12f, "1234567823360"},
+        {1.2345678e13f, "1.2345678e+13"},
+        {-0.0001f, "-1e-04"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(textOf(c.value), c.text) << c.text;
+}
+
 // Over a spread of bit patterns from the smallest subnormal to the largest
 // float, both signs: every text reads back exactly, and the nearest text
 // with one significant digit fewer would not (so no text is longer than it
@@ -252,6 +560,116 @@ TEST(FloatText, EveryTextReadsBackAndNoneIsLonger) {
         }
     }
     EXPECT_GT(nineDigitTexts, 0);
+}
+
+// The portable writer, which builds without a float std::to_chars (the
+// browser's) use, gives the standard library's text byte for byte where
+// there is one to compare with: over the same spread of bit patterns and at
+// the edges of each form.
+TEST(FloatText, PortableTextIsTheStandardLibrarysText) {
+#ifdef __cpp_lib_to_chars
+    std::vector<float> values = {0.001f,
+                                 0.000999f,
+                                 0.0001f,
+                                 10000.0f,
+                                 100000.0f,
+                                 123456.0f,
+                                 1234567.0f,
+                                 99999.99f,
+                                 1e13f,
+                                 1e14f,
+                                 1.5e-4f,
+                                 1.25e-3f,
+                                 16777217.0f,
+                                 3.0e38f,
+                                 FLT_MAX,
+                                 FLT_MIN,
+                                 FLT_TRUE_MIN,
+                                 std::numeric_limits<float>::infinity(),
+                                 -std::numeric_limits<float>::infinity(),
+                                 std::numeric_limits<float>::quiet_NaN(),
+                                 -std::numeric_limits<float>::quiet_NaN()};
+    for (std::uint64_t bits = 0; bits <= 0xffffffffu; bits += 4093)
+        values.push_back(fromBits(static_cast<std::uint32_t>(bits)));
+    for (int exponent = -45; exponent <= 38; ++exponent)
+        for (float mantissa : {1.0f, 1.5f, 9.875f, 1.2345678f})
+            values.push_back(mantissa * std::pow(10.0f, static_cast<float>(exponent)));
+    for (float value : values) {
+        char expected[64];
+        const auto result = std::to_chars(expected, expected + sizeof expected, value);
+        char portable[MAX_FLOAT_TEXT];
+        ASSERT_EQ(std::string(portable, writeFloatPortable(portable, value)),
+                  std::string(expected, result.ptr));
+    }
+#else
+    GTEST_SKIP() << "this standard library has no float to_chars to compare with";
+#endif
+}
+
+// readFloat is std::from_chars, and its portable form gives the same
+// results, out-of-range reports included.
+struct FloatReadCase {
+    const char* text;
+    std::errc ec;
+    std::size_t used; // characters taken
+    std::uint32_t bits;
+};
+
+TEST(FloatText, ReadsAsStdFromChars) {
+    const std::errc ok{};
+    const std::errc invalid = std::errc::invalid_argument;
+    const std::errc range = std::errc::result_out_of_range;
+    const FloatReadCase cases[] = {
+        {"1", ok, 1, 0x3f800000u},
+        {"0.1", ok, 3, 0x3dcccccdu},
+        {"-0", ok, 2, 0x80000000u},
+        {"1e-45", ok, 5, 0x00000001u},
+        {"8e-46", ok, 5, 0x00000001u}, // rounds up to the smallest subnormal
+        {"7e-46", range, 5, 0},        // rounds to zero
+        {"0e-999", ok, 6, 0x00000000u},
+        {"3.4028235e+38", ok, 13, 0x7f7fffffu},
+        {"3.40282356e38", ok, 13, 0x7f7fffffu}, // above FLT_MAX, below the halfway point
+        {"3.4028236e38", range, 12, 0},         // above it
+        {"1e39", range, 4, 0},
+        {"-1e39", range, 5, 0},
+        {"inf", ok, 3, 0x7f800000u},
+        {"-Infinity", ok, 9, 0xff800000u},
+        {"nan", ok, 3, 0x7fc00000u},
+        {"16777217", ok, 8, 0x4b800000u}, // halfway: to even
+        {"2.5x", ok, 3, 0x40200000u},
+        {"5.", ok, 2, 0x40a00000u},
+        {".5", ok, 2, 0x3f000000u},
+        {"1e", ok, 1, 0x3f800000u},
+        {"+1", invalid, 0, 0},
+        {" 1", invalid, 0, 0},
+        {"", invalid, 0, 0},
+        {"e5", invalid, 0, 0},
+    };
+    for (const FloatReadCase& c : cases) {
+        for (auto read : {readFloat, readFloatPortable}) {
+            const char* end = c.text + std::strlen(c.text);
+            float value = 42.0f;
+            const FloatReadResult result = read(c.text, end, value);
+            EXPECT_EQ(result.ec, c.ec) << c.text;
+            if (c.ec == ok) {
+                EXPECT_EQ(static_cast<std::size_t>(result.ptr - c.text), c.used) << c.text;
+                std::uint32_t bits;
+                std::memcpy(&bits, &value, sizeof bits);
+                EXPECT_EQ(bits, c.bits) << c.text;
+            } else {
+                EXPECT_EQ(value, 42.0f) << c.text << ": a failed read leaves the value alone";
+            }
+#ifdef __cpp_lib_to_chars
+            float standard = 42.0f;
+            const auto expected = std::from_chars(c.text, end, standard);
+            EXPECT_EQ(result.ec, expected.ec) << c.text;
+            if (expected.ec == ok) {
+                EXPECT_EQ(result.ptr, expected.ptr) << c.text;
+                EXPECT_EQ(std::memcmp(&value, &standard, sizeof value), 0) << c.text;
+            }
+#endif
+        }
+    }
 }
 
 // --- STL facet normals ------------------------------------------------------
@@ -342,17 +760,43 @@ TEST(ExportFailure, UnwritableTargetsNameThePathAndTheReason) {
     }
 }
 
-TEST(ExportFailure, LinesInStlAreRefusedAndNothingIsWritten) {
+// Options a format cannot carry: refused before anything is written, with
+// the path and the format named.
+TEST(ExportFailure, OptionsTheFormatCannotCarryAreRefusedAndNothingIsWritten) {
     const Cone cone(1.0f, 2.0f, 8, 2, true, 2);
     TempDir dir;
     ASSERT_TRUE(dir.ok());
-    const std::string path = dir.path("cone.stl");
+    const std::string path = dir.path("cone.out");
     ASSERT_TRUE(testsupport::writeFile(path, {'o', 'l', 'd'}));
-    for (bool binary : {true, false}) {
+    const struct {
+        const char* name;
+        ExportOptions options;
+        const char* reason;
+    } cases[] = {
+        {"STL lines", {MeshFormat::Stl, true, true}, "STL has no line elements"},
+        {"ASCII STL lines", {MeshFormat::Stl, false, true}, "STL has no line elements"},
+        {"exact STL lines",
+         {MeshFormat::Stl, true, true, nullptr, Welding::Exact},
+         "STL has no line"},
+        {"welded PLY",
+         {MeshFormat::Ply, true, false, nullptr, Welding::Welded},
+         "only OBJ and STL"},
+        {"welded ASCII PLY lines",
+         {MeshFormat::Ply, false, true, nullptr, Welding::Welded},
+         "only OBJ and STL"},
+        {"welded glb",
+         {MeshFormat::Glb, true, false, nullptr, Welding::Welded},
+         "only OBJ and STL"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         std::string error;
-        EXPECT_FALSE(exportCone(cone, path.c_str(), {MeshFormat::Stl, binary, true}, error));
+        ExportSummary summary;
+        summary.triangles = 7;
+        EXPECT_FALSE(exportCone(cone, path.c_str(), c.options, summary, error));
         EXPECT_NE(error.find(path), std::string::npos) << error;
-        EXPECT_NE(error.find("STL"), std::string::npos) << error;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        EXPECT_EQ(summary.triangles, 0u);
     }
     EXPECT_EQ(testsupport::readFile(path), (Bytes{'o', 'l', 'd'}));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.root()),

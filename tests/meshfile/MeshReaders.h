@@ -3,7 +3,8 @@
 // Strict means: every line must be one the writer is meant to produce, every
 // number must be a whole token that std::from_chars takes (correctly
 // rounded, so a float text that does not read back to the written float
-// shows as a difference), counts in headers must match the elements that
+// shows as a difference; fast_float, which the standard library's is built
+// on, where the library has no float from_chars), counts in headers must match the elements that
 // follow, and nothing may follow the last element.
 #pragma once
 
@@ -18,15 +19,34 @@
 #include <string_view>
 #include <vector>
 
+#ifndef __cpp_lib_to_chars
+#include <fast_float/fast_float.h>
+#endif
+
 namespace cone {
 
 namespace meshtest {
 
+// An OBJ object (`o name`) and how many of the elements that follow it are
+// triangles and line segments.
+struct ObjObject {
+    std::string name;
+    std::size_t triangles = 0;
+    std::size_t segments = 0;
+    bool operator==(const ObjObject& other) const {
+        return name == other.name && triangles == other.triangles && segments == other.segments;
+    }
+};
+
 struct MeshData {
-    std::vector<float> positions; // 3 per vertex
-    std::vector<float> normals;   // 3 per vertex
-    std::vector<float> texCoords; // 2 per vertex
+    std::vector<float> positions; // 3 per vertex (OBJ: per v)
+    std::vector<float> normals;   // 3 per vertex (OBJ: per vn)
+    std::vector<float> texCoords; // 2 per vertex (OBJ: per vt)
     std::vector<unsigned int> indices;
+    // OBJ: the corners' vt and vn numbers, beside their v numbers in indices.
+    std::vector<unsigned int> texCoordIndices;
+    std::vector<unsigned int> normalIndices;
+    std::vector<ObjObject> objects;
     std::vector<unsigned int> lineIndices;
     std::vector<float> facetNormals; // STL: 3 per triangle
     std::vector<float> corners;      // STL: 9 per triangle
@@ -66,7 +86,11 @@ inline void splitSpaces(Line line, Tokens& tokens) {
 
 inline bool parseFloat(std::string_view token, float& value) {
     const char* end = token.data() + token.size();
+#ifdef __cpp_lib_to_chars
     const auto result = std::from_chars(token.data(), end, value);
+#else
+    const auto result = fast_float::from_chars(token.data(), end, value);
+#endif
     return !token.empty() && result.ec == std::errc() && result.ptr == end;
 }
 
@@ -99,12 +123,21 @@ inline std::string quote(Line line) {
     return "'" + std::string(line) + "'";
 }
 
+// Corners are `f p/t/n` with all three numbers (1-based, within the counts
+// read so far); every element after the first `o` belongs to an object.
 inline bool readObj(std::string_view text, MeshData& mesh, std::string& why) {
     std::vector<Line> lines;
     if (!splitLines(text, lines))
         return fail(why, "no newline at the end");
     Tokens tokens;
     std::size_t vertexCount = 0;
+    auto takeIndex = [](std::string_view token, std::size_t count, std::vector<unsigned int>& out) {
+        unsigned int index = 0;
+        if (!parseUnsigned(token, index) || index < 1 || index > count)
+            return false;
+        out.push_back(index - 1);
+        return true;
+    };
     for (std::size_t n = 0; n < lines.size(); ++n) {
         const Line line = lines[n];
         if (line.substr(0, 2) == "# ") {
@@ -122,33 +155,31 @@ inline bool readObj(std::string_view text, MeshData& mesh, std::string& why) {
             good = takeFloats(tokens, 1, 2, mesh.texCoords);
         } else if (kind == "vn") {
             good = takeFloats(tokens, 1, 3, mesh.normals);
-        } else if (kind == "f" && tokens.size() == 4) {
+        } else if (kind == "o" && tokens.size() == 2 && !tokens[1].empty()) {
+            mesh.objects.push_back({std::string(tokens[1])});
+            good = true;
+        } else if (kind == "f" && tokens.size() == 4 && !mesh.objects.empty()) {
             good = true;
             for (std::size_t corner = 1; corner < 4 && good; ++corner) {
-                // a/a/a: one number for position, texture coordinate and normal.
                 const std::string_view t = tokens[corner];
-                const std::size_t length = t.find('/');
-                const std::string_view first = t.substr(0, length);
-                unsigned int index = 0;
-                good = length != std::string_view::npos && t.size() == 3 * length + 2 &&
-                       t[2 * length + 1] == '/' && t.substr(length + 1, length) == first &&
-                       t.substr(2 * length + 2) == first && parseUnsigned(first, index) &&
-                       index >= 1 && index <= vertexCount;
-                mesh.indices.push_back(index - 1);
+                const std::size_t first = t.find('/');
+                const std::size_t second =
+                    first == std::string_view::npos ? first : t.find('/', first + 1);
+                good = second != std::string_view::npos &&
+                       takeIndex(t.substr(0, first), vertexCount, mesh.indices) &&
+                       takeIndex(t.substr(first + 1, second - first - 1), mesh.texCoords.size() / 2,
+                                 mesh.texCoordIndices) &&
+                       takeIndex(t.substr(second + 1), mesh.normals.size() / 3, mesh.normalIndices);
             }
-        } else if (kind == "l" && tokens.size() == 3) {
-            good = true;
-            for (std::size_t end = 1; end < 3 && good; ++end) {
-                unsigned int index = 0;
-                good = parseUnsigned(tokens[end], index) && index >= 1 && index <= vertexCount;
-                mesh.lineIndices.push_back(index - 1);
-            }
+            ++mesh.objects.back().triangles;
+        } else if (kind == "l" && tokens.size() == 3 && !mesh.objects.empty()) {
+            good = takeIndex(tokens[1], vertexCount, mesh.lineIndices) &&
+                   takeIndex(tokens[2], vertexCount, mesh.lineIndices);
+            ++mesh.objects.back().segments;
         }
         if (!good)
             return fail(why, "unexpected line " + std::to_string(n + 1) + " " + quote(line));
     }
-    if (mesh.texCoords.size() != 2 * vertexCount || mesh.normals.size() != 3 * vertexCount)
-        return fail(why, "v, vt and vn counts differ");
     return true;
 }
 
@@ -206,8 +237,8 @@ inline bool readPly(const testsupport::Bytes& bytes, MeshData& mesh, std::string
     if (!count("element face ", faceCount) || next() != "property list uchar uint vertex_indices")
         return fail(why, "no face element");
     if (n < lines.size() && lines[n].substr(0, 13) == "element edge ") {
-        if (!count("element edge ", edgeCount) || next() != "property uint vertex1" ||
-            next() != "property uint vertex2")
+        if (!count("element edge ", edgeCount) || next() != "property int vertex1" ||
+            next() != "property int vertex2")
             return fail(why, "bad edge element");
     }
     if (next() != "end_header" || n != lines.size())

@@ -1,9 +1,9 @@
 // The binary STL facets a block at a time: every build of facetNormals()
 // gives facetNormal()'s bits for every triangle, and putStlFacets() the bytes
 // of putStlFacet() one facet after another, whatever the count, wherever the
-// last vertex is used and whichever triangles have no area. The position
-// arrays are exactly as long as their vertices, so that a sanitizer build
-// sees a read past the last one.
+// last vertex is used and whichever triangles have no area, with negative
+// zeros written as zeros. The position arrays are exactly as long as their
+// vertices, so that a sanitizer build sees a read past the last one.
 #include <cone/geometry/Cone.h>
 #include <cone/meshfile/detail/MeshEncoding.h>
 #include <cone/meshfile/detail/StlFacets.h>
@@ -50,20 +50,21 @@ Mesh fromCone(const char* name, const Cone& cone) {
 Mesh awkward() {
     const float inf = std::numeric_limits<float>::infinity();
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    Mesh mesh{"awkward",
-              {
-                  0, 0, 0,                    // 0
-                  1, 0, 0,                    // 1
-                  0, 1, 0,                    // 2
-                  -0.0f, -0.0f, 1,            // 3
-                  1e4f, 1e4f + 0.0009765625f, 0, // 4
-                  1e4f + 0.0009765625f, 1e4f, 0, // 5
-                  -3e38f, 3e38f, 0,           // 6
-                  nan, 0, 0,                  // 7
-                  inf, 0, 0,                  // 8
-                  0, 0, -1,                   // 9, the last
-              },
-              {}};
+    const float vertices[][3] = {
+        {0, 0, 0},
+        {1, 0, 0},
+        {0, 1, 0},
+        {-0.0f, -0.0f, 1},
+        {1e4f, 1e4f + 0.0009765625f, 0},
+        {1e4f + 0.0009765625f, 1e4f, 0},
+        {-3e38f, 3e38f, 0},
+        {nan, 0, 0},
+        {inf, 0, 0},
+        {0, 0, -1}, // the last
+    };
+    Mesh mesh{"awkward", {}, {}};
+    for (const float* vertex : vertices)
+        mesh.positions.insert(mesh.positions.end(), vertex, vertex + 3);
     mesh.positions.shrink_to_fit();
     mesh.indices = {
         9, 1, 2, // the last vertex first
@@ -135,12 +136,11 @@ TEST(FacetNormals, EveryVariantGivesFacetNormalsBits) {
                 for (std::size_t t = 0; t < count; ++t)
                     for (int i = 0; i < 3; ++i)
                         ASSERT_EQ(bitsOf(normals[3 * t + i]), bitsOf(expected[first + t][i]))
-                            << mesh.name << ", " << variant.name << ", triangles " << first
-                            << " + " << count << ": triangle " << first + t << ", component "
-                            << i;
+                            << mesh.name << ", " << variant.name << ", triangles " << first << " + "
+                            << count << ": triangle " << first + t << ", component " << i;
                 for (std::size_t i = 3 * count; i < normals.size(); ++i)
-                    ASSERT_EQ(normals[i], GUARD) << mesh.name << ", " << variant.name
-                                                 << ": written past the last normal";
+                    ASSERT_EQ(normals[i], GUARD)
+                        << mesh.name << ", " << variant.name << ": written past the last normal";
             });
         }
     }
@@ -163,10 +163,18 @@ TEST(StlFacets, AreTheFacetsOneByOneAndNothingPastThem) {
                                 mesh.positions.data() + 3 * std::size_t(corner[2]));
             }
             ASSERT_EQ(p, expected.data() + expected.size());
+            // The awkward triangles have negative zeros in their corners and
+            // normals; no file holds one.
+            for (std::size_t f = 0; f < count; ++f)
+                for (int i = 0; i < 12; ++i) {
+                    std::uint32_t bits;
+                    std::memcpy(&bits, expected.data() + 50 * f + 4 * i, sizeof bits);
+                    ASSERT_NE(bits, 0x80000000u) << mesh.name << ", facet " << first + f;
+                }
             std::string actual(50 * count + 16, GUARD);
-            const char* end = putStlFacets(&actual[0], mesh.positions.data(), mesh.vertexCount(),
-                                           mesh.indices.data() + 3 * first,
-                                           normals.data() + 3 * first, count);
+            const char* end =
+                putStlFacets(&actual[0], mesh.positions.data(), mesh.vertexCount(),
+                             mesh.indices.data() + 3 * first, normals.data() + 3 * first, count);
             ASSERT_EQ(end, actual.data() + 50 * count) << mesh.name;
             ASSERT_EQ(actual.substr(0, 50 * count), expected)
                 << mesh.name << ", facets " << first << " + " << count;

@@ -57,8 +57,8 @@ class ConeMeshCase(unittest.TestCase):
 
 
 class Reference:
-    """A cone's arrays as Cone holds them: pos, nrm (V x 3), tex (V x 2),
-    tri (T x 3), lines (S x 2)."""
+    """A cone's arrays as Cone holds them and the exact files carry them:
+    pos, nrm (V x 3), tex (V x 2), tri (T x 3), lines (S x 2)."""
 
     def __init__(self, folder, smooth, axis, sectors, stacks):
         import numpy as np
@@ -77,9 +77,11 @@ class Reference:
             offset += array.nbytes
             return array.reshape(-1, columns)
 
-        self.pos = take("<f4", 3 * vertices, 3)
-        self.nrm = take("<f4", 3 * vertices, 3)
-        self.tex = take("<f4", 2 * vertices, 2)
+        # Every file writes negative zero as zero; adding zero turns -0 into
+        # 0 and leaves every other float as it is.
+        self.pos = take("<f4", 3 * vertices, 3) + np.float32(0)
+        self.nrm = take("<f4", 3 * vertices, 3) + np.float32(0)
+        self.tex = take("<f4", 2 * vertices, 2) + np.float32(0)
         self.tri = take("<u4", indices, 3)
         self.lines = take("<u4", line_indices, 2)
         assert offset == len(data)

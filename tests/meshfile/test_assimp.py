@@ -10,17 +10,22 @@ import meshtool
 
 ASSIMP = shutil.which("assimp")
 
-FORMATS = (("cone.obj", []), ("cone.obj", ["--lines"]), ("cone.ply", []),
-           ("cone.ply", ["--ascii", "--lines"]), ("cone.stl", []), ("cone.stl", ["--ascii"]))
+FORMATS = (("cone.obj", []), ("cone.obj", ["--lines"]), ("cone.obj", ["--weld"]),
+           ("cone.obj", ["--weld", "--lines"]), ("cone.ply", []),
+           ("cone.ply", ["--ascii", "--lines"]), ("cone.stl", []), ("cone.stl", ["--ascii"]),
+           ("cone.stl", ["--exact"]))
 
 
 def expected_faces(sectors, stacks, extra, name):
-    triangles = 2 * sectors * stacks + sectors
+    # The welded forms, STL's default, leave out the apex triangles, which
+    # have no area, and the apex ring's segments, which have no length.
+    welded = "--weld" in extra or (name.endswith(".stl") and "--exact" not in extra)
+    triangles = 2 * sectors * stacks + (0 if welded else sectors)
     if name.endswith(".obj") and "--lines" in extra:
-        # assimp counts OBJ line segments as faces too, all but the apex
-        # ring's zero-length ones. (It ignores PLY's edge element.)
-        segments = 2 * sectors * stacks + sectors
-        return triangles + segments - sectors
+        # assimp counts OBJ line segments as faces too, all but the
+        # zero-length ones of the exact form's apex ring. (It ignores PLY's
+        # edge element.)
+        return triangles + 2 * sectors * stacks
     return triangles
 
 

@@ -3,10 +3,15 @@ standard error, usage errors (status 2, nothing written) and I/O errors
 (status 1, an existing target untouched, no temporary file left)."""
 
 import os
+import re
 import subprocess
 import unittest
 
 import meshtool
+
+SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+GRID = os.path.join(SOURCE_DIR, "data", "grid512.bmp")
+BMPSUITE = os.path.join(SOURCE_DIR, "tests", "data", "bmpsuite", "g")
 
 # Cone's bounds: at most 2^24 vertices in either shading.
 MAX_VERTEX_COUNT = 1 << 24
@@ -30,6 +35,9 @@ DEFAULT_REPORT = (
     "  Vertex Count: 740\n"
     "  Normal Count: 740\n"
     "TexCoord Count: 740\n")
+
+# A welded file says what it left out of the cone's triangles.
+LEFT_OUT_36 = "      Left Out: 36 triangles without area\n"
 
 # (arguments, a piece of the one-line reason)
 USAGE_ERRORS = (
@@ -60,12 +68,24 @@ USAGE_ERRORS = (
      "stack count '%d' is above the largest for 360 sectors, %d" % (
          max_stacks(360) + 1, max_stacks(360))),
     (["--up", "w", "c.ply"], "unknown axis 'w'"),
-    (["--format", "gltf", "c.ply"], "unknown format 'gltf'"),
+    (["--format", "fbx", "c.ply"], "unknown format 'fbx' (obj, ply, stl, glb or gltf)"),
     (["--flat=1", "c.ply"], "option '--flat' takes no value"),
     (["c.txt"], "cannot tell the format of 'c.txt'"),
     (["cone"], "cannot tell the format of 'cone'"),
     (["-"], "standard output ('-') needs --format"),
-    (["--lines", "c.stl"], "--lines needs OBJ or PLY"),
+    (["--lines", "c.stl"], "--lines needs OBJ, PLY or glTF"),
+    (["--lines", "--exact", "c.stl"], "--lines needs OBJ, PLY or glTF"),
+    (["--texture", "t.bmp", "c.obj"], "--texture needs glTF (glb or gltf)"),
+    (["--texture=t.bmp", "c.ply"], "--texture needs glTF"),
+    (["--texture", "t.bmp", "--format", "stl", "c.glb"], "--texture needs glTF"),
+    (["c.gltf", "--texture"], "option '--texture' needs a value"),
+    (["--texture=", "c.gltf"], "option '--texture' needs a file name"),
+    (["--ascii", "c.glb"], "--ascii with glb: the text form of glTF is gltf"),
+    (["--weld", "c.ply"], "--weld needs OBJ or STL"),
+    (["--weld", "c.glb"], "--weld needs OBJ or STL"),
+    (["--exact", "--weld", "--format=ply", "-"], "--weld needs OBJ or STL"),
+    (["--weld=yes", "c.obj"], "option '--weld' takes no value"),
+    (["--exact=1", "c.stl"], "option '--exact' takes no value"),
 )
 
 
@@ -76,7 +96,8 @@ class Options(meshtool.ConeMeshCase):
                 result = self.run_in_folder(args)
                 self.assertEqual(result.returncode, 0)
                 self.assertTrue(result.stdout.startswith(b"Usage: cone-mesh [options] OUTPUT\n"))
-                self.assertIn(b"--format", result.stdout)
+                for option in (b"--format", b"--weld", b"--exact"):
+                    self.assertIn(option, result.stdout)
                 self.assertEqual(result.stderr, b"")
         result = self.run_in_folder(["--version"])
         self.assertEqual(result.returncode, 0)
@@ -122,19 +143,66 @@ class Options(meshtool.ConeMeshCase):
                                    ("c.stl", ["--ascii"], b"solid cone\n"),
                                    ("d.obj", ["--format", "stl"], b"cone radius"),
                                    ("d.ply", ["--format=OBJ"], b"# cone radius"),
+                                   ("c.glb", [], b"glTF\x02\x00\x00\x00"),
+                                   ("c.GLTF", [], b'{"asset":{"generator":"cone-mesh '),
+                                   ("c.gltf", ["--ascii"], b'{"asset"'),
+                                   ("d.stl", ["--format", "GLB"], b"glTF"),
+                                   ("d.glb", ["--format=gltf"], b'{"asset"'),
                                    ("noextension", ["--format", "ply"], b"ply\n")):
             with self.subTest(name=name, options=extra):
                 self.assertEqual(self.run_in_folder(["-q", *extra, name]).returncode, 0)
                 self.assertTrue(self.read(name).startswith(start))
 
     def test_dash_writes_the_same_bytes_to_standard_output(self):
-        for form in ("obj", "ply", "stl"):
+        for form, extra, report in (("obj", [], DEFAULT_REPORT), ("ply", [], DEFAULT_REPORT),
+                                    ("stl", [], DEFAULT_REPORT + LEFT_OUT_36),
+                                    ("glb", [], DEFAULT_REPORT),
+                                    ("gltf", ["--lines", "--texture", GRID], DEFAULT_REPORT)):
             with self.subTest(format=form):
-                self.assertEqual(self.run_in_folder(["-q", "cone." + form]).returncode, 0)
-                result = self.run_in_folder(["--format", form, "-"])
+                self.assertEqual(self.run_in_folder(["-q", *extra, "cone." + form]).returncode, 0)
+                result = self.run_in_folder(["--format", form, *extra, "-"])
                 self.assertEqual(result.returncode, 0, result.stderr)
                 self.assertEqual(result.stdout, self.read("cone." + form))
-                self.assertEqual(result.stderr.decode(), DEFAULT_REPORT)
+                self.assertEqual(result.stderr.decode(), report)
+
+    def test_the_report_says_how_many_triangles_a_welded_file_left_out(self):
+        # (options, file, the report's last line when triangles were left out)
+        for extra, name, left_out in (([], "c.stl", LEFT_OUT_36),
+                                      (["--ascii"], "c.stl", LEFT_OUT_36),
+                                      (["--weld"], "c.obj", LEFT_OUT_36),
+                                      (["--exact", "--weld"], "c.stl", LEFT_OUT_36),
+                                      (["--exact"], "c.stl", ""),
+                                      (["--weld", "--exact"], "c.obj", ""),
+                                      (["--exact"], "c.ply", ""),
+                                      (["--sectors=7", "--stacks=5", "--flat"], "c.stl",
+                                       "      Left Out: 7 triangles without area\n")):
+            with self.subTest(options=extra, file=name):
+                result = self.run_in_folder([*extra, name])
+                self.assertEqual(result.returncode, 0, result.stderr)
+                report = result.stderr.decode()
+                self.assertTrue(report.endswith("TexCoord Count: %d\n%s" % (
+                    740 if "--flat" not in extra else 4 * 7 * 5 + 8, left_out)), report)
+
+    def test_weld_and_exact_choose_the_form_and_the_last_one_counts(self):
+        def triangles(extra, name):
+            self.assertEqual(self.run_in_folder(["-q", *extra, name]).returncode, 0)
+            data = self.read(name)
+            if name.endswith(".stl"):
+                return int.from_bytes(data[80:84], "little")
+            return sum(1 for line in data.splitlines() if line.startswith(b"f "))
+        # 1332 triangles in the cone, 36 of them without area.
+        self.assertEqual(triangles([], "a.stl"), 1296)
+        self.assertEqual(triangles(["--weld"], "b.stl"), 1296)
+        self.assertEqual(triangles(["--exact"], "c.stl"), 1332)
+        self.assertEqual(triangles(["--weld", "--exact"], "d.stl"), 1332)
+        self.assertEqual(triangles([], "a.obj"), 1332)
+        self.assertEqual(triangles(["--exact"], "b.obj"), 1332)
+        self.assertEqual(triangles(["--weld"], "c.obj"), 1296)
+        self.assertEqual(triangles(["--exact", "--weld"], "d.obj"), 1296)
+        self.assertEqual(self.read("a.stl"), self.read("b.stl"))
+        self.assertEqual(self.read("c.stl"), self.read("d.stl"))
+        self.assertEqual(self.read("a.obj"), self.read("b.obj"))
+        self.assertEqual(self.read("c.obj"), self.read("d.obj"))
 
 
 class UsageErrors(meshtool.ConeMeshCase):
@@ -150,6 +218,38 @@ class UsageErrors(meshtool.ConeMeshCase):
                 self.assertIn(reason, lines[0])
                 self.assertEqual(lines[1], "Usage: cone-mesh [options] OUTPUT")
                 self.assertEqual(self.files(), [])
+
+
+class TextureErrors(meshtool.ConeMeshCase):
+    def test_a_texture_that_cannot_be_read_is_an_error_and_nothing_is_written(self):
+        with open(self.path("not.bmp"), "wb") as f:
+            f.write(b"PNG? no, nothing at all")
+        # (texture, the whole line after "cone-mesh: "; the reader's own
+        # message where it is not spelled out, never an empty one)
+        missing, garbage = self.path("missing.bmp"), self.path("not.bmp")
+        rgb16 = os.path.join(BMPSUITE, "rgb16.bmp")
+        cases = (
+            (missing, re.escape("cannot read texture '%s': Failed to open a BMP file to read."
+                                % missing)),
+            (garbage, re.escape("cannot read texture '%s': " % garbage) + r"\S.*"),
+            (self.folder.name, re.escape("cannot read texture '%s': " % self.folder.name)
+             + r"\S.*"),
+            (rgb16, re.escape("cannot use texture '%s': it has 16 bits per pixel; only 8, 24 "
+                              "and 32 bits per pixel make a texture" % rgb16)),
+        )
+        for name in ("cone.glb", "cone.gltf"):
+            target = self.path(name)
+            with open(target, "wb") as f:
+                f.write(b"old bytes")
+            for texture, message in cases:
+                with self.subTest(target=name, texture=texture):
+                    result = meshtool.run(["--texture", texture, target])
+                    self.assertEqual(result.returncode, 1)
+                    self.assertEqual(result.stdout, b"")
+                    self.assertRegex(result.stderr.decode(), "^cone-mesh: " + message + "\n$")
+                    self.assertEqual(self.read(name), b"old bytes")
+            os.remove(target)
+        self.assertEqual(self.files(), ["not.bmp"])
 
 
 class WriteErrors(meshtool.ConeMeshCase):
@@ -169,7 +269,8 @@ class WriteErrors(meshtool.ConeMeshCase):
         # crosses the limit fails with EFBIG instead of killing the process.
         limited = ["bash", "-c", 'trap "" XFSZ; ulimit -f 64; exec "$@"', "bash",
                    meshtool.PROGRAM]
-        for name, extra in (("cone.ply", []), ("cone.obj", []), ("cone.stl", ["--ascii"])):
+        for name, extra in (("cone.ply", []), ("cone.obj", []), ("cone.stl", ["--ascii"]),
+                            ("cone.glb", []), ("cone.gltf", ["--texture", GRID])):
             with self.subTest(name=name, options=extra):
                 target = self.path(name)
                 with open(target, "wb") as f:

@@ -1,6 +1,7 @@
 """cone-mesh.exe, the Windows build, under Wine against the Linux program:
 every format of the default cone and of a flat 7 x 4 cone is the same file
-byte for byte (no CRLF in the text formats, no locale in the numbers), also
+byte for byte (no CRLF in the text formats, no locale in the numbers, the
+same PNG bytes for a glTF texture from each build's own encoder), also
 on standard output, and also under names with spaces and non-ASCII letters,
 which Windows hands a program only through its wide-character calls.
 
@@ -8,6 +9,7 @@ CONE_MESH_EXE is the Windows program, CONE_MESH the Linux one, CONE_WINE the
 Wine loader and WINEPREFIX the prefix to run it in."""
 
 import os
+import shutil
 import subprocess
 import tempfile
 import unittest
@@ -24,9 +26,18 @@ FORMATS = (
     ("cone-lines.ply", ["--ascii", "--lines"]),
     ("cone.obj", []),
     ("cone-lines.obj", ["--lines"]),
+    ("cone-weld-lines.obj", ["--weld", "--lines"]),
     ("cone.stl", []),
     ("cone-ascii.stl", ["--ascii"]),
+    ("cone.glb", []),
+    ("cone-lines.gltf", ["--lines"]),
+    ("cone-texture.glb", ["--lines", "--texture", "grid512.bmp"]),
+    ("cone-texture.gltf", ["--texture", "grid512.bmp"]),
+    ("cone-exact.stl", ["--exact"]),
 )
+
+GRID = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))),
+                    "data", "grid512.bmp")
 
 # Wine turns the Unix arguments into the Windows command line, and Windows
 # names into Unix ones, in the locale's character set.
@@ -50,6 +61,8 @@ class WindowsConeMesh(unittest.TestCase):
         folder = tempfile.TemporaryDirectory(prefix="cone-mesh-windows-")
         self.addCleanup(folder.cleanup)
         self.dir = folder.name
+        # Beside the outputs, so that both programs name it alike.
+        shutil.copy(GRID, os.path.join(self.dir, "grid512.bmp"))
 
     def run_windows(self, args, cwd):
         # Into files, not pipes: a Wine server that the run starts keeps the
@@ -92,7 +105,8 @@ class WindowsConeMesh(unittest.TestCase):
     def test_standard_output_carries_the_same_bytes(self):
         for cone, cone_args in CONES:
             for fmt in (["--format", "ply"], ["--format", "ply", "--ascii"],
-                        ["--format", "obj"], ["--format", "stl", "--ascii"]):
+                        ["--format", "obj"], ["--format", "stl", "--ascii"],
+                        ["--format", "glb", "--texture", "grid512.bmp"]):
                 with self.subTest(cone=cone, format=fmt):
                     args = cone_args + fmt + ["-q", "-"]
                     windows = self.run_windows(args, self.dir)
@@ -119,7 +133,7 @@ class WindowsConeMesh(unittest.TestCase):
         result = self.run_windows(["cone.ply\\mesh"], self.dir)
         self.assertEqual(2, result.returncode)
         self.assertIn(b"cannot tell the format of 'cone.ply\\mesh'", result.stderr)
-        self.assertEqual([], os.listdir(self.dir))
+        self.assertEqual(["grid512.bmp"], os.listdir(self.dir))
 
 
 if __name__ == "__main__":

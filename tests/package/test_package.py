@@ -1,7 +1,11 @@
 """The installed package as someone else's project meets it: `cmake --install`
 into a prefix that is then moved (nothing may lead back to the build tree or
-to the first prefix), the files it holds, and the consumer program built
-through find_package and through pkg-config and run.
+to the first prefix), the files it holds, the consumer program (with names and
+a math/Vectors.h of its own, and a shared library of its own that links the
+package) built through find_package and through pkg-config and run, the
+README's example and examples/ built both ways and run, components asked for
+by name, the fixed-function drawing refused at compile time, and the manual
+pages rendered.
 
 The build tree, its compiler and flags come from the environment (CONE_BUILD_DIR,
 CONE_CXX, CONE_CXX_FLAGS, CONE_LINKER_FLAGS), so that a sanitizer tree
@@ -10,6 +14,7 @@ builds its consumer with the sanitizers its libraries need.
 
 import glob
 import os
+import re
 import shlex
 import shutil
 import subprocess
@@ -23,7 +28,8 @@ CMAKE = os.environ.get("CONE_CMAKE", "cmake")
 CXX = os.environ.get("CONE_CXX", "c++")
 CXX_FLAGS = shlex.split(os.environ.get("CONE_CXX_FLAGS", ""))
 LINKER_FLAGS = shlex.split(os.environ.get("CONE_LINKER_FLAGS", ""))
-CONSUMER_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "consumer")
+HERE = os.path.dirname(os.path.abspath(__file__))
+CONSUMER_DIR = os.path.join(HERE, "consumer")
 
 MODULES = ("math", "geometry", "image", "meshfile", "io")
 
@@ -34,6 +40,21 @@ def run(args, **kwargs):
         raise AssertionError("%s exited with %d\n%s%s" % (
             shlex.join(args), result.returncode, result.stdout, result.stderr))
     return result
+
+
+def readme_example():
+    """The README's first C++ block, the example a newcomer copies."""
+    with open(os.path.join(SOURCE_DIR, "README.md")) as f:
+        match = re.search(r"^```cpp\n(.*?)^```", f.read(), re.S | re.M)
+    if not match:
+        raise AssertionError("README.md has no ```cpp block")
+    return match.group(1)
+
+
+def pkg_config_environment(prefix):
+    environment = dict(os.environ, PKG_CONFIG_LIBDIR=os.path.join(prefix, "lib/pkgconfig"))
+    environment.pop("PKG_CONFIG_PATH", None)
+    return environment
 
 
 class InstalledPackage(unittest.TestCase):
@@ -64,14 +85,34 @@ class InstalledPackage(unittest.TestCase):
                 found.add(os.path.relpath(os.path.join(root, name), self.prefix))
         return found
 
+    def cmake_project(self, source, name, *options):
+        build = self.work_folder(name)
+        result = subprocess.run(
+            [CMAKE, "-S", source, "-B", build, "-DCMAKE_PREFIX_PATH=" + self.prefix,
+             "-DCMAKE_CXX_COMPILER=" + CXX, "-DCMAKE_CXX_FLAGS=" + shlex.join(CXX_FLAGS),
+             "-DCMAKE_EXE_LINKER_FLAGS=" + shlex.join(LINKER_FLAGS),
+             "-DCMAKE_SHARED_LINKER_FLAGS=" + shlex.join(LINKER_FLAGS), *options],
+            capture_output=True, text=True, timeout=300)
+        return build, result
+
+    def pkg_config_flags(self):
+        return shlex.split(run(["pkg-config", "--cflags", "--libs", "cone"],
+                               env=pkg_config_environment(self.prefix)).stdout)
+
+    def compile_with_pkg_config(self, sources, program, *extra):
+        run([CXX, "-std=c++17", *CXX_FLAGS, *extra, *sources, "-o", program,
+             *self.pkg_config_flags(), *LINKER_FLAGS])
+
     def test_the_prefix_holds_the_programs_their_files_and_the_plain_libraries_only(self):
         expected = {"bin/cone-demo", "bin/cone-mesh", "share/cone-demo/grid512.bmp",
                     "share/doc/cone-demo/LICENSE", "share/doc/cone-demo/OFL.txt",
+                    "share/man/man1/cone-demo.1", "share/man/man1/cone-mesh.1",
                     "lib/pkgconfig/cone.pc", "lib/cmake/cone/cone-config.cmake",
                     "lib/cmake/cone/cone-config-version.cmake", "lib/cmake/cone/cone-targets.cmake"}
         for module in MODULES:
             expected.add("lib/libcone_%s.a" % module)
             expected.add("include/cone/%s/Export.h" % module)
+            # A module's detail/ headers are internal: not installed.
             for header in glob.glob(os.path.join(SOURCE_DIR, "src", "cone", module, "*.h")):
                 expected.add("include/cone/%s/%s" % (module, os.path.basename(header)))
         found = self.installed()
@@ -95,41 +136,163 @@ class InstalledPackage(unittest.TestCase):
                     self.assertNotIn(place, text, name)
 
     def check_consumer(self, program):
-        output = self.work_folder(os.path.basename(program) + "-output")
+        output = self.work_folder(os.path.basename(os.path.dirname(program)) + "-output")
         result = run([program, output])
-        self.assertEqual(result.stdout,
-                         "consumer: matrix, cone, mesh file and BMP file as expected\n")
+        self.assertEqual(result.stdout, "consumer: own types, shared library, matrix, cone, "
+                         "mesh file and BMP file as expected\n")
         with open(os.path.join(output, "cone.obj")) as f:
             lines = f.read().splitlines()
         self.assertEqual(sum(line.startswith("v ") for line in lines), 740)
         self.assertEqual(sum(line.startswith("f ") for line in lines), 1332)
         self.assertEqual(sorted(os.listdir(output)), ["cone.obj", "tiny.bmp"])
 
-    def test_find_package_gives_the_four_targets_at_the_project_version(self):
-        build = self.work_folder("find-package")
-        run([CMAKE, "-S", CONSUMER_DIR, "-B", build, "-DCMAKE_PREFIX_PATH=" + self.prefix,
-             "-DCONE_EXPECTED_VERSION=" + VERSION, "-DCMAKE_CXX_COMPILER=" + CXX,
-             "-DCMAKE_CXX_FLAGS=" + shlex.join(CXX_FLAGS),
-             "-DCMAKE_EXE_LINKER_FLAGS=" + shlex.join(LINKER_FLAGS)])
+    def test_find_package_with_components_builds_the_consumer_and_its_shared_library(self):
+        build, result = self.cmake_project(CONSUMER_DIR, "find-package",
+                                           "-DCONE_EXPECTED_VERSION=" + VERSION)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
         with open(os.path.join(build, "CMakeCache.txt")) as f:
             self.assertIn("cone_DIR:PATH=%s/lib/cmake/cone\n" % self.prefix, f.read())
         run([CMAKE, "--build", build])
         self.check_consumer(os.path.join(build, "consumer"))
 
     def test_pkg_config_gives_the_flags_that_build_the_consumer(self):
-        environment = dict(os.environ, PKG_CONFIG_LIBDIR=os.path.join(self.prefix, "lib/pkgconfig"))
-        environment.pop("PKG_CONFIG_PATH", None)
+        environment = pkg_config_environment(self.prefix)
         version = run(["pkg-config", "--modversion", "cone"], env=environment).stdout
         self.assertEqual(version, VERSION + "\n")
-        flags = shlex.split(run(["pkg-config", "--cflags", "--libs", "cone"],
-                                env=environment).stdout)
-        includes = [os.path.normpath(flag[2:]) for flag in flags if flag.startswith("-I")]
+        includes = [os.path.normpath(flag[2:]) for flag in self.pkg_config_flags()
+                    if flag.startswith("-I")]
         self.assertEqual(includes, [os.path.join(self.prefix, "include")])
 
-        program = os.path.join(self.work_folder("pkg-config"), "consumer")
-        run([CXX, *CXX_FLAGS, os.path.join(CONSUMER_DIR, "consumer.cpp"), "-o", program, *flags,
-             *LINKER_FLAGS])
+        folder = self.work_folder("pkg-config")
+        library = os.path.join(folder, "libshapes.so")
+        own_headers = "-I" + os.path.join(CONSUMER_DIR, "include")
+        # The consumer's own headers first, as in its CMake project.
+        self.compile_with_pkg_config([os.path.join(CONSUMER_DIR, "shapes.cpp")], library,
+                                     own_headers, "-shared", "-fPIC")
+        program = os.path.join(folder, "consumer")
+        self.compile_with_pkg_config([os.path.join(CONSUMER_DIR, "consumer.cpp"), library],
+                                     program, own_headers, "-I" + CONSUMER_DIR,
+                                     "-Wl,-rpath," + folder)
         self.check_consumer(program)
+
+    def test_a_missing_component_fails_find_package_with_its_name(self):
+        cases = [
+            ("nosuch", "cone component 'nosuch' not found: the package has geometry, image, "
+                       "io, math, meshfile"),
+            ("geometry_gl", "cone component 'geometry_gl' not found: the cone's fixed-function "
+                            "drawing (Cone::draw) needs OpenGL"),
+        ]
+        for component, message in cases:
+            with self.subTest(component=component):
+                source = self.work_folder("component-" + component)
+                with open(os.path.join(source, "CMakeLists.txt"), "w") as f:
+                    f.write("cmake_minimum_required(VERSION 3.16)\nproject(Components NONE)\n"
+                            "find_package(cone CONFIG REQUIRED COMPONENTS geometry %s)\n"
+                            % component)
+                _, result = self.cmake_project(source, "component-%s-build" % component)
+                self.assertNotEqual(result.returncode, 0)
+                self.assertIn(message, " ".join(result.stderr.split()))
+
+                # Not required: found without it, and the component says so.
+                with open(os.path.join(source, "CMakeLists.txt"), "w") as f:
+                    f.write("cmake_minimum_required(VERSION 3.16)\nproject(Components NONE)\n"
+                            "find_package(cone CONFIG REQUIRED COMPONENTS geometry "
+                            "OPTIONAL_COMPONENTS %s)\n"
+                            "message(STATUS \"found ${cone_FOUND} ${cone_%s_FOUND}\")\n"
+                            % (component, component))
+                _, result = self.cmake_project(source, "component-%s-optional" % component)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertIn("found 1 FALSE", result.stdout)
+
+    def test_the_fixed_function_drawing_is_refused_at_compile_time_with_the_reason(self):
+        folder = self.work_folder("draw")
+        source = os.path.join(folder, "draw.cpp")
+        with open(source, "w") as f:
+            f.write("#include <cone/geometry/Cone.h>\n"
+                    "int main() { cone::Cone cone; cone.draw(); }\n")
+        result = subprocess.run([CXX, "-std=c++17", "-c", source, "-o",
+                                 os.path.join(folder, "draw.o"), "-I",
+                                 os.path.join(self.prefix, "include")],
+                                capture_output=True, text=True, timeout=120)
+        self.assertNotEqual(result.returncode, 0)
+        self.assertIn("Cone's fixed-function drawing needs OpenGL: it is in cone::geometry_gl",
+                      result.stderr)
+        self.assertNotIn("undefined reference", result.stderr)
+
+    def run_examples(self, programs, output):
+        mesh = os.path.join(output, "cone.stl")
+        result = run([programs["cone-to-file"], mesh])
+        self.assertEqual(result.stdout, "%s: 740 vertices, 1332 triangles\n" % mesh)
+        # Binary STL: 80-byte header, a count, 50 bytes per triangle; a
+        # closed solid, without the 36 triangles that have no area.
+        self.assertEqual(os.path.getsize(mesh), 84 + 50 * (1332 - 36))
+
+        texture = os.path.join(self.prefix, "share/cone-demo/grid512.bmp")
+        result = run([programs["read-bmp"], texture])
+        self.assertTrue(result.stdout.startswith("%s: 512 x 512, 24 bits per pixel\n" % texture),
+                        result.stdout)
+
+        result = run([programs["cone-report"], "7", "4"])
+        self.assertEqual(result.stdout.count("===== Cone ====="), 2, result.stdout)
+        self.assertIn("smooth: 48 vertices, 63 triangles, 126 line indices\n", result.stdout)
+        self.assertIn("flat: 120 vertices, 63 triangles, 126 line indices\n", result.stdout)
+
+        folder = os.path.dirname(programs["readme"])
+        result = run([programs["readme"]], cwd=folder)
+        self.assertTrue(os.path.getsize(os.path.join(folder, "cone.ply")) > 0)
+        self.assertIn("740", result.stdout)
+
+    def test_the_examples_and_the_readme_example_build_and_run_both_ways(self):
+        examples = os.path.join(SOURCE_DIR, "examples")
+        names = ("cone-to-file", "read-bmp", "cone-report")
+
+        # Through find_package: the examples' own project, with the README's
+        # example added as one more program of the same project.
+        source = self.work_folder("examples-source")
+        for name in os.listdir(examples):
+            shutil.copy(os.path.join(examples, name), source)
+        with open(os.path.join(source, "readme.cpp"), "w") as f:
+            f.write(readme_example())
+        with open(os.path.join(source, "CMakeLists.txt"), "a") as f:
+            f.write("\nadd_executable(readme readme.cpp)\n"
+                    "target_link_libraries(readme PRIVATE cone::meshfile cone::geometry)\n")
+        build, result = self.cmake_project(source, "examples-cmake")
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        run([CMAKE, "--build", build])
+        programs = {name: os.path.join(build, name) for name in names + ("readme",)}
+        self.run_examples(programs, self.work_folder("examples-cmake-output"))
+
+        folder = self.work_folder("examples-pkg-config")
+        programs = {}
+        for name in names:
+            programs[name] = os.path.join(folder, name)
+            self.compile_with_pkg_config([os.path.join(examples, name + ".cpp")], programs[name])
+        readme = os.path.join(folder, "readme.cpp")
+        with open(readme, "w") as f:
+            f.write(readme_example())
+        programs["readme"] = os.path.join(self.work_folder("readme-pkg-config"), "readme")
+        self.compile_with_pkg_config([readme], programs["readme"])
+        self.run_examples(programs, self.work_folder("examples-pkg-config-output"))
+
+    def test_the_manual_pages_render_and_name_every_option(self):
+        help_text = run([os.path.join(self.prefix, "bin/cone-mesh"), "--help"]).stdout
+        options = set(re.findall(r"(?<![\w-])(--?[a-z][a-z-]*)", help_text))
+        self.assertIn("--radius", options)
+        for page, command in (("cone-mesh", "cone-mesh"), ("cone-demo", "cone-demo")):
+            with self.subTest(page=page):
+                path = os.path.join(self.prefix, "share/man/man1/%s.1" % page)
+                # groff's own check: no warning of any kind.
+                checked = run(["groff", "-man", "-ww", "-z", path])
+                self.assertEqual(checked.stderr, "")
+                rendered = run(["man", "-l", path],
+                               env=dict(os.environ, MANWIDTH="80", MAN_KEEP_FORMATTING="0",
+                                        MANPAGER="cat", PAGER="cat")).stdout
+                rendered = re.sub(".\b", "", rendered)
+                self.assertIn("%s %s" % (command, VERSION), rendered)
+                self.assertIn("NAME", rendered)
+                if page == "cone-mesh":
+                    missing = [option for option in sorted(options) if option not in rendered]
+                    self.assertEqual(missing, [], "options of --help not in the manual page")
 
 
 if __name__ == "__main__":

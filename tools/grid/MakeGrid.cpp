@@ -16,6 +16,7 @@
 // Seen at the apex instead, the rows were flipped; seen before the seam, the
 // columns were.
 #include <cone/image/Bmp.h>
+#include <cone/io/SignalCleanup.h>
 
 #include <cstdio>
 #include <string>
@@ -69,6 +70,8 @@ Colour colourAt(int x, int y) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // A stop in the middle of the write leaves no half-written file behind.
+    cone::cleanUpOnSignals();
     // Every argument is looked at before anything is written: a mistyped
     // option must not become the name of a new file.
     const char* fileName = nullptr;

@@ -6,7 +6,7 @@
 // Object names follow one rule: generated only while 0, deleted only while
 // non-zero and then set back to 0, so every step is safe to repeat and a font
 // whose objects are gone makes no OpenGL call at all.
-#include <glad/gl.h>
+#include "gpu/GlDialect.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -80,7 +80,9 @@ bool BitmapFont::initShader() {
         return true;
     }
     return buildShaderProgram(
-        fontVertexShaderSource, fontFragmentShaderSource, program, [this](GLuint built) {
+        shaderText(fontVertexShaderSource).c_str(),
+        shaderText(fontFragmentShaderSource, fontFragmentShaderEsEdits).c_str(), program,
+        [this](GLuint built) {
             uniformMatrix = glGetUniformLocation(built, "matrixModelViewProjection");
             uniformColor = glGetUniformLocation(built, "materialDiffuse");
             uniformTexture = glGetUniformLocation(built, "map0");
@@ -117,9 +119,9 @@ GLuint BitmapFont::createPageTexture(const unsigned char* atlas) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    // White everywhere with the coverage byte as alpha.
-    const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
-    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+    // White everywhere with the coverage byte as alpha (in ES, red is the
+    // coverage, which the ES form of the font shader reads).
+    setCoverageSwizzle();
 
     // A negative size from a broken descriptor would only raise a GL error;
     // the texture then stays without an image.
@@ -131,7 +133,8 @@ GLuint BitmapFont::createPageTexture(const unsigned char* atlas) {
         GLint alignment = 4;
         glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RED, scaleW, scaleH, 0, GL_RED, GL_UNSIGNED_BYTE, atlas);
+        glTexImage2D(GL_TEXTURE_2D, 0, COVERAGE_INTERNAL_FORMAT, scaleW, scaleH, 0, GL_RED,
+                     GL_UNSIGNED_BYTE, atlas);
         glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
     }
 

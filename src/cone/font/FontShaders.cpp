@@ -37,4 +37,9 @@ void main()
 }
 )";
 
+const std::vector<ShaderEdit> fontFragmentShaderEsEdits = {
+    {"texture(map0, texCoord0) * materialDiffuse",
+     "vec4(1.0, 1.0, 1.0, texture(map0, texCoord0).r) * materialDiffuse"},
+};
+
 } // namespace cone

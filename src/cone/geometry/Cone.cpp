@@ -16,16 +16,33 @@
 #include <cone/geometry/detail/ConeRows.h>
 
 #include <algorithm>
+#include <clocale>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <iostream>
-#include <locale>
 #include <new>
-#include <sstream>
+#include <string>
 
 namespace cone {
 
 namespace {
+
+// A length as the report prints it: a stream's default format for a double
+// (six significant digits, "%g"), with a point whatever locale the program
+// has set; through C stdio, so that the report needs no iostreams.
+std::string decimal(float value) {
+    char text[64];
+    const int length = std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
+    std::string result(text, length > 0 ? std::min<std::size_t>(length, sizeof text - 1) : 0);
+    const char* point = std::localeconv()->decimal_point;
+    if (point && std::strcmp(point, ".") != 0) {
+        const std::size_t at = result.find(point);
+        if (at != std::string::npos)
+            result.replace(at, std::strlen(point), ".");
+    }
+    return result;
+}
 
 // 2 pi in single precision.
 constexpr float TWO_PI = 6.2831855f;
@@ -440,25 +457,34 @@ void Cone::printReport() const {
     }
 }
 
+void Cone::printReport(std::FILE* stream) const {
+    try {
+        const std::string text = report();
+        std::fwrite(text.data(), 1, text.size(), stream);
+        std::fflush(stream);
+    } catch (const std::bad_alloc&) {
+        // As above.
+    }
+}
+
 void Cone::writeReport() const {
-    // Formatted on a fresh stream so that flags or a locale someone set on
-    // std::cout cannot change the numbers.
-    std::ostringstream report;
-    report.imbue(std::locale::classic());
+    std::cout << report() << std::flush;
+}
+
+std::string Cone::report() const {
     const char* axisName = upAxis == 1 ? "X" : (upAxis == 2 ? "Y" : "Z");
-    report << "===== Cone =====\n"
-           << "   Base Radius: " << static_cast<double>(baseRadius) << '\n'
-           << "        Height: " << static_cast<double>(height) << '\n'
-           << "  Sector Count: " << sectorCount << '\n'
-           << "   Stack Count: " << stackCount << '\n'
-           << "Smooth Shading: " << (smoothShading ? "true" : "false") << '\n'
-           << "       Up Axis: " << axisName << '\n'
-           << "Triangle Count: " << getTriangleCount() << '\n'
-           << "   Index Count: " << getIndexCount() << '\n'
-           << "  Vertex Count: " << getVertexCount() << '\n'
-           << "  Normal Count: " << getNormalCount() << '\n'
-           << "TexCoord Count: " << getTexCoordCount() << '\n';
-    std::cout << report.str() << std::flush;
+    std::string text = "===== Cone =====\n   Base Radius: " + decimal(baseRadius) +
+                       "\n        Height: " + decimal(height) +
+                       "\n  Sector Count: " + std::to_string(sectorCount) +
+                       "\n   Stack Count: " + std::to_string(stackCount) +
+                       "\nSmooth Shading: " + (smoothShading ? "true" : "false") +
+                       "\n       Up Axis: " + axisName +
+                       "\nTriangle Count: " + std::to_string(getTriangleCount()) +
+                       "\n   Index Count: " + std::to_string(getIndexCount()) +
+                       "\n  Vertex Count: " + std::to_string(getVertexCount()) +
+                       "\n  Normal Count: " + std::to_string(getNormalCount()) +
+                       "\nTexCoord Count: " + std::to_string(getTexCoordCount()) + "\n";
+    return text;
 }
 
 } // namespace cone

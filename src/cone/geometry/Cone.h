@@ -62,8 +62,10 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdio>
 #include <memory>
 #include <new>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -180,8 +182,15 @@ public:
     }
     int getInterleavedStride() const { return interleavedStride; }
 
-    // Parameters and counts on standard output, flushed.
+    // Parameters and counts on standard output (std::cout), flushed.
     void printReport() const;
+    // The same on a C stream, flushed: for programs that write their output
+    // through C stdio and link no iostreams (the browser build of the demo,
+    // where they would be the larger part of the download).
+    void printReport(std::FILE* stream) const;
+    // The report's text, the lines that both print, whatever locale or flags
+    // the program has set.
+    std::string report() const;
 
 #ifdef CONE_GEOMETRY_GL
     // Fixed-function drawing from the client-side arrays (needs a current

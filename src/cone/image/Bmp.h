@@ -117,8 +117,8 @@ private:
 // first). Returns true when the end-of-bitmap marker is reached or every row
 // is complete; false for null pointers, a width of 0 or less, a negative
 // height, or a stream that ends before the image does.
-bool decodeRle8(const unsigned char* src, std::size_t srcSize, unsigned char* dst,
-                std::size_t dstSize, int width, int height);
+CONE_IMAGE_EXPORT bool decodeRle8(const unsigned char* src, std::size_t srcSize, unsigned char* dst,
+                                  std::size_t dstSize, int width, int height);
 
 // Reverses the order of `height` rows of width * channelCount bytes in place.
 // Does nothing for a null pointer, fewer than two rows or an empty row.
@@ -139,7 +139,7 @@ CONE_IMAGE_EXPORT void fillGrayPalette(unsigned char* palette, int size);
 
 // The letters R, G, B, A ordered from the largest mask to the smallest by a
 // fixed five-step sorting network; equal masks are not swapped by a step.
-std::string channelOrder(std::uint32_t redMask, std::uint32_t greenMask, std::uint32_t blueMask,
-                         std::uint32_t alphaMask);
+CONE_IMAGE_EXPORT std::string channelOrder(std::uint32_t redMask, std::uint32_t greenMask,
+                                           std::uint32_t blueMask, std::uint32_t alphaMask);
 
 } // namespace cone

@@ -1,17 +1,27 @@
-// The OBJ, PLY and STL encoders, all writing through one chunked buffer.
+// The OBJ, PLY and STL encoders, all writing through one chunked buffer;
+// glTF's is in GltfExport.cpp.
+//
+// The exact writers go through the cone's arrays in order; the welded ones
+// (writeWeldedObj, writeWeldedStl) through SurfacePoints, which numbers the
+// points the cone means as one (detail/Welding.h).
 //
 // Speed: AtomicFile hands every write straight to the system, so elements
 // are formatted into a 1 MiB buffer that goes out whole; numbers become text
 // through std::to_chars (no iostreams, no locale, no call per element).
 // Binary PLY's vertex records are the cone's interleaved records byte for
-// byte on a little-endian machine, and its edges are the line index array:
-// both go out in one write each, without a copy.
+// byte on a little-endian machine but for negative zeros, so they are
+// copied into the buffer a few records at a time with those turned to zero;
+// its edges are the line index array, which goes out in one write. Binary
+// STL's facets, exact or welded, go out a block at a time: their normals all
+// together, then the records in 16-byte stores (detail/StlFacets.h).
 #include <cone/meshfile/ConeExport.h>
 
 #include <cone/geometry/Cone.h>
 #include <cone/io/AtomicFile.h>
+#include <cone/meshfile/detail/Gltf.h>
 #include <cone/meshfile/detail/MeshEncoding.h>
 #include <cone/meshfile/detail/StlFacets.h>
+#include <cone/meshfile/detail/Welding.h>
 
 #include <algorithm>
 #include <array>
@@ -21,6 +31,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 namespace cone {
 
@@ -37,7 +48,7 @@ constexpr std::size_t CHUNK_SIZE = std::size_t(1) << 20;
 constexpr std::size_t ELEMENT_ROOM = 512;
 // Binary STL facets whose normals are computed together (12 KiB of them),
 // and those that one room() holds.
-constexpr unsigned int STL_NORMAL_BLOCK = 1024;
+constexpr unsigned int STL_BLOCK = 1024;
 constexpr unsigned int STL_FACETS_PER_ROOM = ELEMENT_ROOM / 50;
 
 class ChunkedOutput {
@@ -86,16 +97,35 @@ char* putText(char* out, const char (&text)[N]) {
     return out + N - 1;
 }
 
+// Flattened, so that to_chars' digit loop is compiled into it: with enough
+// callers in this file GCC otherwise keeps that loop out of line, a call per
+// number that cost an OBJ file about 4% more instructions.
+#if defined(__GNUC__)
+__attribute__((flatten))
+#endif
 char* putUnsigned(char* out, unsigned int value) {
     return std::to_chars(out, out + 10, value).ptr;
 }
 
+// Every float goes out through this: a negative zero becomes zero (every
+// other value, NaN included, stays as it is), so that a point on an axis
+// plane has one position. Readers that join corners by their bits, as STL
+// tools do, would otherwise see the apex, which the cone holds with the
+// signs of each sector's sine and cosine, as several points.
+inline float withoutNegativeZero(float value) {
+    return value == 0.0f ? 0.0f : value;
+}
+
+char* putFloatText(char* out, float value) {
+    return writeFloat(out, withoutNegativeZero(value));
+}
+
 // `count` floats separated by spaces, then a newline.
 char* putFloatLine(char* out, const float* values, int count) {
-    out = writeFloat(out, values[0]);
+    out = putFloatText(out, values[0]);
     for (int i = 1; i < count; ++i) {
         *out++ = ' ';
-        out = writeFloat(out, values[i]);
+        out = putFloatText(out, values[i]);
     }
     *out++ = '\n';
     return out;
@@ -112,7 +142,20 @@ char* putU32(char* out, std::uint32_t value) {
 char* putFloat(char* out, float value) {
     std::uint32_t bits;
     std::memcpy(&bits, &value, 4);
-    return putU32(out, bits);
+    // withoutNegativeZero on the bits, which needs no floating-point compare.
+    return putU32(out, bits == 0x80000000u ? 0u : bits);
+}
+
+// `count` floats as little-endian binary, through the buffer a piece at a time.
+void putFloats(ChunkedOutput& out, const float* values, std::size_t count) {
+    constexpr std::size_t PIECE = ELEMENT_ROOM / 4;
+    for (std::size_t done = 0; done < count && out.ok(); done += PIECE) {
+        const std::size_t piece = count - done < PIECE ? count - done : PIECE;
+        char* p = out.room();
+        for (std::size_t i = 0; i < piece; ++i)
+            p = putFloat(p, values[done + i]);
+        out.advance(p);
+    }
 }
 
 const char* axisName(int upAxis) {
@@ -144,7 +187,7 @@ void writeObj(ChunkedOutput& out, const Cone& cone, bool lines) {
                          " vertices, " + std::to_string(triangleCount) + " triangles";
     if (lines)
         header += ", " + std::to_string(segmentCount) + " line segments";
-    out.put(header + '\n');
+    out.put(header + "\no cone\n");
 
     const float* positions = cone.getVertices();
     const float* normals = cone.getNormals();
@@ -181,6 +224,7 @@ void writeObj(ChunkedOutput& out, const Cone& cone, bool lines) {
 
     if (!lines)
         return;
+    out.put(std::string("o outline\n"));
     const unsigned int* lineIndices = cone.getLineIndices();
     for (unsigned int s = 0; s < segmentCount && out.ok(); ++s) {
         char* p = putText(out.room(), "l ");
@@ -205,23 +249,13 @@ void writePly(ChunkedOutput& out, const Cone& cone, bool binary, bool lines) {
               std::to_string(triangleCount) + "\nproperty list uchar uint vertex_indices\n";
     if (lines)
         header += "element edge " + std::to_string(segmentCount) +
-                  "\nproperty uint vertex1\nproperty uint vertex2\n";
+                  "\nproperty int vertex1\nproperty int vertex2\n";
     out.put(header + "end_header\n");
 
     const unsigned int* indices = cone.getIndices();
     const unsigned int* lineIndices = cone.getLineIndices();
     if (binary) {
-        if (LITTLE_ENDIAN_HOST) {
-            out.put(cone.getInterleavedVertices(), std::size_t(32) * vertexCount);
-        } else {
-            const float* records = cone.getInterleavedVertices();
-            for (std::size_t f = 0; f < std::size_t(8) * vertexCount && out.ok(); f += 8) {
-                char* p = out.room();
-                for (int i = 0; i < 8; ++i)
-                    p = putFloat(p, records[f + i]);
-                out.advance(p);
-            }
-        }
+        putFloats(out, cone.getInterleavedVertices(), std::size_t(8) * vertexCount);
         for (unsigned int t = 0; t < triangleCount && out.ok(); ++t) {
             char* p = out.room();
             *p++ = 3;
@@ -247,11 +281,11 @@ void writePly(ChunkedOutput& out, const Cone& cone, bool binary, bool lines) {
     for (unsigned int v = 0; v < vertexCount && out.ok(); ++v) {
         char* p = out.room();
         for (int i = 0; i < 3; ++i) {
-            p = writeFloat(p, positions[3 * v + i]);
+            p = putFloatText(p, positions[3 * v + i]);
             *p++ = ' ';
         }
         for (int i = 0; i < 3; ++i) {
-            p = writeFloat(p, normals[3 * v + i]);
+            p = putFloatText(p, normals[3 * v + i]);
             *p++ = ' ';
         }
         out.advance(putFloatLine(p, texCoords + 2 * v, 2));
@@ -276,6 +310,20 @@ void writePly(ChunkedOutput& out, const Cone& cone, bool binary, bool lines) {
     }
 }
 
+// Binary STL facets of `count` triangles, at most STL_BLOCK, given as
+// facetNormals() takes them; `normals` has room for STL_BLOCK. The normals go
+// first, all together (detail/StlFacets.h): one by one, the square root and
+// the division of each would wait for the last.
+void putBinaryFacets(ChunkedOutput& out, const float* positions, std::size_t vertexCount,
+                     const unsigned int* indices, unsigned int count, float* normals) {
+    facetNormals(positions, vertexCount, indices, count, normals);
+    for (unsigned int k = 0; k < count; k += STL_FACETS_PER_ROOM) {
+        const unsigned int n = std::min(STL_FACETS_PER_ROOM, count - k);
+        out.advance(putStlFacets(out.room(), positions, vertexCount, indices + 3 * std::size_t(k),
+                                 normals + 3 * std::size_t(k), n));
+    }
+}
+
 void writeStl(ChunkedOutput& out, const Cone& cone, bool binary) {
     const unsigned int triangleCount = cone.getTriangleCount();
     const std::size_t vertexCount = cone.getVertexCount();
@@ -290,22 +338,10 @@ void writeStl(ChunkedOutput& out, const Cone& cone, bool binary) {
         std::memcpy(header, text.data(), text.size() < 80 ? text.size() : 80);
         putU32(header + 80, triangleCount);
         out.put(header, sizeof header);
-        // The facet normals a block at a time (detail/MeshEncoding.h): one
-        // by one, the square root and the division of each would wait for
-        // the last.
-        const std::unique_ptr<float[]> normals(new float[3 * STL_NORMAL_BLOCK]);
-        for (unsigned int first = 0; first < triangleCount && out.ok();
-             first += STL_NORMAL_BLOCK) {
-            const unsigned int count = std::min(STL_NORMAL_BLOCK, triangleCount - first);
-            const unsigned int* block = indices + 3 * std::size_t(first);
-            facetNormals(positions, vertexCount, block, count, normals.get());
-            for (unsigned int k = 0; k < count; k += STL_FACETS_PER_ROOM) {
-                const unsigned int n = std::min(STL_FACETS_PER_ROOM, count - k);
-                out.advance(putStlFacets(out.room(), positions, vertexCount,
-                                         block + 3 * std::size_t(k),
-                                         normals.get() + 3 * std::size_t(k), n));
-            }
-        }
+        const std::unique_ptr<float[]> normals(new float[3 * STL_BLOCK]);
+        for (unsigned int first = 0; first < triangleCount && out.ok(); first += STL_BLOCK)
+            putBinaryFacets(out, positions, vertexCount, indices + 3 * std::size_t(first),
+                            std::min(STL_BLOCK, triangleCount - first), normals.get());
         return;
     }
 
@@ -328,44 +364,286 @@ void writeStl(ChunkedOutput& out, const Cone& cone, bool binary) {
     out.put(std::string("endsolid cone\n"));
 }
 
+// The points of a triangle's corners; false when two of them are the same
+// point, which leaves the triangle without area: the welded writers leave
+// it out. (The cone has one per sector, where its top stack meets the apex.)
+bool cornerPoints(const SurfacePoints& points, const unsigned int* corners, unsigned int* out) {
+    out[0] = points.pointOf(corners[0]);
+    out[1] = points.pointOf(corners[1]);
+    out[2] = points.pointOf(corners[2]);
+    return out[0] != out[1] && out[1] != out[2] && out[2] != out[0];
+}
+
+unsigned int countTrianglesWithArea(const Cone& cone, const SurfacePoints& points) {
+    const unsigned int* indices = cone.getIndices();
+    unsigned int count = 0;
+    unsigned int corner[3];
+    for (unsigned int t = 0; t < cone.getTriangleCount(); ++t)
+        count += cornerPoints(points, indices + 3 * t, corner);
+    return count;
+}
+
+char* putCorner(char* p, unsigned int point, unsigned int texCoord, unsigned int normal) {
+    p = putUnsigned(p, point + 1);
+    *p++ = '/';
+    p = putUnsigned(p, texCoord + 1);
+    *p++ = '/';
+    return putUnsigned(p, normal + 1);
+}
+
+// One `v` per point, one `vt` and `vn` per distinct texture coordinate and
+// normal, corners indexed apart: closed by index, and each corner still
+// carries its vertex's own texture coordinate and normal, so the seams stay
+// where texturing and flat shading need them.
+void writeWeldedObj(ChunkedOutput& out, const Cone& cone, const SurfacePoints& points, bool lines,
+                    ExportSummary& summary) {
+    const unsigned int vertexCount = cone.getVertexCount();
+    const unsigned int* indices = cone.getIndices();
+    const unsigned int* lineIndices = cone.getLineIndices();
+    const unsigned int triangleCount = cone.getTriangleCount();
+    const unsigned int segmentCount = cone.getLineIndexCount() / 2;
+
+    // Only the corners of the triangles that are written need a texture
+    // coordinate and a normal: the seam's apex copy, for one, has none left.
+    std::vector<bool> used(vertexCount, false);
+    unsigned int corner[3];
+    summary.triangles = 0;
+    for (unsigned int t = 0; t < triangleCount; ++t) {
+        if (!cornerPoints(points, indices + 3 * t, corner))
+            continue;
+        ++summary.triangles;
+        for (int c = 0; c < 3; ++c)
+            used[indices[3 * t + c]] = true;
+    }
+    summary.trianglesLeftOut = triangleCount - summary.triangles;
+    std::vector<unsigned int> texCoordOf, normalOf;
+    const std::vector<unsigned int> texCoordRows =
+        numberDistinctRows(cone.getTexCoords(), vertexCount, 2, used, texCoordOf);
+    const std::vector<unsigned int> normalRows =
+        numberDistinctRows(cone.getNormals(), vertexCount, 3, used, normalOf);
+    // The apex ring's segments have no length once its copies are one point.
+    unsigned int segmentsWritten = 0;
+    for (unsigned int s = 0; s < segmentCount && lines; ++s)
+        segmentsWritten +=
+            points.pointOf(lineIndices[2 * s]) != points.pointOf(lineIndices[2 * s + 1]);
+
+    std::string header = "# " + describe(cone) + "\n# welded: " + std::to_string(points.count()) +
+                         " points, " + std::to_string(texCoordRows.size()) +
+                         " texture coordinates, " + std::to_string(normalRows.size()) +
+                         " normals, " + std::to_string(summary.triangles) + " triangles (" +
+                         std::to_string(summary.trianglesLeftOut) + " without area left out)";
+    if (lines)
+        header += ", " + std::to_string(segmentsWritten) + " line segments";
+    out.put(header + "\no cone\n");
+
+    const float* positions = cone.getVertices();
+    for (unsigned int point = 0; point < points.count() && out.ok(); ++point)
+        out.advance(putFloatLine(putText(out.room(), "v "),
+                                 positions + 3 * std::size_t(points.vertexAt(point)), 3));
+    const float* texCoords = cone.getTexCoords();
+    for (std::size_t r = 0; r < texCoordRows.size() && out.ok(); ++r)
+        out.advance(putFloatLine(putText(out.room(), "vt "),
+                                 texCoords + 2 * std::size_t(texCoordRows[r]), 2));
+    const float* normals = cone.getNormals();
+    for (std::size_t r = 0; r < normalRows.size() && out.ok(); ++r)
+        out.advance(
+            putFloatLine(putText(out.room(), "vn "), normals + 3 * std::size_t(normalRows[r]), 3));
+
+    for (unsigned int t = 0; t < triangleCount && out.ok(); ++t) {
+        const unsigned int* vertex = indices + 3 * t;
+        if (!cornerPoints(points, vertex, corner))
+            continue;
+        char* p = putText(out.room(), "f");
+        for (int c = 0; c < 3; ++c) {
+            *p++ = ' ';
+            p = putCorner(p, corner[c], texCoordOf[vertex[c]], normalOf[vertex[c]]);
+        }
+        *p++ = '\n';
+        out.advance(p);
+    }
+
+    if (!lines)
+        return;
+    out.put(std::string("o outline\n"));
+    for (unsigned int s = 0; s < segmentCount && out.ok(); ++s) {
+        const unsigned int a = points.pointOf(lineIndices[2 * s]);
+        const unsigned int b = points.pointOf(lineIndices[2 * s + 1]);
+        if (a == b)
+            continue;
+        char* p = putText(out.room(), "l ");
+        p = putUnsigned(p, a + 1);
+        *p++ = ' ';
+        p = putUnsigned(p, b + 1);
+        *p++ = '\n';
+        out.advance(p);
+    }
+}
+
+char* putTextFacet(char* p, const float* a, const float* b, const float* c) {
+    const std::array<float, 3> normal = facetNormal(a, b, c);
+    p = putText(p, "facet normal ");
+    p = putFloatLine(p, normal.data(), 3);
+    p = putText(p, "outer loop\n");
+    for (const float* corner : {a, b, c}) {
+        p = putText(p, "vertex ");
+        p = putFloatLine(p, corner, 3);
+    }
+    return putText(p, "endloop\nendfacet\n");
+}
+
+// A closed solid for tools that join corners by their exact position (STL
+// has nothing else to join them by): each corner is written as its point's
+// one vertex, so the seam, the apex and the base rim come out with the same
+// bits wherever they recur, and the triangles without area are left out.
+void writeWeldedStl(ChunkedOutput& out, const Cone& cone, const SurfacePoints& points, bool binary,
+                    ExportSummary& summary) {
+    const unsigned int triangleCount = cone.getTriangleCount();
+    summary.triangles = countTrianglesWithArea(cone, points);
+    summary.trianglesLeftOut = triangleCount - summary.triangles;
+    if (binary) {
+        // "cone ..." as in the exact form: never "solid", which some
+        // readers take for ASCII STL.
+        char header[84] = {};
+        const std::string text = describe(cone);
+        std::memcpy(header, text.data(), text.size() < 80 ? text.size() : 80);
+        putU32(header + 80, summary.triangles);
+        out.put(header, sizeof header);
+    } else {
+        out.put(std::string("solid cone\n"));
+    }
+
+    const unsigned int* indices = cone.getIndices();
+    const float* positions = cone.getVertices();
+    unsigned int corner[3];
+    if (binary) {
+        // Each block's corners gathered as their points' vertices, then
+        // written as the exact form writes the cone's own.
+        const std::size_t vertexCount = cone.getVertexCount();
+        const std::unique_ptr<unsigned int[]> block(new unsigned int[3 * STL_BLOCK]);
+        const std::unique_ptr<float[]> normals(new float[3 * STL_BLOCK]);
+        unsigned int gathered = 0;
+        for (unsigned int t = 0; t < triangleCount && out.ok(); ++t) {
+            if (!cornerPoints(points, indices + 3 * t, corner))
+                continue;
+            unsigned int* vertex = block.get() + 3 * std::size_t(gathered);
+            vertex[0] = points.vertexAt(corner[0]);
+            vertex[1] = points.vertexAt(corner[1]);
+            vertex[2] = points.vertexAt(corner[2]);
+            if (++gathered == STL_BLOCK) {
+                putBinaryFacets(out, positions, vertexCount, block.get(), gathered, normals.get());
+                gathered = 0;
+            }
+        }
+        if (out.ok())
+            putBinaryFacets(out, positions, vertexCount, block.get(), gathered, normals.get());
+        return;
+    }
+    for (unsigned int t = 0; t < triangleCount && out.ok(); ++t) {
+        if (!cornerPoints(points, indices + 3 * t, corner))
+            continue;
+        const float* a = positions + 3 * std::size_t(points.vertexAt(corner[0]));
+        const float* b = positions + 3 * std::size_t(points.vertexAt(corner[1]));
+        const float* c = positions + 3 * std::size_t(points.vertexAt(corner[2]));
+        out.advance(putTextFacet(out.room(), a, b, c));
+    }
+    out.put(std::string("endsolid cone\n"));
+}
+
 } // namespace
+
+bool writesWelded(const ExportOptions& options) {
+    return options.welding == Welding::Welded ||
+           (options.welding == Welding::FormatDefault && options.format == MeshFormat::Stl);
+}
 
 bool exportCone(const Cone& cone, const char* path, const ExportOptions& options,
                 std::string& error) {
+    ExportSummary summary;
+    return exportCone(cone, path, options, summary, error);
+}
+
+bool exportCone(const Cone& cone, const char* path, const ExportOptions& options,
+                ExportSummary& summary, std::string& error) {
     const bool toStandardOutput = path != nullptr && std::strcmp(path, "-") == 0;
     try {
         error.clear();
+        summary = ExportSummary{};
         const std::string target =
             toStandardOutput ? "standard output" : "'" + std::string(path ? path : "") + "'";
         if (options.lines && options.format == MeshFormat::Stl) {
             error = "cannot write " + target + ": STL has no line elements";
             return false;
         }
+        const bool gltf = options.format == MeshFormat::Glb || options.format == MeshFormat::Gltf;
+        if (options.texture != nullptr && !gltf) {
+            error = "cannot write " + target + ": only glTF embeds a texture";
+            return false;
+        }
+        const bool welded = writesWelded(options);
+        // A format with one normal and texture coordinate per vertex (PLY,
+        // glTF) cannot weld the seams' points without losing the seams.
+        if (welded && options.format != MeshFormat::Obj && options.format != MeshFormat::Stl) {
+            error = "cannot write " + target +
+                    ": only OBJ and STL are welded; the other formats keep one normal and "
+                    "texture coordinate per vertex";
+            return false;
+        }
+        GltfPlan gltfPlan;
+        std::string reason;
+        if (gltf && !planGltf(cone, options, gltfPlan, reason)) {
+            error = "cannot write " + target + ": " + reason;
+            return false;
+        }
+        // Made before the file is opened: a cone whose arrays are not the
+        // layout the points are read from is an error, not a file that
+        // looks closed and is not.
+        std::unique_ptr<SurfacePoints> points;
+        if (welded) {
+            points.reset(new SurfacePoints(cone));
+            if (!points->matchesLayout()) {
+                error = "cannot write " + target +
+                        ": the cone's arrays do not have the layout that welding reads";
+                return false;
+            }
+        }
 
         AtomicFile file;
         if (toStandardOutput ? !file.openStandardOutput() : !file.open(path)) {
-            error = "cannot write " + target + ": " + std::strerror(file.errorNumber());
+            error = "cannot write " + target + ": " + file.errorText();
             return false;
         }
+        ExportSummary written;
+        written.triangles = cone.getTriangleCount();
         {
             ChunkedOutput out(file);
             switch (options.format) {
             case MeshFormat::Obj:
-                writeObj(out, cone, options.lines);
+                if (welded)
+                    writeWeldedObj(out, cone, *points, options.lines, written);
+                else
+                    writeObj(out, cone, options.lines);
                 break;
             case MeshFormat::Ply:
                 writePly(out, cone, options.binary, options.lines);
                 break;
             case MeshFormat::Stl:
-                writeStl(out, cone, options.binary);
+                if (welded)
+                    writeWeldedStl(out, cone, *points, options.binary, written);
+                else
+                    writeStl(out, cone, options.binary);
+                break;
+            case MeshFormat::Glb:
+            case MeshFormat::Gltf:
+                writeGltf(file, cone, gltfPlan);
                 break;
             }
             out.flush();
         }
         if (!file.commit()) {
-            error = "cannot write " + target + ": " + std::strerror(file.errorNumber());
+            error = "cannot write " + target + ": " + file.errorText();
             return false;
         }
+        summary = written;
         return true;
     } catch (const std::bad_alloc&) {
         // The file's destructor has removed the temporary file by now.

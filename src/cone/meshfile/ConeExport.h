@@ -1,19 +1,51 @@
 // A cone's current mesh as a file that other tools load: Wavefront OBJ,
-// PLY or STL.
+// PLY, STL or glTF 2.0.
 //
-// Every format carries exactly the cone's arrays: vertex numbers, triangles
-// and their counter-clockwise winding as the cone holds them, floats that
-// read back to the very same bits (binary: the float itself; text: the
-// shortest decimal that converts back to it, without any locale).
-// - OBJ (always text): `v`, `vt`, `vn` for each vertex, `f a/a/a b/b/b c/c/c`
-//   for each triangle (1-based), `l a b` for each line segment when asked.
+// Two forms. Exact: the cone's own arrays, vertex for vertex and triangle for
+// triangle, in the counter-clockwise winding the cone holds them. Welded:
+// the points that the cone means as one (the seam column at 2 pi and sector
+// 0, the apex's copy per sector, the base ring and the side's lowest ring, a
+// flat cone's four corners per quad) written once, with the same bits, and
+// the triangles without area (one per sector at the apex, where two corners
+// meet) left out, so that readers which join corners by position or by
+// index see a closed solid. STL is welded unless asked for exact; OBJ is
+// exact unless asked for welded; PLY is always exact (one normal and texture
+// coordinate per vertex leave it nothing to weld without losing the seams),
+// and so is glTF.
+//
+// Floats read back to the very same bits (binary: the float itself; text:
+// the shortest decimal that converts back to it, without any locale), with
+// one exception in every format: negative zero is written as zero, so that
+// a point on an axis plane has one position, not two.
+// - OBJ (always text). Exact: `v`, `vt`, `vn` for each vertex and
+//   `f a/a/a b/b/b c/c/c` for each triangle (1-based). Welded: one `v` per
+//   point, `vt` and `vn` for each distinct texture coordinate and normal, and
+//   `f p/t/n` corners indexed apart, which keeps the seams for texturing and
+//   the smooth or flat normals. The triangles are the object `o cone`; the
+//   line segments, when asked, the object `o outline` of `l a b` (readers
+//   that take one kind of element per object would otherwise drop one).
 // - PLY, binary_little_endian or ascii 1.0: vertex properties
 //   x y z nx ny nz s t (float), a face element (list uchar uint
-//   vertex_indices) and, when asked, an edge element (vertex1 vertex2, uint).
+//   vertex_indices) and, when asked, an edge element (int vertex1, int
+//   vertex2, as the PLY description has it; readers reject uint there).
 // - STL, binary (80-byte header, facet count, 50-byte facets) or ASCII: each
 //   facet's normal is the unit normal of its triangle, taken from the
-//   positions; a triangle without area gets (0, 0, 0). STL has no lines:
-//   asking for them is an error.
+//   positions; in the exact form a triangle without area gets (0, 0, 0). STL
+//   has no lines: asking for them is an error.
+// - glTF 2.0 (always exact): binary (.glb, a JSON and a BIN chunk) or one
+//   self-contained JSON file (.gltf, its buffer as a base64 data: URI). One
+//   scene, one node "cone", one mesh: a triangle primitive whose POSITION
+//   (with its exact min and max), NORMAL and TEXCOORD_0 are the cone's
+//   interleaved records as they are (one buffer view, byteStride 32), with
+//   unsigned indices, 16-bit when the vertex count allows and 32-bit
+//   otherwise; with lines, a second primitive of mode LINES over the same
+//   positions. A matte metallic-roughness material (white, metallic 0,
+//   roughness 1); with a texture, the image as a PNG file on its base
+//   colour, sampled with repeat and mipmaps as the demo samples it.
+//   TEXCOORD_0 is the cone's (s, t) unchanged: the demo uploads the
+//   picture's top row first, so its t, like glTF's v, counts from the top of
+//   the image. Only glTF embeds a texture; asking another format for one is
+//   an error.
 //
 // The file is written beside the target and renamed over it once every byte
 // and the close succeeded (io/AtomicFile.h): a failed export leaves an
@@ -28,16 +60,45 @@ namespace cone {
 
 class Cone;
 
-enum class MeshFormat { Obj, Ply, Stl };
+enum class MeshFormat { Obj, Ply, Stl, Glb, Gltf };
+
+// An image for the glTF material's base colour: `width` x `height` pixels of
+// `channels` bytes each (1 gray, 2 gray and alpha, 3 RGB, 4 RGBA), rows
+// packed and the top row first, as Bmp::rgbPixels() holds them. Only read.
+struct TextureImage {
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    const unsigned char* pixels = nullptr;
+};
+
+// The two forms above; FormatDefault is Welded for STL, Exact for the others.
+enum class Welding { FormatDefault, Exact, Welded };
 
 struct ExportOptions {
     MeshFormat format = MeshFormat::Ply;
-    bool binary = true; // PLY and STL; OBJ is always text
-    bool lines = false; // OBJ and PLY only
+    bool binary = true; // PLY and STL; OBJ and .gltf are text, .glb binary
+    bool lines = false; // OBJ, PLY and glTF
+    // glTF only: embedded as a PNG file. The image must outlive the call.
+    const TextureImage* texture = nullptr;
+    Welding welding = Welding::FormatDefault; // Welded: OBJ and STL only
+};
+
+// What a successful export wrote.
+struct ExportSummary {
+    unsigned int triangles = 0;        // in the file
+    unsigned int trianglesLeftOut = 0; // without area, left out of a welded file
 };
 
 // Writes the cone's current mesh to path; false with a message in error on any failure.
 CONE_MESHFILE_EXPORT bool exportCone(const Cone& cone, const char* path,
                                      const ExportOptions& options, std::string& error);
+// The same, and on success what was written.
+CONE_MESHFILE_EXPORT bool exportCone(const Cone& cone, const char* path,
+                                     const ExportOptions& options, ExportSummary& summary,
+                                     std::string& error);
+
+// True when options write the welded form (see above).
+CONE_MESHFILE_EXPORT bool writesWelded(const ExportOptions& options);
 
 } // namespace cone

@@ -2,15 +2,34 @@
 // (through find_package and through pkg-config) and run in an empty folder.
 // Each step calls code of its own library, not only inline code of a header,
 // so a library or header missing from the package fails the build or the run.
+// The program's own Timer, Vec3 and Cone live beside the package's, which
+// are all in namespace cone.
 //   consumer FOLDER   writes FOLDER/cone.obj and FOLDER/tiny.bmp
 #include <cone/geometry/Cone.h>
 #include <cone/image/Bmp.h>
 #include <cone/math/Matrices.h>
+#include <cone/math/Timer.h>
 #include <cone/meshfile/ConeExport.h>
 
 #include <cstdio>
 #include <cstring>
 #include <string>
+
+#include "math/Vectors.h"
+#include "shapes.h"
+
+struct Timer {
+    int ticks = 0;
+};
+
+class Cone {
+public:
+    explicit Cone(int sides) : sides_(sides) {}
+    int sides() const { return sides_; }
+
+private:
+    int sides_;
+};
 
 namespace {
 
@@ -31,6 +50,19 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string folder = argv[1];
+
+    const Timer ownTimer;
+    const Cone ownCone(3);
+    const Vec3 apex = defaultConeApex();
+    check(ownTimer.ticks == 0 && ownCone.sides() == 3, "the program's own types are not its own");
+    check(apex.east == 0.0 && apex.north == 0.0 && apex.up == 1.0,
+          "the shared library gives the wrong apex");
+    check(defaultConeVertexCount() == 740, "the shared library gives the wrong vertex count");
+
+    cone::Timer timer;
+    timer.start();
+    timer.stop();
+    check(timer.elapsedMicros() >= 0.0, "cone::Timer runs backwards");
 
     cone::Mat4 matrix;
     matrix.translate(1.0f, 2.0f, 3.0f).invert();
@@ -60,6 +92,7 @@ int main(int argc, char** argv) {
           "the BMP read back differs from the one written");
 
     if (failures == 0)
-        std::puts("consumer: matrix, cone, mesh file and BMP file as expected");
+        std::puts("consumer: own types, shared library, matrix, cone, mesh file and BMP file as "
+                  "expected");
     return failures == 0 ? 0 : 1;
 }

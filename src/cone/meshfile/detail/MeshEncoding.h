@@ -7,16 +7,34 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <system_error>
 
 namespace cone {
 
 // Room writeFloat may need; its longest texts take 15, e.g. "-1.00211145e-36".
 constexpr std::size_t MAX_FLOAT_TEXT = 24;
 
-// The shortest text that reads back to exactly `value` (std::to_chars: fixed
-// or scientific, whichever is shorter; never the locale's decimal comma).
+// The shortest text that reads back to exactly `value`, byte for byte what
+// std::to_chars's plain form gives (fixed or scientific, whichever is
+// shorter; never the locale's decimal comma), in every build: where the
+// standard library has no float to_chars, writeFloatPortable writes it.
 // Writes at most MAX_FLOAT_TEXT bytes, no terminator; returns the end.
 CONE_MESHFILE_EXPORT char* writeFloat(char* out, float value);
+CONE_MESHFILE_EXPORT char* writeFloatPortable(char* out, float value);
+
+struct FloatReadResult {
+    const char* ptr;
+    std::errc ec;
+};
+
+// std::from_chars for a float in its general format, in every build (where
+// the standard library has none, readFloatPortable reads): correctly
+// rounded; no leading space or '+'; "inf", "infinity" and "nan" in any
+// case; result_out_of_range, with `value` left alone, for a number that
+// would round to an infinity or to zero.
+CONE_MESHFILE_EXPORT FloatReadResult readFloat(const char* first, const char* last, float& value);
+CONE_MESHFILE_EXPORT FloatReadResult readFloatPortable(const char* first, const char* last,
+                                                       float& value);
 
 // Unit normal of the triangle (a, b, c), right-handed with its
 // counter-clockwise winding: (b - a) x (c - a), normalised. (0, 0, 0) for a

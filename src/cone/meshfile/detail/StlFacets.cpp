@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 // Not on Windows: its ABI keeps the stack on 16 bytes, and GCC spills 32-byte
@@ -46,9 +47,9 @@ void facetNormalsPlain(const float* positions, std::size_t, const unsigned int* 
                        std::size_t count, float* normals) {
     for (std::size_t t = 0; t < count; ++t) {
         const unsigned int* corner = indices + 3 * t;
-        const std::array<float, 3> n = facetNormal(
-            positions + 3 * std::size_t(corner[0]), positions + 3 * std::size_t(corner[1]),
-            positions + 3 * std::size_t(corner[2]));
+        const std::array<float, 3> n = facetNormal(positions + 3 * std::size_t(corner[0]),
+                                                   positions + 3 * std::size_t(corner[1]),
+                                                   positions + 3 * std::size_t(corner[2]));
         std::memcpy(normals + 3 * t, n.data(), sizeof n);
     }
 }
@@ -152,12 +153,14 @@ void facetNormals(const float* positions, std::size_t vertexCount, const unsigne
 char* putStlFacets(char* out, const float* positions, std::size_t vertexCount,
                    const unsigned int* indices, const float* normals, std::size_t count) {
     std::size_t t = 0;
-#if !defined(__BYTE_ORDER__) || __BYTE_ORDER__ != __ORDER_BIG_ENDIAN__
+#if defined(__GNUC__) && (!defined(__BYTE_ORDER__) || __BYTE_ORDER__ != __ORDER_BIG_ENDIAN__)
     // Every piece but the last facet's goes out as one 16-byte copy: the
     // normal with the next normal's x, each corner with the next vertex's
     // x, and each copy's four spare bytes are overwritten by the next (the
-    // attribute bytes, last, by the next facet). Five stores instead of
-    // nine; the last facet is written exactly, so nothing lands past it.
+    // attribute bytes, last, by the next facet). Four vectors instead of
+    // twelve floats, each with its negative zeros cleared at once; the last
+    // facet is written exactly, so nothing lands past it.
+    typedef std::uint32_t Bits4 __attribute__((vector_size(16)));
     if (count > 1 && cornersReadWhole(indices, count - 1, vertexCount)) {
         for (; t + 1 < count; ++t, out += 50) {
             const unsigned int* corner = indices + 3 * t;
@@ -165,9 +168,10 @@ char* putStlFacets(char* out, const float* positions, std::size_t vertexCount,
                                       positions + 3 * std::size_t(corner[1]),
                                       positions + 3 * std::size_t(corner[2])};
             for (int k = 0; k < 4; ++k) {
-                unsigned char bytes[16];
-                std::memcpy(bytes, pieces[k], sizeof bytes);
-                std::memcpy(out + 12 * k, bytes, sizeof bytes);
+                Bits4 bits;
+                std::memcpy(&bits, pieces[k], sizeof bits);
+                bits &= Bits4(bits != NEGATIVE_ZERO_BITS);
+                std::memcpy(out + 12 * k, &bits, sizeof bits);
             }
             out[48] = 0;
             out[49] = 0;
@@ -191,6 +195,5 @@ std::vector<FacetNormalsVariant> facetNormalsVariants() {
 #endif
     return variants;
 }
-
 
 } // namespace cone

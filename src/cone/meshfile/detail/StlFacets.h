@@ -5,7 +5,9 @@
 #include <cone/meshfile/Export.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 namespace cone {
@@ -32,27 +34,30 @@ struct FacetNormalsVariant {
 // facetNormals() uses.
 CONE_MESHFILE_EXPORT std::vector<FacetNormalsVariant> facetNormalsVariants();
 
+// A float's bits as every file holds them: a negative zero as zero (every
+// other value, NaN included, as it is), so that a point on an axis plane has
+// one position for readers that join corners by their bits.
+constexpr std::uint32_t NEGATIVE_ZERO_BITS = 0x80000000u;
+
 // Binary STL bytes of one facet at `out`: the normal, the corners a, b and c
-// (each three little-endian floats) and a zero attribute byte count, 50 bytes
-// in all; returns the end.
+// (each three little-endian floats, negative zeros as zeros) and a zero
+// attribute byte count, 50 bytes in all; returns the end.
 inline char* putStlFacet(char* out, const float* normal, const float* a, const float* b,
                          const float* c) {
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
     for (const float* v : {normal, a, b, c}) {
-        for (int i = 0; i < 3; ++i, out += 4) {
-            unsigned char bytes[4];
-            std::memcpy(bytes, v + i, 4);
-            for (int k = 0; k < 4; ++k)
-                out[k] = static_cast<char>(bytes[3 - k]);
-        }
-    }
-#else
-    std::memcpy(out, normal, 12);
-    std::memcpy(out + 12, a, 12);
-    std::memcpy(out + 24, b, 12);
-    std::memcpy(out + 36, c, 12);
-    out += 48;
+        std::uint32_t bits[3];
+        std::memcpy(bits, v, sizeof bits);
+        for (std::uint32_t& value : bits) {
+            if (value == NEGATIVE_ZERO_BITS)
+                value = 0;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+            value = (value >> 24) | ((value >> 8) & 0xff00u) | ((value << 8) & 0xff0000u) |
+                    (value << 24);
 #endif
+        }
+        std::memcpy(out, bits, sizeof bits);
+        out += sizeof bits;
+    }
     out[0] = 0;
     out[1] = 0;
     return out + 2;
@@ -60,9 +65,11 @@ inline char* putStlFacet(char* out, const float* normal, const float* a, const f
 
 // putStlFacet() for `count` triangles given as for facetNormals(), with their
 // normals as it gives them: 50 * count bytes at `out`, nothing past them;
-// returns the end.
-CONE_MESHFILE_EXPORT char* putStlFacets(char* out, const float* positions,
-                                        std::size_t vertexCount, const unsigned int* indices,
-                                        const float* normals, std::size_t count);
+// returns the end. Needs the corners of all but the last facet to be read
+// 16 bytes at a time for its speed (no block but one that uses the last
+// vertex fails that); is right either way.
+CONE_MESHFILE_EXPORT char* putStlFacets(char* out, const float* positions, std::size_t vertexCount,
+                                        const unsigned int* indices, const float* normals,
+                                        std::size_t count);
 
 } // namespace cone

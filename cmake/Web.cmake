@@ -1,0 +1,54 @@
+# What the browser build (cmake --preset web, Emscripten) puts where the
+# desktop build has its libraries: GLFW is Emscripten's own (-sUSE_GLFW=3,
+# part of its compiler, nothing downloaded) and OpenGL is WebGL 2 through the
+# GLES 3 headers, with no loader. The same tree builds the unit tests, run
+# under Node.js, and cone-mesh for Node.js; cone_web_page() makes a program
+# into a page under CONE_WEB_DIR.
+
+# Every object is compiled with exception support: the modules catch
+# std::bad_alloc to report a cone or an image too large for memory, as they
+# do on the desktop, and GoogleTest needs it too.
+add_compile_options(-fexceptions)
+add_link_options(-fexceptions)
+
+add_library(glfw INTERFACE)
+# GLFW's header includes no GL header of its own: gpu/GlDialect.h does.
+target_compile_definitions(glfw INTERFACE GLFW_INCLUDE_NONE)
+target_link_options(glfw INTERFACE -sUSE_GLFW=3)
+
+add_library(cone_gl INTERFACE)
+add_library(cone::gl ALIAS cone_gl)
+target_link_options(cone_gl INTERFACE -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2)
+
+# Programs that run under Node.js (the tests, cone-mesh) see the real file
+# system (NODERAWFS), return their exit status, and may grow their memory up
+# to the 4 GiB a 32-bit address space holds (the cones at the vertex bound
+# need more than one).
+function(cone_node_program target)
+    target_link_options(${target} PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1
+                        -sALLOW_MEMORY_GROWTH=1 -sMAXIMUM_MEMORY=4GB)
+endfunction()
+
+set(CONE_WEB_DIR "${CMAKE_BINARY_DIR}/web" CACHE PATH
+    "Where the pages go: static files only, ready for any web host")
+
+# cone_web_page(<target> PAGE <index.html> [PRELOAD <file>...])
+# The program becomes <target>.js and <target>.wasm in CONE_WEB_DIR, beside
+# the page (copied as index.html) and <target>.data, which holds the PRELOAD
+# files in the root of the program's file system, its working directory.
+function(cone_web_page target)
+    cmake_parse_arguments(ARG "" "PAGE" "PRELOAD" ${ARGN})
+    set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CONE_WEB_DIR})
+    # The page sets up Module (canvas, console) before it loads the script;
+    # the browser is the only place it runs.
+    target_link_options(${target} PRIVATE -sENVIRONMENT=web)
+    foreach(file ${ARG_PRELOAD})
+        get_filename_component(name ${file} NAME)
+        target_link_options(${target} PRIVATE "SHELL:--preload-file ${file}@/${name}")
+        set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${file})
+    endforeach()
+    add_custom_command(TARGET ${target} POST_BUILD
+        COMMAND ${CMAKE_COMMAND} -E copy_if_different ${ARG_PAGE} ${CONE_WEB_DIR}/index.html
+        VERBATIM)
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${ARG_PAGE})
+endfunction()

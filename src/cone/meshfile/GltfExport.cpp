@@ -1,0 +1,477 @@
+// glTF 2.0 files of a cone: the JSON, the one buffer and the two containers.
+//
+// The buffer holds, each view starting on a multiple of 4 and the gaps
+// zero: the cone's interleaved records (32 bytes a vertex, which POSITION,
+// NORMAL and TEXCOORD_0 read at offsets 0, 12 and 24), the triangle
+// indices, the line indices when asked for, the PNG file when there is a
+// texture. Negative zero is written as zero, as in every format; every
+// other float keeps its bits. Speed: on a little-endian machine the records
+// and 32-bit indices are already glTF's bytes, so a .glb goes out as a few
+// writes from the cone's arrays (the records through a small block that
+// turns negative zeros into zeros), and a .gltf as base64 text through one
+// 256 KiB buffer.
+// Every number in the JSON comes from to_chars or writeFloat, as in the
+// other formats, so the files are the same bytes everywhere.
+#include <cone/meshfile/detail/Gltf.h>
+
+#include <cone/geometry/Cone.h>
+#include <cone/io/AtomicFile.h>
+#include <cone/meshfile/detail/Base64.h>
+#include <cone/meshfile/detail/MeshEncoding.h>
+#include <cone/meshfile/detail/Png.h>
+
+#include <charconv>
+#include <cstring>
+#include <memory>
+
+#ifndef CONE_MESH_VERSION
+#error "CONE_MESH_VERSION must name the project's version: it is the files' asset.generator"
+#endif
+
+namespace cone {
+
+namespace {
+
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+constexpr bool LITTLE_ENDIAN_HOST = false;
+#else
+constexpr bool LITTLE_ENDIAN_HOST = true;
+#endif
+
+constexpr const char* GENERATOR = "cone-mesh " CONE_MESH_VERSION;
+constexpr std::uint32_t GLB_MAGIC = 0x46546c67;      // "glTF"
+constexpr std::uint32_t GLB_JSON_CHUNK = 0x4e4f534a; // "JSON"
+constexpr std::uint32_t GLB_BIN_CHUNK = 0x004e4942;  // "BIN\0"
+constexpr std::uint64_t GLB_HEADER_SIZE = 12 + 8 + 8; // file header, two chunk headers
+constexpr std::uint64_t GLB_MAX_SIZE = 0xffffffffu;  // its length field is 32-bit
+
+constexpr int ARRAY_BUFFER = 34962;
+constexpr int ELEMENT_ARRAY_BUFFER = 34963;
+constexpr int LINEAR = 9729;
+constexpr int LINEAR_MIPMAP_LINEAR = 9987;
+constexpr int REPEAT = 10497;
+
+// Large enough that the system calls cost nothing beside the copying, small
+// enough to stay in the processor's cache while the base64 text passes.
+constexpr std::size_t CHUNK_SIZE = std::size_t(1) << 18;
+
+std::uint64_t paddedTo4(std::uint64_t size) {
+    return (size + 3) & ~std::uint64_t(3);
+}
+
+// --- The JSON ---------------------------------------------------------------
+
+void appendNumber(std::string& json, std::uint64_t value) {
+    char text[24];
+    json.append(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
+// Negative zero as zero, as in the buffer (an axis-aligned bound may be one).
+void appendFloat(std::string& json, float value) {
+    char text[MAX_FLOAT_TEXT];
+    json.append(text, writeFloat(text, value == 0.0f ? 0.0f : value));
+}
+
+void appendFloats(std::string& json, const float* values, int count) {
+    json += '[';
+    for (int i = 0; i < count; ++i) {
+        if (i > 0)
+            json += ',';
+        appendFloat(json, values[i]);
+    }
+    json += ']';
+}
+
+// The smallest and largest x, y and z of the positions, which POSITION's
+// accessor must state exactly. Twelve running values, four vertices' worth,
+// so that the compiler keeps them in vector registers; a < b ? a : b is
+// what the vector minimum does, equal values and all, so the result is the
+// same with or without vectors.
+void positionBounds(const float* positions, std::size_t vertexCount, float minimum[3],
+                    float maximum[3]) {
+    float low[12], high[12];
+    for (int k = 0; k < 12; ++k)
+        low[k] = high[k] = positions[k % 3];
+    const std::size_t blocked = vertexCount / 4 * 12;
+    for (std::size_t i = 0; i < blocked; i += 12) {
+        for (int k = 0; k < 12; ++k) {
+            const float value = positions[i + k];
+            low[k] = value < low[k] ? value : low[k];
+            high[k] = value > high[k] ? value : high[k];
+        }
+    }
+    for (std::size_t i = blocked; i < 3 * vertexCount; ++i) {
+        const int k = static_cast<int>(i % 3);
+        low[k] = positions[i] < low[k] ? positions[i] : low[k];
+        high[k] = positions[i] > high[k] ? positions[i] : high[k];
+    }
+    for (int k = 0; k < 3; ++k) {
+        minimum[k] = low[k];
+        maximum[k] = high[k];
+        for (int lane = k + 3; lane < 12; lane += 3) {
+            minimum[k] = low[lane] < minimum[k] ? low[lane] : minimum[k];
+            maximum[k] = high[lane] > maximum[k] ? high[lane] : maximum[k];
+        }
+    }
+}
+
+void appendAccessor(std::string& json, int bufferView, std::uint64_t byteOffset, int componentType,
+                    std::uint64_t count, const char* type) {
+    json += "{\"bufferView\":";
+    appendNumber(json, static_cast<std::uint64_t>(bufferView));
+    json += ",\"byteOffset\":";
+    appendNumber(json, byteOffset);
+    json += ",\"componentType\":";
+    appendNumber(json, static_cast<std::uint64_t>(componentType));
+    json += ",\"count\":";
+    appendNumber(json, count);
+    json += ",\"type\":\"";
+    json += type;
+    json += '"';
+}
+
+void appendBufferView(std::string& json, const GltfPlan::View& view, int stride, int target) {
+    json += "{\"buffer\":0,\"byteOffset\":";
+    appendNumber(json, view.offset);
+    json += ",\"byteLength\":";
+    appendNumber(json, view.length);
+    if (stride > 0) {
+        json += ",\"byteStride\":";
+        appendNumber(json, static_cast<std::uint64_t>(stride));
+    }
+    if (target > 0) {
+        json += ",\"target\":";
+        appendNumber(json, static_cast<std::uint64_t>(target));
+    }
+    json += '}';
+}
+
+// Everything up to the buffer's own entry, whose end differs between the
+// containers.
+std::string documentJson(const Cone& cone, const GltfPlan& plan) {
+    const bool textured = !plan.png.empty();
+    const std::uint64_t vertexCount = cone.getVertexCount();
+    const int indexType = plan.indexSize == 2 ? GLTF_UNSIGNED_SHORT : GLTF_UNSIGNED_INT;
+    // Accessors 0-2 the vertex attributes, 3 the triangles, 4 the lines;
+    // views 0 the records, 1 the triangles, then the lines and the image.
+    const int lineView = 2;
+    const int imageView = plan.lines ? 3 : 2;
+
+    std::string json = "{\"asset\":{\"generator\":\"";
+    json += GENERATOR;
+    json += "\",\"version\":\"2.0\"},\"scene\":0,\"scenes\":[{\"nodes\":[0]}],"
+            "\"nodes\":[{\"mesh\":0,\"name\":\"cone\"}],"
+            "\"meshes\":[{\"name\":\"cone\",\"primitives\":[{\"attributes\":"
+            "{\"POSITION\":0,\"NORMAL\":1,\"TEXCOORD_0\":2},\"indices\":3,\"material\":0,"
+            "\"mode\":4}";
+    // The lines have no texture coordinates: the default material, not the
+    // textured one, which would ask for them.
+    if (plan.lines)
+        json += ",{\"attributes\":{\"POSITION\":0},\"indices\":4,\"mode\":1}";
+    json += "],\"extras\":{\"radius\":";
+    appendFloat(json, cone.getBaseRadius());
+    json += ",\"height\":";
+    appendFloat(json, cone.getHeight());
+    json += ",\"sectors\":";
+    appendNumber(json, static_cast<std::uint64_t>(cone.getSectorCount()));
+    json += ",\"stacks\":";
+    appendNumber(json, static_cast<std::uint64_t>(cone.getStackCount()));
+    json += cone.getSmoothShading() ? ",\"shading\":\"smooth\"" : ",\"shading\":\"flat\"";
+    json += ",\"up\":\"";
+    json += "XYZ"[cone.getUpAxis() - 1];
+    json += "\"}}],";
+
+    json += "\"materials\":[{\"name\":\"matte\",\"pbrMetallicRoughness\":{"
+            "\"baseColorFactor\":[1,1,1,1],";
+    if (textured)
+        json += "\"baseColorTexture\":{\"index\":0},";
+    json += "\"metallicFactor\":0,\"roughnessFactor\":1}}],";
+    if (textured) {
+        json += "\"textures\":[{\"sampler\":0,\"source\":0}],\"samplers\":[{\"magFilter\":";
+        appendNumber(json, LINEAR);
+        json += ",\"minFilter\":";
+        appendNumber(json, LINEAR_MIPMAP_LINEAR);
+        json += ",\"wrapS\":";
+        appendNumber(json, REPEAT);
+        json += ",\"wrapT\":";
+        appendNumber(json, REPEAT);
+        json += "}],\"images\":[{\"bufferView\":";
+        appendNumber(json, static_cast<std::uint64_t>(imageView));
+        json += ",\"mimeType\":\"image/png\"}],";
+    }
+
+    float minimum[3], maximum[3];
+    positionBounds(cone.getVertices(), vertexCount, minimum, maximum);
+    json += "\"accessors\":[";
+    appendAccessor(json, 0, 0, GLTF_FLOAT, vertexCount, "VEC3");
+    json += ",\"min\":";
+    appendFloats(json, minimum, 3);
+    json += ",\"max\":";
+    appendFloats(json, maximum, 3);
+    json += "},";
+    appendAccessor(json, 0, 12, GLTF_FLOAT, vertexCount, "VEC3");
+    json += "},";
+    appendAccessor(json, 0, 24, GLTF_FLOAT, vertexCount, "VEC2");
+    json += "},";
+    appendAccessor(json, 1, 0, indexType, cone.getIndexCount(), "SCALAR");
+    json += '}';
+    if (plan.lines) {
+        json += ',';
+        appendAccessor(json, lineView, 0, indexType, cone.getLineIndexCount(), "SCALAR");
+        json += '}';
+    }
+
+    json += "],\"bufferViews\":[";
+    appendBufferView(json, plan.vertices, 32, ARRAY_BUFFER);
+    json += ',';
+    appendBufferView(json, plan.indices, 0, ELEMENT_ARRAY_BUFFER);
+    if (plan.lines) {
+        json += ',';
+        appendBufferView(json, plan.lineIndices, 0, ELEMENT_ARRAY_BUFFER);
+    }
+    if (textured) {
+        json += ',';
+        appendBufferView(json, plan.image, 0, 0);
+    }
+    json += "],\"buffers\":[{\"byteLength\":";
+    appendNumber(json, plan.bufferLength);
+    return json;
+}
+
+// --- The buffer's bytes -----------------------------------------------------
+
+// Bytes to a file through a buffer; large pieces go past it.
+class FileOutput {
+public:
+    explicit FileOutput(AtomicFile& file) : file_(file), buffer_(new char[CHUNK_SIZE]) {}
+
+    void put(const void* data, std::size_t size) {
+        if (size >= CHUNK_SIZE / 4) {
+            flush();
+            file_.write(data, size);
+            return;
+        }
+        if (CHUNK_SIZE - used_ < size)
+            flush();
+        std::memcpy(buffer_.get() + used_, data, size);
+        used_ += size;
+    }
+    // At least `size` (at most CHUNK_SIZE) writable bytes; advance() past
+    // what was written.
+    char* room(std::size_t size) {
+        if (CHUNK_SIZE - used_ < size)
+            flush();
+        return buffer_.get() + used_;
+    }
+    void advance(char* end) { used_ = static_cast<std::size_t>(end - buffer_.get()); }
+    void flush() {
+        if (used_ > 0)
+            file_.write(buffer_.get(), used_);
+        used_ = 0;
+    }
+    // Once a write failed, nothing more reaches the file.
+    bool ok() const { return file_.errorNumber() == 0; }
+
+private:
+    AtomicFile& file_;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t used_ = 0;
+};
+
+// The base64 text of every byte put, through a FileOutput. Up to two bytes
+// wait for the next piece to complete their group.
+class Base64Output {
+public:
+    explicit Base64Output(FileOutput& out) : out_(out) {}
+
+    void put(const void* data, std::size_t size) {
+        const unsigned char* bytes = static_cast<const unsigned char*>(data);
+        while (carried_ > 0 && carried_ < 3 && size > 0) {
+            carry_[carried_++] = *bytes++;
+            --size;
+        }
+        if (carried_ == 3) {
+            out_.advance(encodeBase64Groups(carry_, 1, out_.room(4)));
+            carried_ = 0;
+        }
+        // Groups in blocks that fill the output buffer.
+        constexpr std::size_t BLOCK_GROUPS = CHUNK_SIZE / 4 / 4;
+        while (size >= 3) {
+            if (!out_.ok())
+                return;
+            const std::size_t groups = size / 3 < BLOCK_GROUPS ? size / 3 : BLOCK_GROUPS;
+            out_.advance(encodeBase64Groups(bytes, groups, out_.room(4 * groups)));
+            bytes += 3 * groups;
+            size -= 3 * groups;
+        }
+        while (size > 0) {
+            carry_[carried_++] = *bytes++;
+            --size;
+        }
+    }
+    void finish() {
+        out_.advance(encodeBase64Tail(carry_, carried_, out_.room(4)));
+        carried_ = 0;
+    }
+    bool ok() const { return out_.ok(); }
+
+private:
+    FileOutput& out_;
+    unsigned char carry_[3] = {};
+    std::size_t carried_ = 0;
+};
+
+void putZeros(FileOutput& out, std::size_t count) {
+    static const unsigned char ZEROS[4] = {};
+    out.put(ZEROS, count);
+}
+void putZeros(Base64Output& out, std::size_t count) {
+    static const unsigned char ZEROS[4] = {};
+    out.put(ZEROS, count);
+}
+
+template <typename Output>
+void putFloats(Output& out, const float* values, std::size_t count) {
+    // Negative zero goes out as zero, as in every format (ConeExport.h),
+    // taken on the bits; every other value keeps its bits. A block at a
+    // time, which the compiler turns into vector selects.
+    constexpr std::size_t BLOCK = 1024;
+    std::uint32_t bits[BLOCK];
+    unsigned char bytes[4 * BLOCK];
+    for (std::size_t done = 0; done < count && out.ok();) {
+        const std::size_t piece = count - done < BLOCK ? count - done : BLOCK;
+        std::memcpy(bits, values + done, 4 * piece);
+        for (std::size_t i = 0; i < piece; ++i)
+            bits[i] = bits[i] == 0x80000000u ? 0u : bits[i];
+        if (LITTLE_ENDIAN_HOST) {
+            out.put(bits, 4 * piece);
+        } else {
+            for (std::size_t i = 0; i < piece; ++i)
+                for (int b = 0; b < 4; ++b)
+                    bytes[4 * i + b] = static_cast<unsigned char>(bits[i] >> (8 * b));
+            out.put(bytes, 4 * piece);
+        }
+        done += piece;
+    }
+}
+
+template <typename Output>
+void putIndices(Output& out, const unsigned int* indices, std::size_t count, unsigned int size) {
+    if (size == 4 && LITTLE_ENDIAN_HOST) {
+        out.put(indices, count * 4);
+        return;
+    }
+    unsigned char block[4096];
+    const std::size_t perBlock = sizeof block / size;
+    for (std::size_t done = 0; done < count && out.ok();) {
+        const std::size_t piece = count - done < perBlock ? count - done : perBlock;
+        for (std::size_t i = 0; i < piece; ++i)
+            for (unsigned int b = 0; b < size; ++b)
+                block[size * i + b] = static_cast<unsigned char>(indices[done + i] >> (8 * b));
+        out.put(block, size * piece);
+        done += piece;
+    }
+}
+
+// Zeros from `end` up to the next view's start.
+template <typename Output>
+void padTo4(Output& out, std::uint64_t end) {
+    putZeros(out, static_cast<std::size_t>(paddedTo4(end) - end));
+}
+
+template <typename Output>
+void putBuffer(Output& out, const Cone& cone, const GltfPlan& plan) {
+    putFloats(out, cone.getInterleavedVertices(), std::size_t(8) * cone.getVertexCount());
+    putIndices(out, cone.getIndices(), cone.getIndexCount(), plan.indexSize);
+    std::uint64_t end = plan.indices.offset + plan.indices.length;
+    if (plan.lines) {
+        padTo4(out, end);
+        putIndices(out, cone.getLineIndices(), cone.getLineIndexCount(), plan.indexSize);
+        end = plan.lineIndices.offset + plan.lineIndices.length;
+    }
+    if (!plan.png.empty()) {
+        padTo4(out, end);
+        out.put(plan.png.data(), plan.png.size());
+    }
+}
+
+void appendU32(std::string& bytes, std::uint32_t value) {
+    for (int b = 0; b < 4; ++b)
+        bytes += static_cast<char>((value >> (8 * b)) & 0xff);
+}
+
+} // namespace
+
+bool planGltf(const Cone& cone, const ExportOptions& options, GltfPlan& plan,
+              std::string& reason) {
+    plan = GltfPlan();
+    if (cone.getVertexCount() == 0) {
+        reason = "the cone has no vertices";
+        return false;
+    }
+    plan.binary = options.format == MeshFormat::Glb;
+    plan.lines = options.lines;
+    if (options.texture != nullptr && !encodePng(*options.texture, plan.png, reason))
+        return false;
+
+    plan.indexSize = cone.getVertexCount() <= 65535 ? 2 : 4;
+    plan.vertices = {0, std::uint64_t(32) * cone.getVertexCount()};
+    plan.indices = {plan.vertices.length, std::uint64_t(plan.indexSize) * cone.getIndexCount()};
+    std::uint64_t end = plan.indices.offset + plan.indices.length;
+    if (plan.lines) {
+        plan.lineIndices = {paddedTo4(end),
+                            std::uint64_t(plan.indexSize) * cone.getLineIndexCount()};
+        end = plan.lineIndices.offset + plan.lineIndices.length;
+    }
+    if (!plan.png.empty()) {
+        plan.image = {paddedTo4(end), plan.png.size()};
+        end = plan.image.offset + plan.image.length;
+    }
+    plan.bufferLength = end;
+
+    plan.json = documentJson(cone, plan);
+    if (plan.binary) {
+        plan.json += "}]}";
+        // The JSON chunk is padded with spaces, the BIN chunk with zeros.
+        plan.json.append(static_cast<std::size_t>(paddedTo4(plan.json.size()) - plan.json.size()),
+                         ' ');
+        if (GLB_HEADER_SIZE + plan.json.size() + paddedTo4(plan.bufferLength) > GLB_MAX_SIZE) {
+            reason = "the mesh is too large for a .glb file (4 GiB at most)";
+            return false;
+        }
+    } else {
+        plan.json += ",\"uri\":\"data:application/octet-stream;base64,";
+        plan.jsonTail = "\"}]}\n";
+    }
+    return true;
+}
+
+void writeGltf(AtomicFile& file, const Cone& cone, const GltfPlan& plan) {
+    FileOutput out(file);
+    if (!plan.binary) {
+        out.put(plan.json.data(), plan.json.size());
+        Base64Output text(out);
+        putBuffer(text, cone, plan);
+        text.finish();
+        out.put(plan.jsonTail.data(), plan.jsonTail.size());
+        out.flush();
+        return;
+    }
+
+    const std::uint64_t binLength = paddedTo4(plan.bufferLength);
+    std::string head;
+    appendU32(head, GLB_MAGIC);
+    appendU32(head, 2);
+    appendU32(head, static_cast<std::uint32_t>(GLB_HEADER_SIZE + plan.json.size() + binLength));
+    appendU32(head, static_cast<std::uint32_t>(plan.json.size()));
+    appendU32(head, GLB_JSON_CHUNK);
+    head += plan.json;
+    appendU32(head, static_cast<std::uint32_t>(binLength));
+    appendU32(head, GLB_BIN_CHUNK);
+    out.put(head.data(), head.size());
+    putBuffer(out, cone, plan);
+    padTo4(out, plan.bufferLength);
+    out.flush();
+}
+
+} // namespace cone

@@ -1,0 +1,57 @@
+// What the welded files are made of: the points of a cone's surface, and the
+// distinct texture coordinates and normals of its vertices.
+//
+// The cone's arrays hold one vertex per combination of position, normal and
+// texture coordinate, so one point of the surface may have several
+// vertices: the seam column (sector n, s = 1) stands on sector 0's points,
+// but its positions come from cos and sin of 2 pi in float and differ from
+// them in the last bits; the apex ring has a copy per sector, whose zeros
+// carry the signs of that sector's sine and cosine; the base ring repeats
+// the side's lowest ring; a flat cone gives each quad four corners of its
+// own. Which vertex is which follows from the layout that Cone.h documents,
+// so the points are numbered from that, not by comparing positions (which
+// the seam would defeat, and a tolerance would make depend on the cone's
+// size).
+//
+// Point numbers, n sectors and m stacks: ring r < m, sector s < n is
+// r n + s; the apex is m n; the base centre m n + 1.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+namespace cone {
+
+class Cone;
+
+class SurfacePoints {
+public:
+    // Throws std::bad_alloc. A cone without vertices has no points;
+    // matchesLayout() is false for arrays of any other length than the
+    // layout's.
+    explicit SurfacePoints(const Cone& cone);
+
+    bool matchesLayout() const { return matches_; }
+    unsigned int count() const { return static_cast<unsigned int>(vertexAt_.size()); }
+    unsigned int pointOf(unsigned int vertex) const { return pointOf_[vertex]; }
+    // The first vertex at the point: the one whose position is written for
+    // all of them.
+    unsigned int vertexAt(unsigned int point) const { return vertexAt_[point]; }
+
+private:
+    bool matches_ = true;
+    std::vector<unsigned int> pointOf_;
+    std::vector<unsigned int> vertexAt_;
+};
+
+// Numbers the distinct rows of `width` floats among `rowCount` rows (row v
+// at values + width * v), compared by their bits with negative zero taken
+// as zero, in the order they first appear, passing over the rows that
+// `used` marks false: numbers[v] is row v's number (unspecified for a row
+// passed over); the result holds the first row of each number. Throws
+// std::bad_alloc.
+std::vector<unsigned int> numberDistinctRows(const float* values, std::size_t rowCount, int width,
+                                             const std::vector<bool>& used,
+                                             std::vector<unsigned int>& numbers);
+
+} // namespace cone

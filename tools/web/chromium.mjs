@@ -1,0 +1,99 @@
+// Debian's chromium, headless, driven by puppeteer-core (pinned in
+// tests/js/package.json): the browser that scripts/web.sh --screenshot and
+// the browser tests open the demo's page in. WebGL 2 comes from SwiftShader,
+// Chromium's processor renderer, so no GPU or display is needed.
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+
+const require = createRequire(new URL('../../tests/js/package.json', import.meta.url));
+const puppeteer = require('puppeteer-core');
+
+export const WIDTH = 1500;
+export const HEIGHT = 500;
+
+// CONE_CHROMIUM, or chromium (or chromium-browser) on PATH.
+export function findChromium() {
+  if (process.env.CONE_CHROMIUM) return process.env.CONE_CHROMIUM;
+  for (const name of ['chromium', 'chromium-browser']) {
+    try {
+      return execFileSync('sh', ['-c', `command -v ${name}`], { encoding: 'utf8' }).trim();
+    } catch {
+      // not this one
+    }
+  }
+  throw new Error('chromium not found: install the Debian package chromium, or set CONE_CHROMIUM');
+}
+
+// A new headless browser with a profile of its own, removed on close.
+// `extraArgs` go on Chromium's command line after the usual ones.
+export async function launchChromium(extraArgs = []) {
+  const profile = mkdtempSync(join(tmpdir(), 'cone-chromium-'));
+  const args = [
+    '--headless',
+    '--disable-gpu',
+    // WebGL 2 on SwiftShader, which Chromium otherwise keeps for trusted pages.
+    '--enable-unsafe-swiftshader',
+    // The machine may have no network: nothing but the page is fetched.
+    '--disable-quic',
+    '--no-first-run',
+    '--disable-background-networking',
+    '--disable-component-update',
+    '--disable-sync',
+    `--user-data-dir=${profile}`,
+    `--window-size=${WIDTH},${HEIGHT}`,
+  ];
+  // Chromium refuses to run as root with its sandbox; users are not root.
+  if (process.getuid?.() === 0) args.push('--no-sandbox');
+  args.push(...extraArgs);
+  const browser = await puppeteer.launch({
+    executablePath: findChromium(),
+    headless: true,
+    pipe: true,
+    args,
+    defaultViewport: { width: WIDTH, height: HEIGHT, deviceScaleFactor: 1 },
+  });
+  // Chromium may still write there as it goes.
+  browser.process()?.once('exit', () => {
+    try {
+      rmSync(profile, { recursive: true, force: true, maxRetries: 5 });
+    } catch {
+      // left for the system's cleaning of its temporary folder
+    }
+  });
+  return browser;
+}
+
+// The demo in a new page: its console lines (with their types) and page
+// errors are gathered from the start.
+export async function openPage(browser, url) {
+  const page = await browser.newPage();
+  const consoleLines = [];
+  const pageErrors = [];
+  page.on('console', (message) => consoleLines.push({ type: message.type(), text: message.text() }));
+  page.on('pageerror', (error) => pageErrors.push(String(error)));
+  const started = Date.now();
+  await page.goto(url, { waitUntil: 'load' });
+  return { page, consoleLines, pageErrors, started };
+}
+
+// Resolves once the console has a line for which `predicate` holds.
+export async function waitForLine(consoleLines, predicate, timeout = 30000) {
+  const deadline = Date.now() + timeout;
+  for (;;) {
+    const line = consoleLines.find((entry) => predicate(entry.text));
+    if (line) return line.text;
+    if (Date.now() > deadline) {
+      throw new Error('no such line on the console:\n' + consoleLines.map((l) => l.text).join('\n'));
+    }
+    await new Promise((resolve) => setTimeout(resolve, 20));
+  }
+}
+
+// The canvas as a PNG, as the page shows it.
+export async function canvasPng(page) {
+  const canvas = await page.$('canvas');
+  return canvas.screenshot({ type: 'png' });
+}
