@@ -1,9 +1,10 @@
-// The binary STL facets a block at a time: every build of facetNormals()
-// gives facetNormal()'s bits for every triangle, and putStlFacets() the bytes
-// of putStlFacet() one facet after another, whatever the count, wherever the
-// last vertex is used and whichever triangles have no area, with negative
-// zeros written as zeros. The position arrays are exactly as long as their
-// vertices, so that a sanitizer build sees a read past the last one.
+// The binary STL facets a few at a time: every build of facetNormals() gives
+// facetNormal()'s bits for every triangle, and of putStlFacets() the bytes of
+// putStlFacet() with those normals one facet after another, whatever the
+// count, wherever the last vertex is used and whichever triangles have no
+// area; the negative zeros that no file holds cleared, nothing else. The
+// position arrays are exactly as long as their vertices, so that a sanitizer
+// build sees a read past the last one.
 #include <cone/geometry/Cone.h>
 #include <cone/meshfile/detail/MeshEncoding.h>
 #include <cone/meshfile/detail/StlFacets.h>
@@ -146,42 +147,84 @@ TEST(FacetNormals, EveryVariantGivesFacetNormalsBits) {
     }
 }
 
+// What every build of putStlFacets() must write: putStlFacet() one facet
+// after another, each with facetNormal()'s normal.
+std::string facetsOneByOne(const float* positions, const unsigned int* indices, std::size_t count) {
+    std::string bytes(50 * count, '\0');
+    char* p = &bytes[0];
+    for (std::size_t t = 0; t < count; ++t) {
+        const unsigned int* corner = indices + 3 * t;
+        const float* a = positions + 3 * std::size_t(corner[0]);
+        const float* b = positions + 3 * std::size_t(corner[1]);
+        const float* c = positions + 3 * std::size_t(corner[2]);
+        p = putStlFacet(p, facetNormal(a, b, c).data(), a, b, c);
+    }
+    EXPECT_EQ(p, bytes.data() + bytes.size());
+    return bytes;
+}
+
 TEST(StlFacets, AreTheFacetsOneByOneAndNothingPastThem) {
     constexpr char GUARD = '\x5a';
-    for (const Mesh& mesh : meshes()) {
-        std::vector<float> normals(3 * mesh.triangleCount());
-        facetNormals(mesh.positions.data(), mesh.vertexCount(), mesh.indices.data(),
-                     mesh.triangleCount(), normals.data());
-        forEachRange(mesh, [&](std::size_t first, std::size_t count) {
-            std::string expected(50 * count, '\0');
-            char* p = &expected[0];
-            for (std::size_t t = first; t < first + count; ++t) {
-                const unsigned int* corner = mesh.indices.data() + 3 * t;
-                p = putStlFacet(p, normals.data() + 3 * t,
-                                mesh.positions.data() + 3 * std::size_t(corner[0]),
-                                mesh.positions.data() + 3 * std::size_t(corner[1]),
-                                mesh.positions.data() + 3 * std::size_t(corner[2]));
-            }
-            ASSERT_EQ(p, expected.data() + expected.size());
-            // The awkward triangles have negative zeros in their corners and
-            // normals; no file holds one.
-            for (std::size_t f = 0; f < count; ++f)
-                for (int i = 0; i < 12; ++i) {
-                    std::uint32_t bits;
-                    std::memcpy(&bits, expected.data() + 50 * f + 4 * i, sizeof bits);
-                    ASSERT_NE(bits, 0x80000000u) << mesh.name << ", facet " << first + f;
+    for (const FacetNormalsVariant& variant : facetNormalsVariants()) {
+        for (const Mesh& mesh : meshes()) {
+            forEachRange(mesh, [&](std::size_t first, std::size_t count) {
+                const unsigned int* indices = mesh.indices.data() + 3 * first;
+                std::string actual(50 * count + 16, GUARD);
+                const char* end = variant.facets(&actual[0], mesh.positions.data(),
+                                                 mesh.vertexCount(), indices, count);
+                ASSERT_EQ(end, actual.data() + 50 * count) << mesh.name << ", " << variant.name;
+                ASSERT_EQ(actual.substr(0, 50 * count),
+                          facetsOneByOne(mesh.positions.data(), indices, count))
+                    << mesh.name << ", " << variant.name << ", facets " << first << " + " << count;
+                ASSERT_EQ(actual.substr(50 * count), std::string(16, GUARD))
+                    << mesh.name << ", " << variant.name << ", facets " << first << " + " << count
+                    << ": written past the last facet";
+            });
+        }
+    }
+}
+
+// Through every float of the corners, in the facets written four at a time
+// and in the ones after them; and in the normals that come from them.
+TEST(StlFacets, OnlyNegativeZerosAreCleared) {
+    const std::uint32_t cases[][2] = {
+        {0x80000000u, 0u},          // -0
+        {0u, 0u},                   // +0
+        {0x80000001u, 0x80000001u}, // the smallest negative subnormal
+        {0xbf800000u, 0xbf800000u}, // -1
+        {0xff800000u, 0xff800000u}, // -infinity
+        {0xffc00000u, 0xffc00000u}, // a NaN with its sign bit set
+        {0x7fc00001u, 0x7fc00001u}, // a NaN with a payload
+    };
+    const float base[] = {1, 2, 3, 4, 5, 7, 8, 6, 9, 11, 10, 12, 13, 15, 14, 16, 18, 17};
+    const unsigned int indices[] = {0, 1, 2, 1, 2, 3, 2, 3, 4, 3, 4, 5, 4, 5,
+                                    0, 5, 0, 1, 0, 2, 4, 1, 3, 5, 5, 3, 1};
+    constexpr std::size_t FACETS = 9, VERTICES = 6;
+    for (const FacetNormalsVariant& variant : facetNormalsVariants()) {
+        for (const auto& c : cases) {
+            for (std::size_t at = 0; at < 3 * VERTICES; ++at) {
+                std::vector<float> positions(base, base + 3 * VERTICES);
+                std::memcpy(&positions[at], &c[0], sizeof(float));
+                std::string bytes(50 * FACETS, '\0');
+                variant.facets(&bytes[0], positions.data(), VERTICES, indices, FACETS);
+                ASSERT_EQ(bytes, facetsOneByOne(positions.data(), indices, FACETS))
+                    << variant.name << ", " << std::hex << c[0] << " at " << at;
+                for (std::size_t t = 0; t < FACETS; ++t) {
+                    for (int k = 0; k < 12; ++k) {
+                        std::uint32_t bits;
+                        std::memcpy(&bits, &bytes[50 * t + 4 * k], sizeof bits);
+                        ASSERT_NE(bits, 0x80000000u) << variant.name << ", facet " << t;
+                        if (k < 3)
+                            continue;
+                        const std::size_t source = 3 * indices[3 * t + (k - 3) / 3] + (k - 3) % 3;
+                        ASSERT_EQ(bits, source == at ? c[1] : bitsOf(positions[source]))
+                            << variant.name << ", " << std::hex << c[0] << " at " << at
+                            << ", facet " << t << ", float " << k;
+                    }
+                    ASSERT_EQ(bytes.substr(50 * t + 48, 2), std::string(2, '\0'));
                 }
-            std::string actual(50 * count + 16, GUARD);
-            const char* end =
-                putStlFacets(&actual[0], mesh.positions.data(), mesh.vertexCount(),
-                             mesh.indices.data() + 3 * first, normals.data() + 3 * first, count);
-            ASSERT_EQ(end, actual.data() + 50 * count) << mesh.name;
-            ASSERT_EQ(actual.substr(0, 50 * count), expected)
-                << mesh.name << ", facets " << first << " + " << count;
-            ASSERT_EQ(actual.substr(50 * count), std::string(16, GUARD))
-                << mesh.name << ", facets " << first << " + " << count
-                << ": written past the last facet";
-        });
+            }
+        }
     }
 }
 

@@ -12,8 +12,8 @@
 // byte on a little-endian machine but for negative zeros, so they are
 // copied into the buffer a few records at a time with those turned to zero;
 // its edges are the line index array, which goes out in one write. Binary
-// STL's facets, exact or welded, go out a block at a time: their normals all
-// together, then the records in 16-byte stores (detail/StlFacets.h).
+// STL's facets, exact or welded, go out a few at a time, their normals in
+// vectors and their records in 16-byte stores (detail/StlFacets.h).
 #include <cone/meshfile/ConeExport.h>
 
 #include <cone/geometry/Cone.h>
@@ -46,10 +46,10 @@ constexpr bool LITTLE_ENDIAN_HOST = true;
 constexpr std::size_t CHUNK_SIZE = std::size_t(1) << 20;
 // More than the text or record of any one element takes.
 constexpr std::size_t ELEMENT_ROOM = 512;
-// Binary STL facets whose normals are computed together (12 KiB of them),
-// and those that one room() holds.
+// Welded binary STL facets gathered at a time (12 KiB of their corners),
+// and the bytes of each.
 constexpr unsigned int STL_BLOCK = 1024;
-constexpr unsigned int STL_FACETS_PER_ROOM = ELEMENT_ROOM / 50;
+constexpr std::size_t STL_FACET_SIZE = 50;
 
 class ChunkedOutput {
 public:
@@ -60,6 +60,12 @@ public:
         if (CHUNK_SIZE - used_ < ELEMENT_ROOM)
             flush();
         return buffer_.get() + used_;
+    }
+    // The same, with `size` set to all the room left, at least ELEMENT_ROOM.
+    char* room(std::size_t& size) {
+        char* p = room();
+        size = CHUNK_SIZE - used_;
+        return p;
     }
     void advance(char* end) { used_ = static_cast<std::size_t>(end - buffer_.get()); }
 
@@ -310,17 +316,15 @@ void writePly(ChunkedOutput& out, const Cone& cone, bool binary, bool lines) {
     }
 }
 
-// Binary STL facets of `count` triangles, at most STL_BLOCK, given as
-// facetNormals() takes them; `normals` has room for STL_BLOCK. The normals go
-// first, all together (detail/StlFacets.h): one by one, the square root and
-// the division of each would wait for the last.
+// Binary STL facets of `count` triangles given as putStlFacets() takes
+// them, as many at a time as the buffer holds.
 void putBinaryFacets(ChunkedOutput& out, const float* positions, std::size_t vertexCount,
-                     const unsigned int* indices, unsigned int count, float* normals) {
-    facetNormals(positions, vertexCount, indices, count, normals);
-    for (unsigned int k = 0; k < count; k += STL_FACETS_PER_ROOM) {
-        const unsigned int n = std::min(STL_FACETS_PER_ROOM, count - k);
-        out.advance(putStlFacets(out.room(), positions, vertexCount, indices + 3 * std::size_t(k),
-                                 normals + 3 * std::size_t(k), n));
+                     const unsigned int* indices, std::size_t count) {
+    for (std::size_t k = 0, n = 0; k < count && out.ok(); k += n) {
+        std::size_t size = 0;
+        char* p = out.room(size);
+        n = std::min(count - k, size / STL_FACET_SIZE);
+        out.advance(putStlFacets(p, positions, vertexCount, indices + 3 * k, n));
     }
 }
 
@@ -338,10 +342,9 @@ void writeStl(ChunkedOutput& out, const Cone& cone, bool binary) {
         std::memcpy(header, text.data(), text.size() < 80 ? text.size() : 80);
         putU32(header + 80, triangleCount);
         out.put(header, sizeof header);
-        const std::unique_ptr<float[]> normals(new float[3 * STL_BLOCK]);
-        for (unsigned int first = 0; first < triangleCount && out.ok(); first += STL_BLOCK)
-            putBinaryFacets(out, positions, vertexCount, indices + 3 * std::size_t(first),
-                            std::min(STL_BLOCK, triangleCount - first), normals.get());
+        // The facets with their normals (detail/StlFacets.h), four at a
+        // time where the processor has vectors for them.
+        putBinaryFacets(out, positions, vertexCount, indices, triangleCount);
         return;
     }
 
@@ -520,7 +523,6 @@ void writeWeldedStl(ChunkedOutput& out, const Cone& cone, const SurfacePoints& p
         // written as the exact form writes the cone's own.
         const std::size_t vertexCount = cone.getVertexCount();
         const std::unique_ptr<unsigned int[]> block(new unsigned int[3 * STL_BLOCK]);
-        const std::unique_ptr<float[]> normals(new float[3 * STL_BLOCK]);
         unsigned int gathered = 0;
         for (unsigned int t = 0; t < triangleCount && out.ok(); ++t) {
             if (!cornerPoints(points, indices + 3 * t, corner))
@@ -530,12 +532,12 @@ void writeWeldedStl(ChunkedOutput& out, const Cone& cone, const SurfacePoints& p
             vertex[1] = points.vertexAt(corner[1]);
             vertex[2] = points.vertexAt(corner[2]);
             if (++gathered == STL_BLOCK) {
-                putBinaryFacets(out, positions, vertexCount, block.get(), gathered, normals.get());
+                putBinaryFacets(out, positions, vertexCount, block.get(), gathered);
                 gathered = 0;
             }
         }
         if (out.ok())
-            putBinaryFacets(out, positions, vertexCount, block.get(), gathered, normals.get());
+            putBinaryFacets(out, positions, vertexCount, block.get(), gathered);
         return;
     }
     for (unsigned int t = 0; t < triangleCount && out.ok(); ++t) {

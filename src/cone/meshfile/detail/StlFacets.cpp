@@ -1,11 +1,15 @@
-// Binary STL facets a block at a time.
+// Binary STL facets a few at a time.
 //
-// facetNormals() computes four triangles per step in AVX2 vectors where the
-// processor has them (picked at run time, with a plain loop everywhere
-// else): the arithmetic is facetNormal()'s lane for lane - the same
-// operations in the same order, in double, the square root the correctly
-// rounded vsqrtpd and no fused multiply-add (the module is built with
-// -ffp-contract=off) - so each normal is the same bits.
+// The avx2 build computes four facet normals per step in AVX2 vectors
+// (picked at run time; a plain loop everywhere else): the arithmetic is
+// facetNormal()'s lane for lane - the same operations in the same order, in
+// double, the square root the correctly rounded vsqrtpd and no fused
+// multiply-add (the module is built with -ffp-contract=off) - so each normal
+// is the same bits. Its four records go out before the next four normals
+// are begun: the records' stores wait on the cache and the normals on the
+// square roots and divisions, and only side by side do the two overlap (a
+// block of normals first and its records after came out slower than one
+// facet at a time).
 #include <cone/meshfile/detail/StlFacets.h>
 
 #include <cone/meshfile/detail/MeshEncoding.h>
@@ -15,6 +19,11 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#define CONE_SSE2_RECORDS 1
+#include <emmintrin.h>
+#endif
+
 // Not on Windows: its ABI keeps the stack on 16 bytes, and GCC spills 32-byte
 // vectors there with aligned moves.
 #if defined(__GNUC__) && defined(__x86_64__) && !defined(_WIN32) && defined(__has_builtin)
@@ -22,6 +31,12 @@
 #define CONE_AVX2_VARIANT 1
 #include <immintrin.h>
 #endif
+#endif
+
+#if defined(__GNUC__)
+#define CONE_INLINE inline __attribute__((always_inline))
+#else
+#define CONE_INLINE inline
 #endif
 
 namespace cone {
@@ -43,18 +58,77 @@ bool cornersReadWhole(const unsigned int* indices, std::size_t count, std::size_
     return count > 0 && std::size_t(largestIndex(indices, 3 * count)) + 1 < vertexCount;
 }
 
+std::array<float, 3> normalOf(const float* positions, const unsigned int* corner) {
+    return facetNormal(positions + 3 * std::size_t(corner[0]),
+                       positions + 3 * std::size_t(corner[1]),
+                       positions + 3 * std::size_t(corner[2]));
+}
+
+// One facet that another follows, from 16-byte reads at `normal` and at each
+// corner: each piece as one 16-byte store with its negative zeros cleared,
+// its four spare bytes overwritten by the next piece (the attribute bytes,
+// last, by the next facet). Four stores instead of twelve. (The same through
+// the compiler's generic vectors came out at half the speed.) Returns the
+// end of the facet.
+#ifdef CONE_SSE2_RECORDS
+CONE_INLINE char* putFollowedFacet(char* out, const float* normal, const float* positions,
+                                   const unsigned int* corner) {
+    const float* pieces[4] = {normal, positions + 3 * std::size_t(corner[0]),
+                              positions + 3 * std::size_t(corner[1]),
+                              positions + 3 * std::size_t(corner[2])};
+    const __m128i negativeZero = _mm_set1_epi32(static_cast<int>(0x80000000u));
+    for (int k = 0; k < 4; ++k) {
+        const __m128i bits = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pieces[k]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 12 * k),
+                         _mm_andnot_si128(_mm_cmpeq_epi32(bits, negativeZero), bits));
+    }
+    out[48] = 0;
+    out[49] = 0;
+    return out + 50;
+}
+#endif
+
 void facetNormalsPlain(const float* positions, std::size_t, const unsigned int* indices,
                        std::size_t count, float* normals) {
     for (std::size_t t = 0; t < count; ++t) {
-        const unsigned int* corner = indices + 3 * t;
-        const std::array<float, 3> n = facetNormal(positions + 3 * std::size_t(corner[0]),
-                                                   positions + 3 * std::size_t(corner[1]),
-                                                   positions + 3 * std::size_t(corner[2]));
+        const std::array<float, 3> n = normalOf(positions, indices + 3 * t);
         std::memcpy(normals + 3 * t, n.data(), sizeof n);
     }
 }
 
-const FacetNormalsVariant PLAIN{"plain", facetNormalsPlain};
+char* putFacetsPlain(char* out, const float* positions, std::size_t vertexCount,
+                     const unsigned int* indices, std::size_t count) {
+    std::size_t t = 0;
+#ifdef CONE_SSE2_RECORDS
+    // The last facet, and one with the last vertex for a corner, are written
+    // exactly, so that nothing is read past the arrays nor written past the
+    // facets.
+    for (; t + 1 < count; ++t) {
+        const unsigned int* corner = indices + 3 * t;
+        float normal[4] = {};
+        const std::array<float, 3> n = normalOf(positions, corner);
+        std::memcpy(normal, n.data(), sizeof n);
+        const unsigned int largest = std::max(std::max(corner[0], corner[1]), corner[2]);
+        out = std::size_t(largest) + 1 < vertexCount
+                  ? putFollowedFacet(out, normal, positions, corner)
+                  : putStlFacet(out, normal, positions + 3 * std::size_t(corner[0]),
+                                positions + 3 * std::size_t(corner[1]),
+                                positions + 3 * std::size_t(corner[2]));
+    }
+#else
+    (void)vertexCount;
+#endif
+    for (; t < count; ++t) {
+        const unsigned int* corner = indices + 3 * t;
+        const std::array<float, 3> n = normalOf(positions, corner);
+        out = putStlFacet(out, n.data(), positions + 3 * std::size_t(corner[0]),
+                          positions + 3 * std::size_t(corner[1]),
+                          positions + 3 * std::size_t(corner[2]));
+    }
+    return out;
+}
+
+const FacetNormalsVariant PLAIN{"plain", facetNormalsPlain, putFacetsPlain};
 
 #ifdef CONE_AVX2_VARIANT
 typedef float Float4 __attribute__((vector_size(16)));
@@ -81,50 +155,72 @@ corners(const float* positions, const unsigned int* indices, int k) {
             _mm256_cvtps_pd(__builtin_shufflevector(zw01, zw23, 0, 1, 4, 5))};
 }
 
+// The normals of the four triangles at `indices` to normals[0] ... [11].
+__attribute__((target("avx2"), always_inline)) inline void
+fourNormals(const float* positions, const unsigned int* indices, float* normals) {
+    const Corners a = corners(positions, indices, 0);
+    const Corners b = corners(positions, indices, 1);
+    const Corners c = corners(positions, indices, 2);
+    const Double4 e1x = b.x - a.x, e1y = b.y - a.y, e1z = b.z - a.z;
+    const Double4 e2x = c.x - a.x, e2y = c.y - a.y, e2z = c.z - a.z;
+    const Double4 x = e1y * e2z - e1z * e2y;
+    const Double4 y = e1z * e2x - e1x * e2z;
+    const Double4 z = e1x * e2y - e1y * e2x;
+    const Double4 length = Double4(_mm256_sqrt_pd(x * x + y * y + z * z));
+    const Double4 inverse = 1.0 / length;
+    // All ones where the triangle has area; where it has none (or a corner
+    // is not finite) the normal is (+0, +0, +0), as facetNormal's.
+    const __m128 area = _mm256_cvtpd_ps(_mm256_cmp_pd(length, Double4{}, _CMP_GT_OQ));
+    const __m128 mask = _mm_castsi128_ps(_mm_srai_epi32(_mm_castps_si128(area), 31));
+    const Float4 nx = Float4(_mm_and_ps(_mm256_cvtpd_ps(x * inverse), mask));
+    const Float4 ny = Float4(_mm_and_ps(_mm256_cvtpd_ps(y * inverse), mask));
+    const Float4 nz = Float4(_mm_and_ps(_mm256_cvtpd_ps(z * inverse), mask));
+    // (x, y, z) of each triangle in turn.
+    const Float4 xy01 = __builtin_shufflevector(nx, ny, 0, 4, 1, 5);
+    const Float4 xy23 = __builtin_shufflevector(nx, ny, 2, 6, 3, 7);
+    const Float4 first = __builtin_shufflevector(xy01, nz, 0, 1, 4, 2);
+    const Float4 yz1 = __builtin_shufflevector(xy01, nz, 3, 5, 3, 5);
+    const Float4 second = __builtin_shufflevector(yz1, xy23, 0, 1, 4, 5);
+    const Float4 zx = __builtin_shufflevector(nz, xy23, 2, 6, 2, 6);
+    const Float4 yz3 = __builtin_shufflevector(xy23, nz, 3, 7, 3, 7);
+    const Float4 third = __builtin_shufflevector(zx, yz3, 0, 1, 4, 5);
+    std::memcpy(normals, &first, sizeof first);
+    std::memcpy(normals + 4, &second, sizeof second);
+    std::memcpy(normals + 8, &third, sizeof third);
+}
+
 __attribute__((target("avx2"))) void facetNormalsAvx2(const float* positions,
                                                       std::size_t vertexCount,
                                                       const unsigned int* indices,
                                                       std::size_t count, float* normals) {
     std::size_t t = 0;
     if (cornersReadWhole(indices, count, vertexCount)) {
-        for (; t + 4 <= count; t += 4) {
-            const unsigned int* block = indices + 3 * t;
-            const Corners a = corners(positions, block, 0);
-            const Corners b = corners(positions, block, 1);
-            const Corners c = corners(positions, block, 2);
-            const Double4 e1x = b.x - a.x, e1y = b.y - a.y, e1z = b.z - a.z;
-            const Double4 e2x = c.x - a.x, e2y = c.y - a.y, e2z = c.z - a.z;
-            const Double4 x = e1y * e2z - e1z * e2y;
-            const Double4 y = e1z * e2x - e1x * e2z;
-            const Double4 z = e1x * e2y - e1y * e2x;
-            const Double4 length = Double4(_mm256_sqrt_pd(x * x + y * y + z * z));
-            const Double4 inverse = 1.0 / length;
-            // All ones where the triangle has area; where it has none (or a
-            // corner is not finite) the normal is (+0, +0, +0), as
-            // facetNormal's.
-            const __m128 area = _mm256_cvtpd_ps(_mm256_cmp_pd(length, Double4{}, _CMP_GT_OQ));
-            const __m128 mask = _mm_castsi128_ps(_mm_srai_epi32(_mm_castps_si128(area), 31));
-            const Float4 nx = Float4(_mm_and_ps(_mm256_cvtpd_ps(x * inverse), mask));
-            const Float4 ny = Float4(_mm_and_ps(_mm256_cvtpd_ps(y * inverse), mask));
-            const Float4 nz = Float4(_mm_and_ps(_mm256_cvtpd_ps(z * inverse), mask));
-            // (x, y, z) of each triangle in turn.
-            const Float4 xy01 = __builtin_shufflevector(nx, ny, 0, 4, 1, 5);
-            const Float4 xy23 = __builtin_shufflevector(nx, ny, 2, 6, 3, 7);
-            const Float4 first = __builtin_shufflevector(xy01, nz, 0, 1, 4, 2);
-            const Float4 yz1 = __builtin_shufflevector(xy01, nz, 3, 5, 3, 5);
-            const Float4 second = __builtin_shufflevector(yz1, xy23, 0, 1, 4, 5);
-            const Float4 zx = __builtin_shufflevector(nz, xy23, 2, 6, 2, 6);
-            const Float4 yz3 = __builtin_shufflevector(xy23, nz, 3, 7, 3, 7);
-            const Float4 third = __builtin_shufflevector(zx, yz3, 0, 1, 4, 5);
-            std::memcpy(normals + 3 * t, &first, sizeof first);
-            std::memcpy(normals + 3 * t + 4, &second, sizeof second);
-            std::memcpy(normals + 3 * t + 8, &third, sizeof third);
-        }
+        for (; t + 4 <= count; t += 4)
+            fourNormals(positions, indices + 3 * t, normals + 3 * t);
     }
     facetNormalsPlain(positions, vertexCount, indices + 3 * t, count - t, normals + 3 * t);
 }
 
-const FacetNormalsVariant AVX2{"avx2", facetNormalsAvx2};
+__attribute__((target("avx2"))) char* putFacetsAvx2(char* out, const float* positions,
+                                                    std::size_t vertexCount,
+                                                    const unsigned int* indices,
+                                                    std::size_t count) {
+    std::size_t t = 0;
+    // Four at a time while a facet follows the four, so that their last
+    // store may spill into it.
+    if (cornersReadWhole(indices, count, vertexCount)) {
+        float normals[13] = {};
+        for (; t + 4 < count; t += 4) {
+            const unsigned int* four = indices + 3 * t;
+            fourNormals(positions, four, normals);
+            for (int k = 0; k < 4; ++k)
+                out = putFollowedFacet(out, normals + 3 * k, positions, four + 3 * k);
+        }
+    }
+    return putFacetsPlain(out, positions, vertexCount, indices + 3 * t, count - t);
+}
+
+const FacetNormalsVariant AVX2{"avx2", facetNormalsAvx2, putFacetsAvx2};
 
 // A static constructor may get here before libgcc's own has read the
 // processor's features, hence the init.
@@ -142,49 +238,21 @@ const FacetNormalsVariant& bestVariant() {
     return PLAIN;
 }
 
+const FacetNormalsVariant& best() {
+    static const FacetNormalsVariant& variant = bestVariant();
+    return variant;
+}
+
 } // namespace
 
 void facetNormals(const float* positions, std::size_t vertexCount, const unsigned int* indices,
                   std::size_t count, float* normals) {
-    static const FacetNormalsVariant& best = bestVariant();
-    best.normals(positions, vertexCount, indices, count, normals);
+    best().normals(positions, vertexCount, indices, count, normals);
 }
 
 char* putStlFacets(char* out, const float* positions, std::size_t vertexCount,
-                   const unsigned int* indices, const float* normals, std::size_t count) {
-    std::size_t t = 0;
-#if defined(__GNUC__) && (!defined(__BYTE_ORDER__) || __BYTE_ORDER__ != __ORDER_BIG_ENDIAN__)
-    // Every piece but the last facet's goes out as one 16-byte copy: the
-    // normal with the next normal's x, each corner with the next vertex's
-    // x, and each copy's four spare bytes are overwritten by the next (the
-    // attribute bytes, last, by the next facet). Four vectors instead of
-    // twelve floats, each with its negative zeros cleared at once; the last
-    // facet is written exactly, so nothing lands past it.
-    typedef std::uint32_t Bits4 __attribute__((vector_size(16)));
-    if (count > 1 && cornersReadWhole(indices, count - 1, vertexCount)) {
-        for (; t + 1 < count; ++t, out += 50) {
-            const unsigned int* corner = indices + 3 * t;
-            const float* pieces[4] = {normals + 3 * t, positions + 3 * std::size_t(corner[0]),
-                                      positions + 3 * std::size_t(corner[1]),
-                                      positions + 3 * std::size_t(corner[2])};
-            for (int k = 0; k < 4; ++k) {
-                Bits4 bits;
-                std::memcpy(&bits, pieces[k], sizeof bits);
-                bits &= Bits4(bits != NEGATIVE_ZERO_BITS);
-                std::memcpy(out + 12 * k, &bits, sizeof bits);
-            }
-            out[48] = 0;
-            out[49] = 0;
-        }
-    }
-#endif
-    for (; t < count; ++t) {
-        const unsigned int* corner = indices + 3 * t;
-        out = putStlFacet(out, normals + 3 * t, positions + 3 * std::size_t(corner[0]),
-                          positions + 3 * std::size_t(corner[1]),
-                          positions + 3 * std::size_t(corner[2]));
-    }
-    return out;
+                   const unsigned int* indices, std::size_t count) {
+    return best().facets(out, positions, vertexCount, indices, count);
 }
 
 std::vector<FacetNormalsVariant> facetNormalsVariants() {

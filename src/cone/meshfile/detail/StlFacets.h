@@ -1,4 +1,4 @@
-// Binary STL facets a block at a time: their normals (facetNormal()'s, four
+// Binary STL facets a few at a time: their normals (facetNormal()'s, four
 // triangles per vector where the processor has them) and their records.
 #pragma once
 
@@ -22,54 +22,53 @@ CONE_MESHFILE_EXPORT void facetNormals(const float* positions, std::size_t verte
                                        const unsigned int* indices, std::size_t count,
                                        float* normals);
 
-// One build of facetNormals(): "plain" for any compiler and processor, "avx2"
-// four triangles per vector.
+// One build of facetNormals() and putStlFacets(): "plain" for any compiler
+// and processor, "avx2" four triangles per vector.
 struct FacetNormalsVariant {
     const char* name;
     void (*normals)(const float* positions, std::size_t vertexCount, const unsigned int* indices,
                     std::size_t count, float* normals);
+    char* (*facets)(char* out, const float* positions, std::size_t vertexCount,
+                    const unsigned int* indices, std::size_t count);
 };
 
 // The builds this processor runs, "plain" first; the last is what
-// facetNormals() uses.
+// facetNormals() and putStlFacets() use.
 CONE_MESHFILE_EXPORT std::vector<FacetNormalsVariant> facetNormalsVariants();
 
 // A float's bits as every file holds them: a negative zero as zero (every
 // other value, NaN included, as it is), so that a point on an axis plane has
 // one position for readers that join corners by their bits.
-constexpr std::uint32_t NEGATIVE_ZERO_BITS = 0x80000000u;
+inline std::uint32_t fileBits(const float* value) {
+    std::uint32_t bits;
+    std::memcpy(&bits, value, sizeof bits);
+    return bits == 0x80000000u ? 0u : bits;
+}
 
 // Binary STL bytes of one facet at `out`: the normal, the corners a, b and c
-// (each three little-endian floats, negative zeros as zeros) and a zero
-// attribute byte count, 50 bytes in all; returns the end.
+// (each three little-endian floats, fileBits()) and a zero attribute byte
+// count, 50 bytes in all; returns the end.
 inline char* putStlFacet(char* out, const float* normal, const float* a, const float* b,
                          const float* c) {
     for (const float* v : {normal, a, b, c}) {
-        std::uint32_t bits[3];
-        std::memcpy(bits, v, sizeof bits);
-        for (std::uint32_t& value : bits) {
-            if (value == NEGATIVE_ZERO_BITS)
-                value = 0;
+        for (int i = 0; i < 3; ++i, out += 4) {
+            std::uint32_t bits = fileBits(v + i);
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-            value = (value >> 24) | ((value >> 8) & 0xff00u) | ((value << 8) & 0xff0000u) |
-                    (value << 24);
+            bits =
+                (bits >> 24) | ((bits >> 8) & 0xff00u) | ((bits << 8) & 0xff0000u) | (bits << 24);
 #endif
+            std::memcpy(out, &bits, sizeof bits);
         }
-        std::memcpy(out, bits, sizeof bits);
-        out += sizeof bits;
     }
     out[0] = 0;
     out[1] = 0;
     return out + 2;
 }
 
-// putStlFacet() for `count` triangles given as for facetNormals(), with their
-// normals as it gives them: 50 * count bytes at `out`, nothing past them;
-// returns the end. Needs the corners of all but the last facet to be read
-// 16 bytes at a time for its speed (no block but one that uses the last
-// vertex fails that); is right either way.
+// putStlFacet() for `count` triangles given as for facetNormals(), each with
+// the normal facetNormals() gives: 50 * count bytes at `out`, nothing past
+// them; returns the end.
 CONE_MESHFILE_EXPORT char* putStlFacets(char* out, const float* positions, std::size_t vertexCount,
-                                        const unsigned int* indices, const float* normals,
-                                        std::size_t count);
+                                        const unsigned int* indices, std::size_t count);
 
 } // namespace cone
