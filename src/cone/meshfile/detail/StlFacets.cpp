@@ -43,21 +43,6 @@ namespace cone {
 
 namespace {
 
-// The largest of `count` indices, 0 for none.
-unsigned int largestIndex(const unsigned int* indices, std::size_t count) {
-    unsigned int largest = 0;
-    for (std::size_t i = 0; i < count; ++i)
-        largest = std::max(largest, indices[i]);
-    return largest;
-}
-
-// Whether a 16-byte read at every corner of `count` triangles stays inside
-// `positions`: each corner's three floats and the next vertex's x. Only a
-// block that uses the last vertex fails this.
-bool cornersReadWhole(const unsigned int* indices, std::size_t count, std::size_t vertexCount) {
-    return count > 0 && std::size_t(largestIndex(indices, 3 * count)) + 1 < vertexCount;
-}
-
 std::array<float, 3> normalOf(const float* positions, const unsigned int* corner) {
     return facetNormal(positions + 3 * std::size_t(corner[0]),
                        positions + 3 * std::size_t(corner[1]),
@@ -131,6 +116,21 @@ char* putFacetsPlain(char* out, const float* positions, std::size_t vertexCount,
 const FacetNormalsVariant PLAIN{"plain", facetNormalsPlain, putFacetsPlain};
 
 #ifdef CONE_AVX2_VARIANT
+// The largest of `count` indices, 0 for none.
+unsigned int largestIndex(const unsigned int* indices, std::size_t count) {
+    unsigned int largest = 0;
+    for (std::size_t i = 0; i < count; ++i)
+        largest = std::max(largest, indices[i]);
+    return largest;
+}
+
+// Whether a 16-byte read at every corner of `count` triangles stays inside
+// `positions`: each corner's three floats and the next vertex's x. Only a
+// block that uses the last vertex fails this.
+bool cornersReadWhole(const unsigned int* indices, std::size_t count, std::size_t vertexCount) {
+    return count > 0 && std::size_t(largestIndex(indices, 3 * count)) + 1 < vertexCount;
+}
+
 typedef float Float4 __attribute__((vector_size(16)));
 typedef double Double4 __attribute__((vector_size(32)));
 
