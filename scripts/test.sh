@@ -190,10 +190,11 @@ run_fuzzers() {
     return "$status"
 }
 
-# The browser build, with warnings as errors; its cone-mesh.js is compared
-# with the Linux cone-mesh just built.
+# The browser build, with warnings as errors and its tests (which
+# scripts/web.sh leaves out); its cone-mesh.js is compared with the Linux
+# cone-mesh just built.
 build_web_tree() {
-    cmake --preset web -DCONE_WARNINGS_AS_ERRORS=ON \
+    cmake --preset web -DCONE_WARNINGS_AS_ERRORS=ON -DBUILD_TESTING=ON \
         -DCONE_LINUX_CONE_MESH="$ROOT_DIR/build/bin/cone-mesh"
     build_tree --preset web
 }

@@ -5,6 +5,7 @@
 // normals and the float text on their own; and the failures.
 #include <cone/meshfile/ConeExport.h>
 
+#include "meshfile/FloatBits.h"
 #include "meshfile/MeshReaders.h"
 #include <cone/geometry/Cone.h>
 #include <cone/meshfile/detail/MeshEncoding.h>
@@ -34,35 +35,14 @@ namespace cone {
 namespace {
 
 using meshtest::MeshData;
+using meshtest::sameFloats;
+using meshtest::written;
 using testsupport::Bytes;
 using testsupport::TempDir;
 
 template <typename T>
 std::vector<T> copyOf(const T* data, std::size_t count) {
     return std::vector<T>(data, data + count);
-}
-
-// What every file writes for the cone's floats: the same bits, but zero for
-// negative zero.
-std::vector<float> written(const float* data, std::size_t count) {
-    std::vector<float> values = copyOf(data, count);
-    for (float& value : values)
-        if (value == 0.0f)
-            value = 0.0f;
-    return values;
-}
-
-// Bits, not values: -0 against 0 or a changed NaN payload must show.
-::testing::AssertionResult sameFloats(const std::vector<float>& expected,
-                                      const std::vector<float>& actual) {
-    if (expected.size() != actual.size())
-        return ::testing::AssertionFailure()
-               << actual.size() << " floats instead of " << expected.size();
-    for (std::size_t i = 0; i < expected.size(); ++i)
-        if (std::memcmp(&expected[i], &actual[i], sizeof(float)) != 0)
-            return ::testing::AssertionFailure()
-                   << "float " << i << " is " << actual[i] << " instead of " << expected[i];
-    return ::testing::AssertionSuccess();
 }
 
 // --- Round trips over a table of cones and formats --------------------------

@@ -5,6 +5,7 @@
 // and the failures.
 #include <cone/meshfile/ConeExport.h>
 
+#include "meshfile/FloatBits.h"
 #include "meshfile/GltfReader.h"
 #include <cone/geometry/Cone.h>
 #include <cone/image/Bmp.h>
@@ -17,7 +18,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -31,29 +31,10 @@ namespace {
 using gltftest::Accessor;
 using gltftest::GltfFile;
 using gltftest::Json;
+using meshtest::sameFloats;
+using meshtest::written;
 using testsupport::Bytes;
 using testsupport::TempDir;
-
-// The cone's floats as every file holds them: negative zero as zero, every
-// other value with its bits.
-std::vector<float> floatsOf(const float* data, std::size_t count) {
-    std::vector<float> values(data, data + count);
-    for (float& value : values)
-        value = value == 0.0f ? 0.0f : value;
-    return values;
-}
-
-::testing::AssertionResult sameFloats(const std::vector<float>& expected,
-                                      const std::vector<float>& actual) {
-    if (expected.size() != actual.size())
-        return ::testing::AssertionFailure()
-               << actual.size() << " floats instead of " << expected.size();
-    for (std::size_t i = 0; i < expected.size(); ++i)
-        if (std::memcmp(&expected[i], &actual[i], sizeof(float)) != 0)
-            return ::testing::AssertionFailure()
-                   << "float " << i << " is " << actual[i] << " instead of " << expected[i];
-    return ::testing::AssertionSuccess();
-}
 
 // Every value of `count` components from `first`, `step` apart: one column
 // of the interleaved records.
@@ -207,15 +188,15 @@ TEST_P(GltfRoundTrip, TheFileHoldsExactlyTheConesArrays) {
     EXPECT_EQ(number(vertexView.find("byteLength")), 32u * vertexCount);
     EXPECT_EQ(number(vertexView.find("target")), 34962u);
 
-    EXPECT_TRUE(sameFloats(floatsOf(cone.getVertices(), 3 * vertexCount),
+    EXPECT_TRUE(sameFloats(written(cone.getVertices(), 3 * vertexCount),
                            gltftest::componentsOf<float>(position)));
-    EXPECT_TRUE(sameFloats(floatsOf(cone.getNormals(), 3 * vertexCount),
+    EXPECT_TRUE(sameFloats(written(cone.getNormals(), 3 * vertexCount),
                            gltftest::componentsOf<float>(normal)));
     // The demo's t counts from the picture's top row, as glTF's v does.
-    EXPECT_TRUE(sameFloats(floatsOf(cone.getTexCoords(), 2 * vertexCount),
+    EXPECT_TRUE(sameFloats(written(cone.getTexCoords(), 2 * vertexCount),
                            gltftest::componentsOf<float>(texCoord)));
     // The view is the interleaved array byte for byte.
-    const std::vector<float> records = floatsOf(cone.getInterleavedVertices(), 8 * vertexCount);
+    const std::vector<float> records = written(cone.getInterleavedVertices(), 8 * vertexCount);
     EXPECT_TRUE(sameFloats(column(records, 8, 0, 3), gltftest::componentsOf<float>(position)));
 
     // POSITION's min and max: texts that read back to the exact extremes.

@@ -13,6 +13,8 @@
 
 #include "support/TempFiles.h"
 
+#include <fast_float/fast_float.h>
+
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -241,12 +243,13 @@ inline bool toUnsigned(const Json* value, std::uint64_t& out) {
     return result.ec == std::errc() && result.ptr == end;
 }
 
-// A number read as float, correctly rounded (std::from_chars).
+// A number read as float, correctly rounded (fast_float: the browser
+// build's standard library has no float from_chars).
 inline bool toFloat(const Json* value, float& out) {
     if (value == nullptr || !value->isNumber())
         return false;
     const char* end = value->text.data() + value->text.size();
-    const auto result = std::from_chars(value->text.data(), end, out);
+    const auto result = fast_float::from_chars(value->text.data(), end, out);
     return result.ec == std::errc() && result.ptr == end;
 }
 

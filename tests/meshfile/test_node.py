@@ -2,39 +2,29 @@
 Linux program: every format of the default cone, of a flat 7 x 4 cone and of
 cones with awkward parameters (their floats need the float text that the
 browser build writes with its own code, having no float std::to_chars) is
-the same file byte for byte, on standard output too; so is a usage error.
+the same file byte for byte, textured glTF included, on standard output too;
+so is a usage error.
 
 CONE_MESH_JS is the browser build's program, CONE_MESH the Linux one,
 CONE_NODE the Node.js command that runs it."""
 
 import os
 import shlex
+import shutil
 import subprocess
 import tempfile
 import unittest
 
-CONES = (
-    ("default", []),
-    ("flat 7 x 4", ["--flat", "--sectors", "7", "--stacks", "4"]),
+import cone_mesh_cases
+from cone_mesh_cases import FORMATS, GRID, read
+
+# Beside the shared cones, some whose floats need the float text that the
+# browser build writes with its own code, having no float std::to_chars.
+CONES = cone_mesh_cases.CONES + (
     ("awkward floats", ["--radius", "0.1", "--height", "1e-7", "--sectors", "13", "--stacks", "5"]),
     ("large, z up", ["--radius", "123456.79", "--height", "3.4e38", "--up", "z", "--sectors", "5"]),
     ("wide and flat", ["--radius", "15000000", "--height", "2.5e-5", "--sectors", "9", "--stacks", "3"]),
 )
-
-FORMATS = (
-    ("cone.ply", []),
-    ("cone-ascii.ply", ["--ascii"]),
-    ("cone-lines.ply", ["--ascii", "--lines"]),
-    ("cone.obj", []),
-    ("cone-lines.obj", ["--lines"]),
-    ("cone.stl", []),
-    ("cone-ascii.stl", ["--ascii"]),
-)
-
-
-def read(path):
-    with open(path, "rb") as file:
-        return file.read()
 
 
 class NodeConeMesh(unittest.TestCase):
@@ -47,6 +37,8 @@ class NodeConeMesh(unittest.TestCase):
         folder = tempfile.TemporaryDirectory(prefix="cone-mesh-node-")
         self.addCleanup(folder.cleanup)
         self.dir = folder.name
+        # Beside the outputs, so that both programs name it alike.
+        shutil.copy(GRID, os.path.join(self.dir, "grid512.bmp"))
 
     def run_program(self, program, args):
         return subprocess.run(program + args, cwd=self.dir, capture_output=True, timeout=120)
@@ -85,7 +77,7 @@ class NodeConeMesh(unittest.TestCase):
                 node, linux = self.run_both(args)
                 self.assertEqual(2, node.returncode)
                 self.assertEqual(linux.stderr, node.stderr)
-        self.assertEqual([], os.listdir(self.dir))
+        self.assertEqual(["grid512.bmp"], os.listdir(self.dir))
 
 
 if __name__ == "__main__":

@@ -14,39 +14,11 @@ import subprocess
 import tempfile
 import unittest
 
-CONES = (
-    ("default", []),
-    ("flat 7 x 4", ["--flat", "--sectors", "7", "--stacks", "4"]),
-)
-
-# (file name, format options)
-FORMATS = (
-    ("cone.ply", []),
-    ("cone-ascii.ply", ["--ascii"]),
-    ("cone-lines.ply", ["--ascii", "--lines"]),
-    ("cone.obj", []),
-    ("cone-lines.obj", ["--lines"]),
-    ("cone-weld-lines.obj", ["--weld", "--lines"]),
-    ("cone.stl", []),
-    ("cone-ascii.stl", ["--ascii"]),
-    ("cone.glb", []),
-    ("cone-lines.gltf", ["--lines"]),
-    ("cone-texture.glb", ["--lines", "--texture", "grid512.bmp"]),
-    ("cone-texture.gltf", ["--texture", "grid512.bmp"]),
-    ("cone-exact.stl", ["--exact"]),
-)
-
-GRID = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))),
-                    "data", "grid512.bmp")
+from cone_mesh_cases import CONES, FORMATS, GRID, read
 
 # Wine turns the Unix arguments into the Windows command line, and Windows
 # names into Unix ones, in the locale's character set.
 UTF8_ENVIRONMENT = {"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8", "WINEDEBUG": "-all"}
-
-
-def read(path):
-    with open(path, "rb") as file:
-        return file.read()
 
 
 class WindowsConeMesh(unittest.TestCase):
