@@ -105,9 +105,12 @@ char* putText(char* out, const char (&text)[N]) {
 
 // Flattened, so that to_chars' digit loop is compiled into it: with enough
 // callers in this file GCC otherwise keeps that loop out of line, a call per
-// number that cost an OBJ file about 4% more instructions.
+// number that cost an OBJ file about 4% more instructions. On a cache line of
+// its own start, so that where the loop falls does not follow what comes
+// before it in the file: the same instructions 48 bytes further on made the
+// welded OBJ writer 5-9% slower.
 #if defined(__GNUC__)
-__attribute__((flatten))
+__attribute__((flatten, aligned(64)))
 #endif
 char* putUnsigned(char* out, unsigned int value) {
     return std::to_chars(out, out + 10, value).ptr;
