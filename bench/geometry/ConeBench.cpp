@@ -1,8 +1,11 @@
-// Cone generation speed: regeneration of smooth and flat cones at three
-// sizes, the Space step of the program (two setStackCount calls at the
-// default size), and a baseline that only allocates and touches as many
-// bytes as the largest mesh, which bounds what any generator can reach once
-// the arrays no longer fit the allocator's reused memory.
+// Cone generation speed, each beside its floor in the same binary:
+//  - regeneration of an existing cone (what every setter and Space does),
+//    smooth and flat at three sizes, against BM_WriteFloor: the same bytes
+//    memset into storage kept from one iteration to the next;
+//  - a new cone (its arrays allocated, generated and freed) against
+//    BM_TouchBaseline: fresh arrays of the same sizes, each memset once;
+//  - the Space step of the program (two setStackCount calls at the default
+//    size).
 //
 // Counters: "per_vertex" is time per generated vertex; bytes_per_second
 // counts every byte written into the cone's arrays.
@@ -95,34 +98,109 @@ void BM_SpaceStep(benchmark::State& state) {
 }
 BENCHMARK(BM_SpaceStep)->ComputeStatistics("min", fastest)->Unit(benchmark::kMicrosecond);
 
-// Fresh arrays of the same sizes as one generated mesh, each written once.
-void BM_TouchBaseline(benchmark::State& state) {
-    const bool smooth = state.range(2) != 0;
+// The cone's six arrays at the element counts of one mesh: four of floats
+// (positions, normals, texture coordinates, interleaved records) and two of
+// indices (triangles, lines).
+struct ArraySizes {
+    long long floats[4];
+    long long indices[2];
+};
+
+ArraySizes arraySizes(long long n, long long m, bool smooth) {
+    const long long v = meshSize(n, m, smooth).vertices;
+    return {{3 * v, 3 * v, 2 * v, 8 * v}, {6 * n * m + 3 * n, 4 * n * m + 2 * n}};
+}
+
+// The floor of a regeneration: the same bytes written into the same kept
+// storage, one memset per array, nothing computed.
+void BM_WriteFloor(benchmark::State& state) {
     const long long n = state.range(0);
     const long long m = state.range(1);
-    const MeshSize size = meshSize(n, m, smooth);
-    const long long v = size.vertices;
-    const long long floatCounts[4] = {3 * v, 3 * v, 2 * v, 8 * v};
-    const long long indexCounts[2] = {6 * n * m + 3 * n, 4 * n * m + 2 * n};
+    const bool smooth = state.range(2) != 0;
+    const ArraySizes sizes = arraySizes(n, m, smooth);
+    std::unique_ptr<float[]> floats[4];
+    std::unique_ptr<unsigned int[]> indices[2];
+    for (int a = 0; a < 4; ++a) {
+        floats[a].reset(new float[sizes.floats[a]]);
+        std::memset(floats[a].get(), 0, sizes.floats[a] * sizeof(float));
+    }
+    for (int a = 0; a < 2; ++a) {
+        indices[a].reset(new unsigned int[sizes.indices[a]]);
+        std::memset(indices[a].get(), 0, sizes.indices[a] * sizeof(unsigned int));
+    }
     for (auto _ : state) {
-        std::unique_ptr<float[]> floats[4];
-        std::unique_ptr<unsigned int[]> indices[2];
         for (int a = 0; a < 4; ++a) {
-            floats[a].reset(new float[floatCounts[a]]);
-            std::memset(floats[a].get(), 1, floatCounts[a] * sizeof(float));
+            std::memset(floats[a].get(), 1, sizes.floats[a] * sizeof(float));
             benchmark::DoNotOptimize(floats[a].get());
         }
         for (int a = 0; a < 2; ++a) {
-            indices[a].reset(new unsigned int[indexCounts[a]]);
-            std::memset(indices[a].get(), 1, indexCounts[a] * sizeof(unsigned int));
+            std::memset(indices[a].get(), 1, sizes.indices[a] * sizeof(unsigned int));
             benchmark::DoNotOptimize(indices[a].get());
         }
         benchmark::ClobberMemory();
     }
-    setCounters(state, size);
+    setCounters(state, meshSize(n, m, smooth));
+}
+BENCHMARK(BM_WriteFloor)
+    ->ArgNames({"sectors", "stacks", "smooth"})
+    ->Args({36, 18, 1})
+    ->Args({36, 18, 0})
+    ->Args({360, 180, 1})
+    ->Args({360, 180, 0})
+    ->Args({2000, 1000, 1})
+    ->Args({2000, 1000, 0})
+    ->ComputeStatistics("min", fastest)
+    ->Unit(benchmark::kMicrosecond);
+
+// A new cone: its arrays allocated and generated, then freed.
+void BM_NewCone(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const int m = static_cast<int>(state.range(1));
+    const bool smooth = state.range(2) != 0;
+    for (auto _ : state) {
+        const Cone cone(1.0f, 2.0f, n, m, smooth, 2);
+        benchmark::DoNotOptimize(cone.getInterleavedVertices());
+        benchmark::ClobberMemory();
+    }
+    setCounters(state, meshSize(n, m, smooth));
+}
+BENCHMARK(BM_NewCone)
+    ->ArgNames({"sectors", "stacks", "smooth"})
+    ->Args({360, 180, 1})
+    ->Args({360, 180, 0})
+    ->Args({2000, 1000, 1})
+    ->Args({2000, 1000, 0})
+    ->ComputeStatistics("min", fastest)
+    ->Unit(benchmark::kMicrosecond);
+
+// The floor of a new cone: fresh arrays of the same sizes, each written once
+// and freed.
+void BM_TouchBaseline(benchmark::State& state) {
+    const long long n = state.range(0);
+    const long long m = state.range(1);
+    const bool smooth = state.range(2) != 0;
+    const ArraySizes sizes = arraySizes(n, m, smooth);
+    for (auto _ : state) {
+        std::unique_ptr<float[]> floats[4];
+        std::unique_ptr<unsigned int[]> indices[2];
+        for (int a = 0; a < 4; ++a) {
+            floats[a].reset(new float[sizes.floats[a]]);
+            std::memset(floats[a].get(), 1, sizes.floats[a] * sizeof(float));
+            benchmark::DoNotOptimize(floats[a].get());
+        }
+        for (int a = 0; a < 2; ++a) {
+            indices[a].reset(new unsigned int[sizes.indices[a]]);
+            std::memset(indices[a].get(), 1, sizes.indices[a] * sizeof(unsigned int));
+            benchmark::DoNotOptimize(indices[a].get());
+        }
+        benchmark::ClobberMemory();
+    }
+    setCounters(state, meshSize(n, m, smooth));
 }
 BENCHMARK(BM_TouchBaseline)
     ->ArgNames({"sectors", "stacks", "smooth"})
+    ->Args({360, 180, 1})
+    ->Args({360, 180, 0})
     ->Args({2000, 1000, 1})
     ->Args({2000, 1000, 0})
     ->ComputeStatistics("min", fastest)

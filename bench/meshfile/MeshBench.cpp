@@ -14,11 +14,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #ifdef CONE_BENCH_OPEN3D
 #include <open3d/geometry/TriangleMesh.h>
@@ -43,6 +45,12 @@ const testsupport::TempDir& folder() {
                    : std::filesystem::temp_directory_path();
     }());
     return instance;
+}
+
+// With --benchmark_repetitions, the fastest run is the one least disturbed
+// by other work on the machine.
+double fastest(const std::vector<double>& runs) {
+    return *std::min_element(runs.begin(), runs.end());
 }
 
 const Cone& cone() {
@@ -92,22 +100,44 @@ void BM_Export(benchmark::State& state, Format format) {
     }
     setCounters(state, cone().getVertexCount(), cone().getTriangleCount(), fileSize(path));
 }
-BENCHMARK_CAPTURE(BM_Export, BinaryPly, PLY)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_Export, BinaryStl, STL)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_Export, Obj, OBJ)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_Export, Glb, GLB)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_Export, Gltf, GLTF)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Export, BinaryPly, PLY)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->ComputeStatistics("min", fastest);
+BENCHMARK_CAPTURE(BM_Export, BinaryStl, STL)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->ComputeStatistics("min", fastest);
+BENCHMARK_CAPTURE(BM_Export, Obj, OBJ)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->ComputeStatistics("min", fastest);
+BENCHMARK_CAPTURE(BM_Export, Glb, GLB)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->ComputeStatistics("min", fastest);
+BENCHMARK_CAPTURE(BM_Export, Gltf, GLTF)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->ComputeStatistics("min", fastest);
 BENCHMARK_CAPTURE(BM_Export, BinaryStlExact, EXACT_STL)
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(BM_Export, ObjWelded, WELDED_OBJ)->Unit(benchmark::kMillisecond)->UseRealTime();
+    ->UseRealTime()
+    ->ComputeStatistics("min", fastest);
+BENCHMARK_CAPTURE(BM_Export, ObjWelded, WELDED_OBJ)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->ComputeStatistics("min", fastest);
 
 // The same bytes, already made: only the copy into the buffer, the writes,
 // the close and the rename are left.
 void BM_PlainWrite(benchmark::State& state, Format format) {
     const std::string exported = folder().path(format.file);
     std::string error;
-    if (!exportCone(cone(), exported.c_str(), {format.format, true, false}, error)) {
+    ExportOptions options;
+    options.format = format.format;
+    options.welding = format.welding;
+    if (!exportCone(cone(), exported.c_str(), options, error)) {
         state.SkipWithError(error.c_str());
         return;
     }
@@ -132,11 +162,30 @@ void BM_PlainWrite(benchmark::State& state, Format format) {
     }
     setCounters(state, cone().getVertexCount(), cone().getTriangleCount(), size);
 }
-BENCHMARK_CAPTURE(BM_PlainWrite, BinaryPlySize, PLY)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_PlainWrite, BinaryStlSize, STL)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_PlainWrite, ObjSize, OBJ)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_PlainWrite, GlbSize, GLB)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_PlainWrite, GltfSize, GLTF)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_PlainWrite, BinaryPlySize, PLY)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->ComputeStatistics("min", fastest);
+BENCHMARK_CAPTURE(BM_PlainWrite, BinaryStlSize, STL)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->ComputeStatistics("min", fastest);
+BENCHMARK_CAPTURE(BM_PlainWrite, ObjSize, OBJ)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->ComputeStatistics("min", fastest);
+BENCHMARK_CAPTURE(BM_PlainWrite, BinaryStlExactSize, EXACT_STL)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->ComputeStatistics("min", fastest);
+BENCHMARK_CAPTURE(BM_PlainWrite, GlbSize, GLB)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->ComputeStatistics("min", fastest);
+BENCHMARK_CAPTURE(BM_PlainWrite, GltfSize, GLTF)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->ComputeStatistics("min", fastest);
 
 #ifdef CONE_BENCH_OPEN3D
 // Open3D's cone of the same resolution and split, with vertex normals (PLY,
@@ -166,10 +215,22 @@ void BM_Open3D(benchmark::State& state, const char* file) {
     setCounters(state, static_cast<double>(mesh.vertices_.size()),
                 static_cast<double>(mesh.triangles_.size()), fileSize(path));
 }
-BENCHMARK_CAPTURE(BM_Open3D, BinaryPly, "open3d.ply")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_Open3D, BinaryStl, "open3d.stl")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_Open3D, Obj, "open3d.obj")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_Open3D, Glb, "open3d.glb")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Open3D, BinaryPly, "open3d.ply")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->ComputeStatistics("min", fastest);
+BENCHMARK_CAPTURE(BM_Open3D, BinaryStl, "open3d.stl")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->ComputeStatistics("min", fastest);
+BENCHMARK_CAPTURE(BM_Open3D, Obj, "open3d.obj")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->ComputeStatistics("min", fastest);
+BENCHMARK_CAPTURE(BM_Open3D, Glb, "open3d.glb")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->ComputeStatistics("min", fastest);
 #endif
 
 } // namespace

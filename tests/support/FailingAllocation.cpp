@@ -8,6 +8,10 @@
 #include <cstdlib>
 #include <new>
 
+#ifdef _WIN32
+#include <malloc.h>
+#endif
+
 namespace {
 
 // Allocations left before they start failing (negative: none fail), and
@@ -32,7 +36,10 @@ bool testsupport::anAllocationFailed() {
     return failed;
 }
 
-void* operator new(std::size_t size) {
+namespace {
+
+// Counts one allocation and throws when it is one of those to fail.
+void countAllocation() {
     if (allowed == 0 && failing != 0) {
         failed = true;
         if (failing > 0 && --failing == 0)
@@ -41,9 +48,55 @@ void* operator new(std::size_t size) {
     }
     if (allowed > 0)
         --allowed;
+}
+
+} // namespace
+
+void* operator new(std::size_t size) {
+    countAllocation();
     if (void* p = std::malloc(size != 0 ? size : 1))
         return p;
     throw std::bad_alloc();
+}
+
+// The over-aligned forms (the cone's arrays start on cache lines) fail the
+// same way; their blocks go back through the matching deletes below.
+void* operator new(std::size_t size, std::align_val_t alignment) {
+    countAllocation();
+    const std::size_t align = static_cast<std::size_t>(alignment);
+    const std::size_t rounded = (size + align - 1) / align * align;
+#ifdef _WIN32
+    if (void* p = _aligned_malloc(rounded != 0 ? rounded : align, align))
+        return p;
+#else
+    if (void* p = std::aligned_alloc(align, rounded != 0 ? rounded : align))
+        return p;
+#endif
+    throw std::bad_alloc();
+}
+
+void* operator new[](std::size_t size, std::align_val_t alignment) {
+    return operator new(size, alignment);
+}
+
+void operator delete(void* p, std::align_val_t) noexcept {
+#ifdef _WIN32
+    _aligned_free(p);
+#else
+    std::free(p);
+#endif
+}
+
+void operator delete[](void* p, std::align_val_t alignment) noexcept {
+    operator delete(p, alignment);
+}
+
+void operator delete(void* p, std::size_t, std::align_val_t alignment) noexcept {
+    operator delete(p, alignment);
+}
+
+void operator delete[](void* p, std::size_t, std::align_val_t alignment) noexcept {
+    operator delete(p, alignment);
 }
 
 void* operator new[](std::size_t size) {

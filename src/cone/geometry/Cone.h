@@ -73,9 +73,14 @@ namespace cone {
 
 // std::allocator whose value-less construct leaves the element uninitialised,
 // so that resize() ahead of the generators, which write every element, costs
-// no zero-fill pass over arrays of up to a gigabyte.
+// no zero-fill pass over arrays of up to a gigabyte. Its storage starts on a
+// 64-byte boundary, a cache line: the generators store whole 32-byte
+// vectors (one interleaved record each), which then never straddle two
+// lines.
 template <typename T>
 struct UninitializedAllocator : std::allocator<T> {
+    static constexpr std::size_t ALIGNMENT = 64;
+
     template <typename U>
     struct rebind {
         using other = UninitializedAllocator<U>;
@@ -85,6 +90,15 @@ struct UninitializedAllocator : std::allocator<T> {
     template <typename U>
     UninitializedAllocator(const UninitializedAllocator<U>&) noexcept {}
 
+    T* allocate(std::size_t n) {
+        if (n > std::size_t(-1) / sizeof(T)) {
+            throw std::bad_array_new_length();
+        }
+        return static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t(ALIGNMENT)));
+    }
+    void deallocate(T* p, std::size_t) noexcept {
+        ::operator delete(p, std::align_val_t(ALIGNMENT));
+    }
     template <typename U>
     void construct(U* p) noexcept {
         ::new (static_cast<void*>(p)) U;
@@ -223,10 +237,6 @@ public:
     using Array = std::vector<T, UninitializedAllocator<T>>;
 
 private:
-    // Temporary ring-major grid of the flat generator.
-    struct GridPoint {
-        float x, y, z, s, t;
-    };
     // Where the next vertex goes in each of the four vertex arrays.
     struct VertexCursor {
         float* position;
@@ -256,10 +266,10 @@ private:
     // Everything one generation allocates, allocated before it starts.
     struct Scratch {
         MeshArrays storage;
-        Array<float> unitCircle; // empty while the current circle holds
-        Array<float> sideNormals;
-        Array<float> sectorS;
-        Array<GridPoint> grid;
+        Array<double> circle; // empty while the current circle holds
+        Array<float> sideFloats;
+        Array<unsigned int> sideIndices;
+        bool streaming = false;
     };
 
     Parameters parameters() const;
@@ -270,38 +280,11 @@ private:
     bool regenerate(const Parameters& next) noexcept;
 
     // Fills `circle` for n sectors unless the current circle already is.
-    void rebuildUnitCircle(int n, Array<float>& circle) const;
-    void computeSideNormals(Array<float>& sideNormals) const;
-    static std::array<float, 3> faceNormal(const GridPoint& p1, const GridPoint& p2,
-                                           const GridPoint& p3);
-    void generateSmoothMesh(Scratch& scratch);
-    void generateFlatMesh(Scratch& scratch);
-    void releaseMeshArrays();
-    void appendVertex(float x, float y, float z);
-    void appendNormal(float x, float y, float z);
-    void appendTexCoord(float s, float t);
-    void appendTriangle(unsigned int a, unsigned int b, unsigned int c);
-
-    // Sizes the side part, which is then written through pointers; the base
-    // is appended into the room prepare() reserved for the whole mesh.
-    void sizeArrays(std::size_t sideVertexCount, std::size_t vertexCount);
+    void rebuildCircle(int n, Array<double>& circle) const;
+    void generate(Scratch& scratch);
+    template <int AXIS>
+    void writeBase(std::size_t firstVertex);
     VertexCursor cursorAt(std::size_t vertex);
-    // The side, which holds nearly every vertex, is written in one pass
-    // into the separate arrays and the interleaved records, each vertex
-    // already turned onto AXIS. The turn only swaps and negates coordinates,
-    // so this stores exactly what interleaving first and turning afterwards
-    // would, without two more passes over the whole mesh.
-    template <int AXIS>
-    void writeSmoothSide(Scratch& scratch);
-    template <int AXIS>
-    void writeFlatSide(const Array<GridPoint>& grid);
-    // Base centre, base ring and base fan, appended after the side.
-    void appendBase(unsigned int centre);
-    // Interleaves and turns vertices [first, last), appended along +Z, in
-    // place: the base vertices after appendBase.
-    void finishVertices(std::size_t first, std::size_t last);
-    void buildInterleavedArray(std::size_t first, std::size_t last);
-    void convertUpAxis(int from, int to, std::size_t first, std::size_t last);
     void convertUpAxis(int from, int to);
 #ifdef CONE_GEOMETRY_GL
     void drawTriangles(std::size_t first, std::size_t count) const;
@@ -325,7 +308,9 @@ private:
     int baseIndex = 0;
     bool smoothShading = true;
     int upAxis = 3;
-    Array<float> unitCircle;
+    // (cos, sin) of each sector angle j * 2 pi / n, j = 0 ... n, in double:
+    // the positions round them to float, the smooth normals scale them first.
+    Array<double> circle;
     Array<float> vertices;
     Array<float> normals;
     Array<float> texCoords;

@@ -11,15 +11,19 @@
 // Binary PLY's vertex records are the cone's interleaved records byte for
 // byte on a little-endian machine but for negative zeros, so they are
 // copied into the buffer a few records at a time with those turned to zero;
-// its edges are the line index array, which goes out in one write.
+// its edges are the line index array, which goes out in one write. Binary
+// STL's facets, exact or welded, go out a few at a time, their normals in
+// vectors and their records in 16-byte stores (detail/StlFacets.h).
 #include <cone/meshfile/ConeExport.h>
 
 #include <cone/geometry/Cone.h>
 #include <cone/io/AtomicFile.h>
 #include <cone/meshfile/detail/Gltf.h>
 #include <cone/meshfile/detail/MeshEncoding.h>
+#include <cone/meshfile/detail/StlFacets.h>
 #include <cone/meshfile/detail/Welding.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdint>
@@ -42,6 +46,10 @@ constexpr bool LITTLE_ENDIAN_HOST = true;
 constexpr std::size_t CHUNK_SIZE = std::size_t(1) << 20;
 // More than the text or record of any one element takes.
 constexpr std::size_t ELEMENT_ROOM = 512;
+// Welded binary STL facets gathered at a time (12 KiB of their corners),
+// and the bytes of each.
+constexpr unsigned int STL_BLOCK = 1024;
+constexpr std::size_t STL_FACET_SIZE = 50;
 
 class ChunkedOutput {
 public:
@@ -52,6 +60,12 @@ public:
         if (CHUNK_SIZE - used_ < ELEMENT_ROOM)
             flush();
         return buffer_.get() + used_;
+    }
+    // The same, with `size` set to all the room left, at least ELEMENT_ROOM.
+    char* room(std::size_t& size) {
+        char* p = room();
+        size = CHUNK_SIZE - used_;
+        return p;
     }
     void advance(char* end) { used_ = static_cast<std::size_t>(end - buffer_.get()); }
 
@@ -91,9 +105,12 @@ char* putText(char* out, const char (&text)[N]) {
 
 // Flattened, so that to_chars' digit loop is compiled into it: with enough
 // callers in this file GCC otherwise keeps that loop out of line, a call per
-// number that cost an OBJ file about 4% more instructions.
+// number that cost an OBJ file about 4% more instructions. On a cache line of
+// its own start, so that where the loop falls does not follow what comes
+// before it in the file: the same instructions 48 bytes further on made the
+// welded OBJ writer 5-9% slower.
 #if defined(__GNUC__)
-__attribute__((flatten))
+__attribute__((flatten, aligned(64)))
 #endif
 char* putUnsigned(char* out, unsigned int value) {
     return std::to_chars(out, out + 10, value).ptr;
@@ -302,8 +319,21 @@ void writePly(ChunkedOutput& out, const Cone& cone, bool binary, bool lines) {
     }
 }
 
+// Binary STL facets of `count` triangles given as putStlFacets() takes
+// them, as many at a time as the buffer holds.
+void putBinaryFacets(ChunkedOutput& out, const float* positions, std::size_t vertexCount,
+                     const unsigned int* indices, std::size_t count) {
+    for (std::size_t k = 0, n = 0; k < count && out.ok(); k += n) {
+        std::size_t size = 0;
+        char* p = out.room(size);
+        n = std::min(count - k, size / STL_FACET_SIZE);
+        out.advance(putStlFacets(p, positions, vertexCount, indices + 3 * k, n));
+    }
+}
+
 void writeStl(ChunkedOutput& out, const Cone& cone, bool binary) {
     const unsigned int triangleCount = cone.getTriangleCount();
+    const std::size_t vertexCount = cone.getVertexCount();
     const unsigned int* indices = cone.getIndices();
     const float* positions = cone.getVertices();
 
@@ -315,21 +345,9 @@ void writeStl(ChunkedOutput& out, const Cone& cone, bool binary) {
         std::memcpy(header, text.data(), text.size() < 80 ? text.size() : 80);
         putU32(header + 80, triangleCount);
         out.put(header, sizeof header);
-        for (unsigned int t = 0; t < triangleCount && out.ok(); ++t) {
-            const float* a = positions + 3 * indices[3 * t];
-            const float* b = positions + 3 * indices[3 * t + 1];
-            const float* c = positions + 3 * indices[3 * t + 2];
-            const std::array<float, 3> normal = facetNormal(a, b, c);
-            char* p = out.room();
-            for (float value : normal)
-                p = putFloat(p, value);
-            for (const float* corner : {a, b, c})
-                for (int i = 0; i < 3; ++i)
-                    p = putFloat(p, corner[i]);
-            *p++ = 0; // attribute byte count
-            *p++ = 0;
-            out.advance(p);
-        }
+        // The facets with their normals (detail/StlFacets.h), four at a
+        // time where the processor has vectors for them.
+        putBinaryFacets(out, positions, vertexCount, indices, triangleCount);
         return;
     }
 
@@ -467,17 +485,6 @@ void writeWeldedObj(ChunkedOutput& out, const Cone& cone, const SurfacePoints& p
     }
 }
 
-char* putBinaryFacet(char* p, const float* a, const float* b, const float* c) {
-    for (float value : facetNormal(a, b, c))
-        p = putFloat(p, value);
-    for (const float* corner : {a, b, c})
-        for (int i = 0; i < 3; ++i)
-            p = putFloat(p, corner[i]);
-    *p++ = 0; // attribute byte count
-    *p++ = 0;
-    return p;
-}
-
 char* putTextFacet(char* p, const float* a, const float* b, const float* c) {
     const std::array<float, 3> normal = facetNormal(a, b, c);
     p = putText(p, "facet normal ");
@@ -514,17 +521,37 @@ void writeWeldedStl(ChunkedOutput& out, const Cone& cone, const SurfacePoints& p
     const unsigned int* indices = cone.getIndices();
     const float* positions = cone.getVertices();
     unsigned int corner[3];
+    if (binary) {
+        // Each block's corners gathered as their points' vertices, then
+        // written as the exact form writes the cone's own.
+        const std::size_t vertexCount = cone.getVertexCount();
+        const std::unique_ptr<unsigned int[]> block(new unsigned int[3 * STL_BLOCK]);
+        unsigned int gathered = 0;
+        for (unsigned int t = 0; t < triangleCount && out.ok(); ++t) {
+            if (!cornerPoints(points, indices + 3 * t, corner))
+                continue;
+            unsigned int* vertex = block.get() + 3 * std::size_t(gathered);
+            vertex[0] = points.vertexAt(corner[0]);
+            vertex[1] = points.vertexAt(corner[1]);
+            vertex[2] = points.vertexAt(corner[2]);
+            if (++gathered == STL_BLOCK) {
+                putBinaryFacets(out, positions, vertexCount, block.get(), gathered);
+                gathered = 0;
+            }
+        }
+        if (out.ok())
+            putBinaryFacets(out, positions, vertexCount, block.get(), gathered);
+        return;
+    }
     for (unsigned int t = 0; t < triangleCount && out.ok(); ++t) {
         if (!cornerPoints(points, indices + 3 * t, corner))
             continue;
         const float* a = positions + 3 * std::size_t(points.vertexAt(corner[0]));
         const float* b = positions + 3 * std::size_t(points.vertexAt(corner[1]));
         const float* c = positions + 3 * std::size_t(points.vertexAt(corner[2]));
-        char* p = out.room();
-        out.advance(binary ? putBinaryFacet(p, a, b, c) : putTextFacet(p, a, b, c));
+        out.advance(putTextFacet(out.room(), a, b, c));
     }
-    if (!binary)
-        out.put(std::string("endsolid cone\n"));
+    out.put(std::string("endsolid cone\n"));
 }
 
 } // namespace
