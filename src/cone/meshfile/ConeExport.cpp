@@ -18,6 +18,7 @@
 
 #include <cone/geometry/Cone.h>
 #include <cone/io/AtomicFile.h>
+#include <cone/meshfile/detail/BufferedOutput.h>
 #include <cone/meshfile/detail/Gltf.h>
 #include <cone/meshfile/detail/MeshEncoding.h>
 #include <cone/meshfile/detail/StlFacets.h>
@@ -44,58 +45,10 @@ constexpr bool LITTLE_ENDIAN_HOST = true;
 #endif
 
 constexpr std::size_t CHUNK_SIZE = std::size_t(1) << 20;
-// More than the text or record of any one element takes.
-constexpr std::size_t ELEMENT_ROOM = 512;
 // Welded binary STL facets gathered at a time (12 KiB of their corners),
 // and the bytes of each.
 constexpr unsigned int STL_BLOCK = 1024;
 constexpr std::size_t STL_FACET_SIZE = 50;
-
-class ChunkedOutput {
-public:
-    explicit ChunkedOutput(AtomicFile& file) : file_(file), buffer_(new char[CHUNK_SIZE]) {}
-
-    // At least ELEMENT_ROOM writable bytes; advance() past what was written.
-    char* room() {
-        if (CHUNK_SIZE - used_ < ELEMENT_ROOM)
-            flush();
-        return buffer_.get() + used_;
-    }
-    // The same, with `size` set to all the room left, at least ELEMENT_ROOM.
-    char* room(std::size_t& size) {
-        char* p = room();
-        size = CHUNK_SIZE - used_;
-        return p;
-    }
-    void advance(char* end) { used_ = static_cast<std::size_t>(end - buffer_.get()); }
-
-    // Large pieces bypass the buffer.
-    void put(const void* data, std::size_t size) {
-        if (size <= ELEMENT_ROOM) {
-            char* p = room();
-            std::memcpy(p, data, size);
-            advance(p + size);
-            return;
-        }
-        flush();
-        file_.write(data, size);
-    }
-    void put(const std::string& text) { put(text.data(), text.size()); }
-
-    void flush() {
-        if (used_ > 0)
-            file_.write(buffer_.get(), used_);
-        used_ = 0;
-    }
-    // False once a write failed: nothing more can reach the file, so the
-    // encoders stop early.
-    bool ok() const { return file_.errorNumber() == 0; }
-
-private:
-    AtomicFile& file_;
-    std::unique_ptr<char[]> buffer_;
-    std::size_t used_ = 0;
-};
 
 template <std::size_t N>
 char* putText(char* out, const char (&text)[N]) {
@@ -156,8 +109,8 @@ char* putFloat(char* out, float value) {
 }
 
 // `count` floats as little-endian binary, through the buffer a piece at a time.
-void putFloats(ChunkedOutput& out, const float* values, std::size_t count) {
-    constexpr std::size_t PIECE = ELEMENT_ROOM / 4;
+void putFloats(BufferedOutput& out, const float* values, std::size_t count) {
+    constexpr std::size_t PIECE = BufferedOutput::ELEMENT_ROOM / 4;
     for (std::size_t done = 0; done < count && out.ok(); done += PIECE) {
         const std::size_t piece = count - done < PIECE ? count - done : PIECE;
         char* p = out.room();
@@ -188,7 +141,7 @@ std::string describe(const Cone& cone) {
     return std::string(text, p);
 }
 
-void writeObj(ChunkedOutput& out, const Cone& cone, bool lines) {
+void writeObj(BufferedOutput& out, const Cone& cone, bool lines) {
     const unsigned int vertexCount = cone.getVertexCount();
     const unsigned int triangleCount = cone.getTriangleCount();
     const unsigned int segmentCount = cone.getLineIndexCount() / 2;
@@ -245,7 +198,7 @@ void writeObj(ChunkedOutput& out, const Cone& cone, bool lines) {
     }
 }
 
-void writePly(ChunkedOutput& out, const Cone& cone, bool binary, bool lines) {
+void writePly(BufferedOutput& out, const Cone& cone, bool binary, bool lines) {
     const unsigned int vertexCount = cone.getVertexCount();
     const unsigned int triangleCount = cone.getTriangleCount();
     const unsigned int segmentCount = cone.getLineIndexCount() / 2;
@@ -321,17 +274,17 @@ void writePly(ChunkedOutput& out, const Cone& cone, bool binary, bool lines) {
 
 // Binary STL facets of `count` triangles given as putStlFacets() takes
 // them, as many at a time as the buffer holds.
-void putBinaryFacets(ChunkedOutput& out, const float* positions, std::size_t vertexCount,
+void putBinaryFacets(BufferedOutput& out, const float* positions, std::size_t vertexCount,
                      const unsigned int* indices, std::size_t count) {
     for (std::size_t k = 0, n = 0; k < count && out.ok(); k += n) {
         std::size_t size = 0;
-        char* p = out.room(size);
+        char* p = out.roomLeft(size);
         n = std::min(count - k, size / STL_FACET_SIZE);
         out.advance(putStlFacets(p, positions, vertexCount, indices + 3 * k, n));
     }
 }
 
-void writeStl(ChunkedOutput& out, const Cone& cone, bool binary) {
+void writeStl(BufferedOutput& out, const Cone& cone, bool binary) {
     const unsigned int triangleCount = cone.getTriangleCount();
     const std::size_t vertexCount = cone.getVertexCount();
     const unsigned int* indices = cone.getIndices();
@@ -401,7 +354,7 @@ char* putCorner(char* p, unsigned int point, unsigned int texCoord, unsigned int
 // normal, corners indexed apart: closed by index, and each corner still
 // carries its vertex's own texture coordinate and normal, so the seams stay
 // where texturing and flat shading need them.
-void writeWeldedObj(ChunkedOutput& out, const Cone& cone, const SurfacePoints& points, bool lines,
+void writeWeldedObj(BufferedOutput& out, const Cone& cone, const SurfacePoints& points, bool lines,
                     ExportSummary& summary) {
     const unsigned int vertexCount = cone.getVertexCount();
     const unsigned int* indices = cone.getIndices();
@@ -501,7 +454,7 @@ char* putTextFacet(char* p, const float* a, const float* b, const float* c) {
 // has nothing else to join them by): each corner is written as its point's
 // one vertex, so the seam, the apex and the base rim come out with the same
 // bits wherever they recur, and the triangles without area are left out.
-void writeWeldedStl(ChunkedOutput& out, const Cone& cone, const SurfacePoints& points, bool binary,
+void writeWeldedStl(BufferedOutput& out, const Cone& cone, const SurfacePoints& points, bool binary,
                     ExportSummary& summary) {
     const unsigned int triangleCount = cone.getTriangleCount();
     summary.triangles = countTrianglesWithArea(cone, points);
@@ -620,7 +573,7 @@ bool exportCone(const Cone& cone, const char* path, const ExportOptions& options
         ExportSummary written;
         written.triangles = cone.getTriangleCount();
         {
-            ChunkedOutput out(file);
+            BufferedOutput out(file, CHUNK_SIZE);
             switch (options.format) {
             case MeshFormat::Obj:
                 if (welded)

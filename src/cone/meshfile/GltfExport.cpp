@@ -17,12 +17,12 @@
 #include <cone/geometry/Cone.h>
 #include <cone/io/AtomicFile.h>
 #include <cone/meshfile/detail/Base64.h>
+#include <cone/meshfile/detail/BufferedOutput.h>
 #include <cone/meshfile/detail/MeshEncoding.h>
 #include <cone/meshfile/detail/Png.h>
 
 #include <charconv>
 #include <cstring>
-#include <memory>
 
 #ifndef CONE_MESH_VERSION
 #error "CONE_MESH_VERSION must name the project's version: it is the files' asset.generator"
@@ -39,11 +39,11 @@ constexpr bool LITTLE_ENDIAN_HOST = true;
 #endif
 
 constexpr const char* GENERATOR = "cone-mesh " CONE_MESH_VERSION;
-constexpr std::uint32_t GLB_MAGIC = 0x46546c67;      // "glTF"
-constexpr std::uint32_t GLB_JSON_CHUNK = 0x4e4f534a; // "JSON"
-constexpr std::uint32_t GLB_BIN_CHUNK = 0x004e4942;  // "BIN\0"
+constexpr std::uint32_t GLB_MAGIC = 0x46546c67;       // "glTF"
+constexpr std::uint32_t GLB_JSON_CHUNK = 0x4e4f534a;  // "JSON"
+constexpr std::uint32_t GLB_BIN_CHUNK = 0x004e4942;   // "BIN\0"
 constexpr std::uint64_t GLB_HEADER_SIZE = 12 + 8 + 8; // file header, two chunk headers
-constexpr std::uint64_t GLB_MAX_SIZE = 0xffffffffu;  // its length field is 32-bit
+constexpr std::uint64_t GLB_MAX_SIZE = 0xffffffffu;   // its length field is 32-bit
 
 constexpr int ARRAY_BUFFER = 34962;
 constexpr int ELEMENT_ARRAY_BUFFER = 34963;
@@ -240,49 +240,11 @@ std::string documentJson(const Cone& cone, const GltfPlan& plan) {
 
 // --- The buffer's bytes -----------------------------------------------------
 
-// Bytes to a file through a buffer; large pieces go past it.
-class FileOutput {
-public:
-    explicit FileOutput(AtomicFile& file) : file_(file), buffer_(new char[CHUNK_SIZE]) {}
-
-    void put(const void* data, std::size_t size) {
-        if (size >= CHUNK_SIZE / 4) {
-            flush();
-            file_.write(data, size);
-            return;
-        }
-        if (CHUNK_SIZE - used_ < size)
-            flush();
-        std::memcpy(buffer_.get() + used_, data, size);
-        used_ += size;
-    }
-    // At least `size` (at most CHUNK_SIZE) writable bytes; advance() past
-    // what was written.
-    char* room(std::size_t size) {
-        if (CHUNK_SIZE - used_ < size)
-            flush();
-        return buffer_.get() + used_;
-    }
-    void advance(char* end) { used_ = static_cast<std::size_t>(end - buffer_.get()); }
-    void flush() {
-        if (used_ > 0)
-            file_.write(buffer_.get(), used_);
-        used_ = 0;
-    }
-    // Once a write failed, nothing more reaches the file.
-    bool ok() const { return file_.errorNumber() == 0; }
-
-private:
-    AtomicFile& file_;
-    std::unique_ptr<char[]> buffer_;
-    std::size_t used_ = 0;
-};
-
-// The base64 text of every byte put, through a FileOutput. Up to two bytes
-// wait for the next piece to complete their group.
+// The base64 text of every byte put, through a BufferedOutput. Up to two
+// bytes wait for the next piece to complete their group.
 class Base64Output {
 public:
-    explicit Base64Output(FileOutput& out) : out_(out) {}
+    explicit Base64Output(BufferedOutput& out) : out_(out) {}
 
     void put(const void* data, std::size_t size) {
         const unsigned char* bytes = static_cast<const unsigned char*>(data);
@@ -316,12 +278,12 @@ public:
     bool ok() const { return out_.ok(); }
 
 private:
-    FileOutput& out_;
+    BufferedOutput& out_;
     unsigned char carry_[3] = {};
     std::size_t carried_ = 0;
 };
 
-void putZeros(FileOutput& out, std::size_t count) {
+void putZeros(BufferedOutput& out, std::size_t count) {
     static const unsigned char ZEROS[4] = {};
     out.put(ZEROS, count);
 }
@@ -402,8 +364,7 @@ void appendU32(std::string& bytes, std::uint32_t value) {
 
 } // namespace
 
-bool planGltf(const Cone& cone, const ExportOptions& options, GltfPlan& plan,
-              std::string& reason) {
+bool planGltf(const Cone& cone, const ExportOptions& options, GltfPlan& plan, std::string& reason) {
     plan = GltfPlan();
     if (cone.getVertexCount() == 0) {
         reason = "the cone has no vertices";
@@ -447,7 +408,7 @@ bool planGltf(const Cone& cone, const ExportOptions& options, GltfPlan& plan,
 }
 
 void writeGltf(AtomicFile& file, const Cone& cone, const GltfPlan& plan) {
-    FileOutput out(file);
+    BufferedOutput out(file, CHUNK_SIZE);
     if (!plan.binary) {
         out.put(plan.json.data(), plan.json.size());
         Base64Output text(out);
