@@ -200,14 +200,13 @@ build_web_tree() {
     build_tree --preset web
 }
 
-# node's test runner over tests/web, under this script's X server (the
-# desktop program is what the page is compared with). A skipped test is a
-# failure here, as in run_ctest.
-run_browser_tests() {
-    local output status=0
-    output=$(CONE_WEB_DIR="$ROOT_DIR/build/web" CONE_DEMO="$ROOT_DIR/build/bin/cone-demo" \
-        CONE_SCREENSHOT_DIR="$ROOT_DIR/build/Testing/web-screenshots" \
-        node --test --test-reporter=spec "$ROOT_DIR/tests/web/" 2>&1) || status=$?
+# node's test runner over tests/FOLDER with the given environment
+# (NAME=VALUE ...). A skipped test is a failure here, as in run_ctest.
+run_node_tests() {
+    local folder=$1 output status=0
+    shift
+    output=$(env "$@" node --test --test-reporter=spec "$ROOT_DIR/tests/$folder/" 2>&1) ||
+        status=$?
     printf '%s\n' "$output"
     if grep -Eq '^ℹ skipped [1-9]' <<<"$output"; then
         echo "Skipped tests count as failures in this run."
@@ -216,18 +215,17 @@ run_browser_tests() {
     return "$status"
 }
 
-# The mesh page's tests (tests/studio): its downloads against the Linux
-# cone-mesh of this run, in headless Chromium. A skipped test fails here too.
+# The demo's page (tests/web), under this script's X server: the desktop
+# program is what the page is compared with.
+run_browser_tests() {
+    run_node_tests web CONE_WEB_DIR="$ROOT_DIR/build/web" CONE_DEMO="$ROOT_DIR/build/bin/cone-demo" \
+        CONE_SCREENSHOT_DIR="$ROOT_DIR/build/Testing/web-screenshots"
+}
+
+# The mesh page (tests/studio): its downloads against the Linux cone-mesh of
+# this run, in headless Chromium.
 run_studio_tests() {
-    local output status=0
-    output=$(CONE_WEB_DIR="$ROOT_DIR/build/web" CONE_MESH="$ROOT_DIR/build/bin/cone-mesh" \
-        node --test --test-reporter=spec "$ROOT_DIR/tests/studio/" 2>&1) || status=$?
-    printf '%s\n' "$output"
-    if grep -Eq '^ℹ skipped [1-9]' <<<"$output"; then
-        echo "Skipped tests count as failures in this run."
-        return 1
-    fi
-    return "$status"
+    run_node_tests studio CONE_WEB_DIR="$ROOT_DIR/build/web" CONE_MESH="$ROOT_DIR/build/bin/cone-mesh"
 }
 
 install_packages() {

@@ -111,6 +111,39 @@ ArraySizes arraySizes(long long n, long long m, bool smooth) {
     return {{3 * v, 3 * v, 2 * v, 8 * v}, {6 * n * m + 3 * n, 4 * n * m + 2 * n}};
 }
 
+// The six arrays, each allocated on first use, then `byte` written over
+// every element of each, one memset an array.
+struct MeshArrays {
+    std::unique_ptr<float[]> floats[4];
+    std::unique_ptr<unsigned int[]> indices[2];
+
+    void fill(const ArraySizes& sizes, int byte) {
+        for (int a = 0; a < 4; ++a) {
+            if (!floats[a])
+                floats[a].reset(new float[sizes.floats[a]]);
+            std::memset(floats[a].get(), byte, sizes.floats[a] * sizeof(float));
+            benchmark::DoNotOptimize(floats[a].get());
+        }
+        for (int a = 0; a < 2; ++a) {
+            if (!indices[a])
+                indices[a].reset(new unsigned int[sizes.indices[a]]);
+            std::memset(indices[a].get(), byte, sizes.indices[a] * sizeof(unsigned int));
+            benchmark::DoNotOptimize(indices[a].get());
+        }
+        benchmark::ClobberMemory();
+    }
+};
+
+// The cones these floors stand beside: 360 x 180 and 2000 x 1000 in both
+// shadings (BM_WriteFloor also 36 x 18).
+void largeCones(benchmark::internal::Benchmark* benchmark) {
+    benchmark->ArgNames({"sectors", "stacks", "smooth"});
+    for (int smooth : {1, 0})
+        benchmark->Args({360, 180, smooth});
+    for (int smooth : {1, 0})
+        benchmark->Args({2000, 1000, smooth});
+}
+
 // The floor of a regeneration: the same bytes written into the same kept
 // storage, one memset per array, nothing computed.
 void BM_WriteFloor(benchmark::State& state) {
@@ -118,37 +151,16 @@ void BM_WriteFloor(benchmark::State& state) {
     const long long m = state.range(1);
     const bool smooth = state.range(2) != 0;
     const ArraySizes sizes = arraySizes(n, m, smooth);
-    std::unique_ptr<float[]> floats[4];
-    std::unique_ptr<unsigned int[]> indices[2];
-    for (int a = 0; a < 4; ++a) {
-        floats[a].reset(new float[sizes.floats[a]]);
-        std::memset(floats[a].get(), 0, sizes.floats[a] * sizeof(float));
-    }
-    for (int a = 0; a < 2; ++a) {
-        indices[a].reset(new unsigned int[sizes.indices[a]]);
-        std::memset(indices[a].get(), 0, sizes.indices[a] * sizeof(unsigned int));
-    }
-    for (auto _ : state) {
-        for (int a = 0; a < 4; ++a) {
-            std::memset(floats[a].get(), 1, sizes.floats[a] * sizeof(float));
-            benchmark::DoNotOptimize(floats[a].get());
-        }
-        for (int a = 0; a < 2; ++a) {
-            std::memset(indices[a].get(), 1, sizes.indices[a] * sizeof(unsigned int));
-            benchmark::DoNotOptimize(indices[a].get());
-        }
-        benchmark::ClobberMemory();
-    }
+    MeshArrays arrays;
+    arrays.fill(sizes, 0);
+    for (auto _ : state)
+        arrays.fill(sizes, 1);
     setCounters(state, meshSize(n, m, smooth));
 }
 BENCHMARK(BM_WriteFloor)
-    ->ArgNames({"sectors", "stacks", "smooth"})
     ->Args({36, 18, 1})
     ->Args({36, 18, 0})
-    ->Args({360, 180, 1})
-    ->Args({360, 180, 0})
-    ->Args({2000, 1000, 1})
-    ->Args({2000, 1000, 0})
+    ->Apply(largeCones)
     ->ComputeStatistics("min", fastest)
     ->Unit(benchmark::kMicrosecond);
 
@@ -165,11 +177,7 @@ void BM_NewCone(benchmark::State& state) {
     setCounters(state, meshSize(n, m, smooth));
 }
 BENCHMARK(BM_NewCone)
-    ->ArgNames({"sectors", "stacks", "smooth"})
-    ->Args({360, 180, 1})
-    ->Args({360, 180, 0})
-    ->Args({2000, 1000, 1})
-    ->Args({2000, 1000, 0})
+    ->Apply(largeCones)
     ->ComputeStatistics("min", fastest)
     ->Unit(benchmark::kMicrosecond);
 
@@ -181,28 +189,13 @@ void BM_TouchBaseline(benchmark::State& state) {
     const bool smooth = state.range(2) != 0;
     const ArraySizes sizes = arraySizes(n, m, smooth);
     for (auto _ : state) {
-        std::unique_ptr<float[]> floats[4];
-        std::unique_ptr<unsigned int[]> indices[2];
-        for (int a = 0; a < 4; ++a) {
-            floats[a].reset(new float[sizes.floats[a]]);
-            std::memset(floats[a].get(), 1, sizes.floats[a] * sizeof(float));
-            benchmark::DoNotOptimize(floats[a].get());
-        }
-        for (int a = 0; a < 2; ++a) {
-            indices[a].reset(new unsigned int[sizes.indices[a]]);
-            std::memset(indices[a].get(), 1, sizes.indices[a] * sizeof(unsigned int));
-            benchmark::DoNotOptimize(indices[a].get());
-        }
-        benchmark::ClobberMemory();
+        MeshArrays arrays;
+        arrays.fill(sizes, 1);
     }
     setCounters(state, meshSize(n, m, smooth));
 }
 BENCHMARK(BM_TouchBaseline)
-    ->ArgNames({"sectors", "stacks", "smooth"})
-    ->Args({360, 180, 1})
-    ->Args({360, 180, 0})
-    ->Args({2000, 1000, 1})
-    ->Args({2000, 1000, 0})
+    ->Apply(largeCones)
     ->ComputeStatistics("min", fastest)
     ->Unit(benchmark::kMicrosecond);
 
