@@ -19,6 +19,7 @@
 #include <cone/geometry/Cone.h>
 #include <cone/io/AtomicFile.h>
 #include <cone/meshfile/detail/BufferedOutput.h>
+#include <cone/meshfile/detail/FileBits.h>
 #include <cone/meshfile/detail/Gltf.h>
 #include <cone/meshfile/detail/MeshEncoding.h>
 #include <cone/meshfile/detail/StlFacets.h>
@@ -37,12 +38,6 @@
 namespace cone {
 
 namespace {
-
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-constexpr bool LITTLE_ENDIAN_HOST = false;
-#else
-constexpr bool LITTLE_ENDIAN_HOST = true;
-#endif
 
 constexpr std::size_t CHUNK_SIZE = std::size_t(1) << 20;
 // Welded binary STL facets gathered at a time (12 KiB of their corners),
@@ -69,15 +64,8 @@ char* putUnsigned(char* out, unsigned int value) {
     return std::to_chars(out, out + 10, value).ptr;
 }
 
-// Every float goes out through this: a negative zero becomes zero (every
-// other value, NaN included, stays as it is), so that a point on an axis
-// plane has one position. Readers that join corners by their bits, as STL
-// tools do, would otherwise see the apex, which the cone holds with the
-// signs of each sector's sine and cosine, as several points.
-inline float withoutNegativeZero(float value) {
-    return value == 0.0f ? 0.0f : value;
-}
-
+// Every float goes out through this or putFloat, negative zero as zero
+// (FileBits.h).
 char* putFloatText(char* out, float value) {
     return writeFloat(out, withoutNegativeZero(value));
 }
@@ -93,19 +81,8 @@ char* putFloatLine(char* out, const float* values, int count) {
     return out;
 }
 
-char* putU32(char* out, std::uint32_t value) {
-    if (!LITTLE_ENDIAN_HOST)
-        value =
-            (value >> 24) | ((value >> 8) & 0xff00u) | ((value << 8) & 0xff0000u) | (value << 24);
-    std::memcpy(out, &value, 4);
-    return out + 4;
-}
-
 char* putFloat(char* out, float value) {
-    std::uint32_t bits;
-    std::memcpy(&bits, &value, 4);
-    // withoutNegativeZero on the bits, which needs no floating-point compare.
-    return putU32(out, bits == 0x80000000u ? 0u : bits);
+    return putU32(out, fileBits(&value));
 }
 
 // `count` floats as little-endian binary, through the buffer a piece at a time.

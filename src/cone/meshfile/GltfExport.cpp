@@ -18,6 +18,7 @@
 #include <cone/io/AtomicFile.h>
 #include <cone/meshfile/detail/Base64.h>
 #include <cone/meshfile/detail/BufferedOutput.h>
+#include <cone/meshfile/detail/FileBits.h>
 #include <cone/meshfile/detail/MeshEncoding.h>
 #include <cone/meshfile/detail/Png.h>
 
@@ -31,12 +32,6 @@
 namespace cone {
 
 namespace {
-
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-constexpr bool LITTLE_ENDIAN_HOST = false;
-#else
-constexpr bool LITTLE_ENDIAN_HOST = true;
-#endif
 
 constexpr const char* GENERATOR = "cone-mesh " CONE_MESH_VERSION;
 constexpr std::uint32_t GLB_MAGIC = 0x46546c67;       // "glTF"
@@ -304,7 +299,7 @@ void putFloats(Output& out, const float* values, std::size_t count) {
         const std::size_t piece = count - done < BLOCK ? count - done : BLOCK;
         std::memcpy(bits, values + done, 4 * piece);
         for (std::size_t i = 0; i < piece; ++i)
-            bits[i] = bits[i] == 0x80000000u ? 0u : bits[i];
+            bits[i] = bits[i] == NEGATIVE_ZERO_BITS ? 0u : bits[i];
         if (LITTLE_ENDIAN_HOST) {
             out.put(bits, 4 * piece);
         } else {

@@ -61,7 +61,7 @@ CONE_INLINE char* putFollowedFacet(char* out, const float* normal, const float* 
     const float* pieces[4] = {normal, positions + 3 * std::size_t(corner[0]),
                               positions + 3 * std::size_t(corner[1]),
                               positions + 3 * std::size_t(corner[2])};
-    const __m128i negativeZero = _mm_set1_epi32(static_cast<int>(0x80000000u));
+    const __m128i negativeZero = _mm_set1_epi32(static_cast<int>(NEGATIVE_ZERO_BITS));
     for (int k = 0; k < 4; ++k) {
         const __m128i bits = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pieces[k]));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 12 * k),

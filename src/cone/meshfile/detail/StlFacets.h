@@ -3,10 +3,10 @@
 #pragma once
 
 #include <cone/meshfile/Export.h>
+#include <cone/meshfile/detail/FileBits.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <initializer_list>
 #include <vector>
 
@@ -36,29 +36,14 @@ struct FacetNormalsVariant {
 // facetNormals() and putStlFacets() use.
 CONE_MESHFILE_EXPORT std::vector<FacetNormalsVariant> facetNormalsVariants();
 
-// A float's bits as every file holds them: a negative zero as zero (every
-// other value, NaN included, as it is), so that a point on an axis plane has
-// one position for readers that join corners by their bits.
-inline std::uint32_t fileBits(const float* value) {
-    std::uint32_t bits;
-    std::memcpy(&bits, value, sizeof bits);
-    return bits == 0x80000000u ? 0u : bits;
-}
-
 // Binary STL bytes of one facet at `out`: the normal, the corners a, b and c
 // (each three little-endian floats, fileBits()) and a zero attribute byte
 // count, 50 bytes in all; returns the end.
 inline char* putStlFacet(char* out, const float* normal, const float* a, const float* b,
                          const float* c) {
     for (const float* v : {normal, a, b, c}) {
-        for (int i = 0; i < 3; ++i, out += 4) {
-            std::uint32_t bits = fileBits(v + i);
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-            bits =
-                (bits >> 24) | ((bits >> 8) & 0xff00u) | ((bits << 8) & 0xff0000u) | (bits << 24);
-#endif
-            std::memcpy(out, &bits, sizeof bits);
-        }
+        for (int i = 0; i < 3; ++i)
+            out = putU32(out, fileBits(v + i));
     }
     out[0] = 0;
     out[1] = 0;

@@ -1,21 +1,15 @@
 #include <cone/meshfile/detail/Welding.h>
 
 #include <cone/geometry/Cone.h>
+#include <cone/meshfile/detail/FileBits.h>
 
 #include <cstdint>
-#include <cstring>
 
 namespace cone {
 
 namespace {
 
 constexpr unsigned int UNSET = ~0u;
-
-std::uint32_t bitsWithoutNegativeZero(float value) {
-    std::uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits == 0x80000000u ? 0u : bits;
-}
 
 } // namespace
 
@@ -88,7 +82,7 @@ std::vector<unsigned int> numberDistinctRows(const float* values, std::size_t ro
         const float* row = values + w * v;
         std::uint64_t hash = 0;
         for (std::size_t i = 0; i < w; ++i)
-            hash = (hash ^ bitsWithoutNegativeZero(row[i])) * 0x9e3779b97f4a7c15u;
+            hash = (hash ^ fileBits(&row[i])) * 0x9e3779b97f4a7c15u;
         std::size_t slot = static_cast<std::size_t>(hash ^ (hash >> 29)) & mask;
         for (;; slot = (slot + 1) & mask) {
             const unsigned int held = slots[slot];
@@ -101,7 +95,7 @@ std::vector<unsigned int> numberDistinctRows(const float* values, std::size_t ro
             const float* other = values + w * firstRows[held - 1];
             bool same = true;
             for (std::size_t i = 0; i < w && same; ++i)
-                same = bitsWithoutNegativeZero(row[i]) == bitsWithoutNegativeZero(other[i]);
+                same = fileBits(&row[i]) == fileBits(&other[i]);
             if (same) {
                 numbers[v] = held - 1;
                 break;
