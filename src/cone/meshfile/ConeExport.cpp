@@ -486,11 +486,6 @@ void writeWeldedStl(BufferedOutput& out, const Cone& cone, const SurfacePoints& 
 
 } // namespace
 
-bool writesWelded(const ExportOptions& options) {
-    return options.welding == Welding::Welded ||
-           (options.welding == Welding::FormatDefault && options.format == MeshFormat::Stl);
-}
-
 bool exportCone(const Cone& cone, const char* path, const ExportOptions& options,
                 std::string& error) {
     ExportSummary summary;
@@ -505,24 +500,13 @@ bool exportCone(const Cone& cone, const char* path, const ExportOptions& options
         summary = ExportSummary{};
         const std::string target =
             toStandardOutput ? "standard output" : "'" + std::string(path ? path : "") + "'";
-        if (options.lines && options.format == MeshFormat::Stl) {
-            error = "cannot write " + target + ": STL has no line elements";
+        std::string refusal;
+        if (!checkExportOptions(options, refusal)) {
+            error = "cannot write " + target + ": " + refusal;
             return false;
         }
         const bool gltf = options.format == MeshFormat::Glb || options.format == MeshFormat::Gltf;
-        if (options.texture != nullptr && !gltf) {
-            error = "cannot write " + target + ": only glTF embeds a texture";
-            return false;
-        }
         const bool welded = writesWelded(options);
-        // A format with one normal and texture coordinate per vertex (PLY,
-        // glTF) cannot weld the seams' points without losing the seams.
-        if (welded && options.format != MeshFormat::Obj && options.format != MeshFormat::Stl) {
-            error = "cannot write " + target +
-                    ": only OBJ and STL are welded; the other formats keep one normal and "
-                    "texture coordinate per vertex";
-            return false;
-        }
         GltfPlan gltfPlan;
         std::string reason;
         if (gltf && !planGltf(cone, options, gltfPlan, reason)) {

@@ -53,6 +53,7 @@
 #pragma once
 
 #include <cone/meshfile/Export.h>
+#include <cone/meshfile/ExportOptions.h>
 
 #include <string>
 
@@ -60,45 +61,19 @@ namespace cone {
 
 class Cone;
 
-enum class MeshFormat { Obj, Ply, Stl, Glb, Gltf };
-
-// An image for the glTF material's base colour: `width` x `height` pixels of
-// `channels` bytes each (1 gray, 2 gray and alpha, 3 RGB, 4 RGBA), rows
-// packed and the top row first, as Bmp::rgbPixels() holds them. Only read.
-struct TextureImage {
-    int width = 0;
-    int height = 0;
-    int channels = 0;
-    const unsigned char* pixels = nullptr;
-};
-
-// The two forms above; FormatDefault is Welded for STL, Exact for the others.
-enum class Welding { FormatDefault, Exact, Welded };
-
-struct ExportOptions {
-    MeshFormat format = MeshFormat::Ply;
-    bool binary = true; // PLY and STL; OBJ and .gltf are text, .glb binary
-    bool lines = false; // OBJ, PLY and glTF
-    // glTF only: embedded as a PNG file. The image must outlive the call.
-    const TextureImage* texture = nullptr;
-    Welding welding = Welding::FormatDefault; // Welded: OBJ and STL only
-};
-
 // What a successful export wrote.
 struct ExportSummary {
     unsigned int triangles = 0;        // in the file
     unsigned int trianglesLeftOut = 0; // without area, left out of a welded file
 };
 
-// Writes the cone's current mesh to path; false with a message in error on any failure.
+// Writes the cone's current mesh to path; false with a message in error on
+// any failure, an option the format does not take (ExportOptions.h) among them.
 CONE_MESHFILE_EXPORT bool exportCone(const Cone& cone, const char* path,
                                      const ExportOptions& options, std::string& error);
 // The same, and on success what was written.
 CONE_MESHFILE_EXPORT bool exportCone(const Cone& cone, const char* path,
                                      const ExportOptions& options, ExportSummary& summary,
                                      std::string& error);
-
-// True when options write the welded form (see above).
-CONE_MESHFILE_EXPORT bool writesWelded(const ExportOptions& options);
 
 } // namespace cone

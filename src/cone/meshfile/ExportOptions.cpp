@@ -1,0 +1,116 @@
+#include <cone/meshfile/ExportOptions.h>
+
+#include <cctype>
+
+namespace cone {
+
+namespace {
+
+struct FormatWord {
+    MeshFormat format;
+    const char* word;
+};
+
+constexpr FormatWord FORMAT_WORDS[] = {{MeshFormat::Obj, "obj"},
+                                       {MeshFormat::Ply, "ply"},
+                                       {MeshFormat::Stl, "stl"},
+                                       {MeshFormat::Glb, "glb"},
+                                       {MeshFormat::Gltf, "gltf"}};
+
+std::string quoted(const std::string& text) {
+    return "'" + text + "'";
+}
+
+bool sameWord(const std::string& text, const char* word) {
+    std::size_t i = 0;
+    for (; i < text.size() && word[i] != '\0'; ++i) {
+        if (std::tolower(static_cast<unsigned char>(text[i])) != word[i])
+            return false;
+    }
+    return i == text.size() && word[i] == '\0';
+}
+
+bool findFormat(const std::string& word, MeshFormat& format) {
+    for (const FormatWord& entry : FORMAT_WORDS) {
+        if (sameWord(word, entry.word)) {
+            format = entry.format;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Where the last component of a path starts: past the last '/', and on
+// Windows past the last '\\' too.
+std::size_t lastComponent(const std::string& path) {
+#ifdef _WIN32
+    const std::size_t slash = path.find_last_of("/\\");
+#else
+    const std::size_t slash = path.find_last_of('/');
+#endif
+    return slash == std::string::npos ? 0 : slash + 1;
+}
+
+} // namespace
+
+const char* meshFormatName(MeshFormat format) {
+    for (const FormatWord& entry : FORMAT_WORDS) {
+        if (entry.format == format)
+            return entry.word;
+    }
+    return "";
+}
+
+bool parseMeshFormat(const std::string& word, MeshFormat& format, std::string& error) {
+    if (findFormat(word, format))
+        return true;
+    error = "unknown format " + quoted(word) + " (obj, ply, stl, glb or gltf)";
+    return false;
+}
+
+bool meshFormatFromPath(const std::string& path, MeshFormat& format, std::string& error) {
+    const std::size_t dot = path.find_last_of('.');
+    if (dot != std::string::npos && dot >= lastComponent(path) &&
+        findFormat(path.substr(dot + 1), format))
+        return true;
+    error = "cannot tell the format of " + quoted(path) + " from its extension";
+    return false;
+}
+
+bool formatTakes(MeshFormat format, ExportOption option) {
+    switch (option) {
+    case ExportOption::Ascii:
+        return format != MeshFormat::Glb;
+    case ExportOption::Lines:
+        return format != MeshFormat::Stl;
+    case ExportOption::Texture:
+        return format == MeshFormat::Glb || format == MeshFormat::Gltf;
+    case ExportOption::Weld:
+        return format == MeshFormat::Obj || format == MeshFormat::Stl;
+    }
+    return false;
+}
+
+bool writesWelded(const ExportOptions& options) {
+    return options.welding == Welding::Welded ||
+           (options.welding == Welding::FormatDefault && options.format == MeshFormat::Stl);
+}
+
+bool checkExportOptions(const ExportOptions& options, std::string& error) {
+    const MeshFormat format = options.format;
+    if (options.lines && !formatTakes(format, ExportOption::Lines)) {
+        error = "lines need OBJ, PLY or glTF: STL has no line elements";
+    } else if (options.texture != nullptr && !formatTakes(format, ExportOption::Texture)) {
+        error = "a texture needs glTF (glb or gltf): only glTF embeds a texture";
+    } else if (!options.binary && !formatTakes(format, ExportOption::Ascii)) {
+        error = "ASCII with glb: the text form of glTF is gltf";
+    } else if (options.welding == Welding::Welded && !formatTakes(format, ExportOption::Weld)) {
+        error = "welding needs OBJ or STL: the other formats keep one normal and texture "
+                "coordinate per vertex";
+    } else {
+        return true;
+    }
+    return false;
+}
+
+} // namespace cone
