@@ -15,11 +15,9 @@
 #include <cone/io/SignalCleanup.h>
 #include <cone/meshfile/ConeExport.h>
 
-#include "cone-mesh/Values.h"
+#include "cone-mesh/Options.h"
 
-#include <cctype>
 #include <cstdio>
-#include <cstring>
 #include <new>
 #include <string>
 #include <vector>
@@ -40,257 +38,10 @@
 namespace {
 
 using cone::Cone;
-using cone::ExportOptions;
 using cone::ExportSummary;
-using cone::MeshFormat;
-using cone::Welding;
 
 const char* const USAGE = "Usage: cone-mesh [options] OUTPUT\n"
                           "Try 'cone-mesh --help' for more information.\n";
-
-const char* const HELP =
-    "Usage: cone-mesh [options] OUTPUT\n"
-    "Writes a cone mesh (positions, normals, texture coordinates, triangles) as an\n"
-    "OBJ, PLY, STL or glTF 2.0 file. OUTPUT \"-\" writes to standard output.\n"
-    "\n"
-    "  --radius R         base radius, a number above 0 (default 1)\n"
-    "  --height H         height from base to apex, above 0 (default 2)\n"
-    "  --sectors N        sectors around the axis, 3 or more (default 36)\n"
-    "  --stacks N         stacks from base to apex, 1 or more (default 18)\n"
-    "  --flat, --smooth   shading: a normal per face or smooth normals (default smooth)\n"
-    "  --up x|y|z         axis from base to apex (default y)\n"
-    "  --format obj|ply|stl|glb|gltf\n"
-    "                     file format; without it, taken from OUTPUT's extension\n"
-    "                     (.obj, .ply, .stl, .glb, .gltf, any case). --format wins\n"
-    "                     over the extension, and is needed for \"-\" or any other name\n"
-    "  --ascii            text PLY or STL instead of binary (OBJ and .gltf are\n"
-    "                     always text, .glb always binary)\n"
-    "  --lines            add the line segments outlining the side (OBJ, PLY, glTF)\n"
-    "  --texture FILE.bmp glTF only: embed the BMP image (8, 24 or 32 bits per pixel)\n"
-    "                     as the base colour texture, a PNG file inside the glTF file\n"
-    "  --weld             OBJ: each point written once, texture coordinates and\n"
-    "                     normals indexed apart, no triangle without area: a\n"
-    "                     closed mesh (STL is welded so unless --exact)\n"
-    "  --exact            STL: the cone's own vertices and triangles, its seam and\n"
-    "                     apex copies and triangles without area included (OBJ,\n"
-    "                     PLY and glTF are exact unless OBJ --weld); the last of\n"
-    "                     --weld and --exact counts\n"
-    "  -q, --quiet        do not print the cone's report on standard error\n"
-    "  -h, --help         show this help and exit\n"
-    "      --version      show the version and exit\n"
-    "Options take their value as --opt VALUE or --opt=VALUE; \"--\" ends the options.\n"
-    "The largest stack count depends on the sector count: every mesh stays\n"
-    "within 16777216 vertices.\n"
-    "\n"
-    "Exit status: 0 written, 1 the file could not be written or the texture not\n"
-    "read (the target, if it existed, is left as it was), 2 a usage error (nothing\n"
-    "written).\n";
-
-struct Settings {
-    float radius = CONE_MESH_DEFAULT_RADIUS;
-    float height = CONE_MESH_DEFAULT_HEIGHT;
-    long long sectors = CONE_MESH_DEFAULT_SECTORS;
-    long long stacks = CONE_MESH_DEFAULT_STACKS;
-    bool smooth = CONE_MESH_DEFAULT_SMOOTH;
-    int upAxis = CONE_MESH_DEFAULT_UP_AXIS;
-    bool formatGiven = false;
-    ExportOptions options;
-    bool quiet = false;
-    const char* output = nullptr;
-    std::string texture; // a BMP file's name, empty without --texture
-};
-
-// Thrown by the option parser, caught in main: the one line of a usage error.
-struct UsageError {
-    std::string message;
-};
-
-std::string quoted(const std::string& value) {
-    return "'" + value + "'";
-}
-
-float parsePositive(const std::string& what, const std::string& text) {
-    float value = 0.0f;
-    std::string message;
-    if (!parsePositiveValue(what, text, value, message))
-        throw UsageError{message};
-    return value;
-}
-
-long long parseCount(const std::string& what, const std::string& text) {
-    long long value = 0;
-    std::string message;
-    if (!parseCountValue(what, text, value, message))
-        throw UsageError{message};
-    return value;
-}
-
-void checkCount(const std::string& what, const std::string& text, long long value,
-                long long minimum, long long largest, const std::string& largestNote) {
-    std::string message;
-    if (!checkCountValue(what, text, value, minimum, largest, largestNote, message))
-        throw UsageError{message};
-}
-
-MeshFormat parseFormat(const std::string& text, bool& known) {
-    std::string lower;
-    for (char c : text)
-        lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    known = true;
-    if (lower == "obj")
-        return MeshFormat::Obj;
-    if (lower == "ply")
-        return MeshFormat::Ply;
-    if (lower == "stl")
-        return MeshFormat::Stl;
-    if (lower == "glb")
-        return MeshFormat::Glb;
-    if (lower == "gltf")
-        return MeshFormat::Gltf;
-    known = false;
-    return MeshFormat::Ply;
-}
-
-bool formatFromExtension(const char* path, MeshFormat& format) {
-    const char* dot = std::strrchr(path, '.');
-    const char* slash = std::strrchr(path, '/');
-#ifdef _WIN32
-    if (const char* backslash = std::strrchr(path, '\\'); backslash > slash)
-        slash = backslash;
-#endif
-    if (dot == nullptr || (slash != nullptr && dot < slash))
-        return false;
-    bool known = false;
-    format = parseFormat(dot + 1, known);
-    return known;
-}
-
-enum class Outcome { Run, Help, Version };
-
-Outcome parseArguments(int argc, char** argv, Settings& settings) {
-    std::string sectorText = "36", stackText = "18";
-    bool optionsEnded = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (optionsEnded || arg == "-" || arg.empty() || arg[0] != '-') {
-            if (settings.output != nullptr)
-                throw UsageError{"more than one OUTPUT: " + quoted(settings.output) + " and " +
-                                 quoted(arg)};
-            settings.output = argv[i];
-            continue;
-        }
-        if (arg == "--") {
-            optionsEnded = true;
-            continue;
-        }
-        if (arg == "-h")
-            return Outcome::Help;
-        if (arg == "-q") {
-            settings.quiet = true;
-            continue;
-        }
-
-        const std::size_t equals = arg.find('=');
-        const std::string name = arg.substr(0, equals);
-        const bool inlineValue = equals != std::string::npos;
-        const bool takesValue = name == "--radius" || name == "--height" || name == "--sectors" ||
-                                name == "--stacks" || name == "--up" || name == "--format" ||
-                                name == "--texture";
-        std::string value;
-        if (takesValue) {
-            if (inlineValue) {
-                value = arg.substr(equals + 1);
-            } else if (i + 1 < argc) {
-                value = argv[++i];
-            } else {
-                throw UsageError{"option " + quoted(name) + " needs a value"};
-            }
-        }
-
-        if (name == "--radius") {
-            settings.radius = parsePositive("radius", value);
-        } else if (name == "--height") {
-            settings.height = parsePositive("height", value);
-        } else if (name == "--sectors") {
-            settings.sectors = parseCount("sector count", value);
-            sectorText = value;
-        } else if (name == "--stacks") {
-            settings.stacks = parseCount("stack count", value);
-            stackText = value;
-        } else if (name == "--up") {
-            if (value == "x" || value == "X")
-                settings.upAxis = 1;
-            else if (value == "y" || value == "Y")
-                settings.upAxis = 2;
-            else if (value == "z" || value == "Z")
-                settings.upAxis = 3;
-            else
-                throw UsageError{"unknown axis " + quoted(value) + " (x, y or z)"};
-        } else if (name == "--format") {
-            bool known = false;
-            settings.options.format = parseFormat(value, known);
-            if (!known)
-                throw UsageError{"unknown format " + quoted(value) +
-                                 " (obj, ply, stl, glb or gltf)"};
-            settings.formatGiven = true;
-        } else if (name == "--texture") {
-            if (value.empty())
-                throw UsageError{"option '--texture' needs a file name"};
-            settings.texture = value;
-        } else if (name == "--flat" || name == "--smooth" || name == "--ascii" ||
-                   name == "--lines" || name == "--weld" || name == "--exact" ||
-                   name == "--quiet" || name == "--help" || name == "--version") {
-            if (inlineValue)
-                throw UsageError{"option " + quoted(name) + " takes no value"};
-            if (name == "--help")
-                return Outcome::Help;
-            if (name == "--version")
-                return Outcome::Version;
-            if (name == "--flat" || name == "--smooth")
-                settings.smooth = name == "--smooth";
-            else if (name == "--ascii")
-                settings.options.binary = false;
-            else if (name == "--lines")
-                settings.options.lines = true;
-            else if (name == "--weld" || name == "--exact")
-                // The last one given counts, as with --flat and --smooth.
-                settings.options.welding = name == "--weld" ? Welding::Welded : Welding::Exact;
-            else
-                settings.quiet = true;
-        } else {
-            throw UsageError{"unknown option " + quoted(arg)};
-        }
-    }
-
-    checkCount("sector count", sectorText, settings.sectors, Cone::MIN_SECTOR_COUNT,
-               Cone::MAX_SECTOR_COUNT, "");
-    checkCount("stack count", stackText, settings.stacks, Cone::MIN_STACK_COUNT,
-               Cone::maxStackCount(static_cast<int>(settings.sectors)),
-               " for " + std::to_string(settings.sectors) + " sectors");
-
-    if (settings.output == nullptr)
-        throw UsageError{"missing OUTPUT"};
-    if (!settings.formatGiven) {
-        if (std::strcmp(settings.output, "-") == 0)
-            throw UsageError{"standard output ('-') needs --format"};
-        if (!formatFromExtension(settings.output, settings.options.format))
-            throw UsageError{"cannot tell the format of " + quoted(settings.output) +
-                             " from its extension: use --format"};
-    }
-    const bool gltf = settings.options.format == MeshFormat::Glb ||
-                      settings.options.format == MeshFormat::Gltf;
-    if (settings.options.lines && settings.options.format == MeshFormat::Stl)
-        throw UsageError{"--lines needs OBJ, PLY or glTF: STL has no line elements"};
-    if (!settings.texture.empty() && !gltf)
-        throw UsageError{"--texture needs glTF (glb or gltf): only glTF embeds a texture"};
-    if (!settings.options.binary && settings.options.format == MeshFormat::Glb)
-        throw UsageError{"--ascii with glb: the text form of glTF is gltf"};
-    if (settings.options.welding == Welding::Welded && settings.options.format != MeshFormat::Obj &&
-        settings.options.format != MeshFormat::Stl)
-        throw UsageError{"--weld needs OBJ or STL: the other formats keep one normal and "
-                         "texture coordinate per vertex"};
-    return Outcome::Run;
-}
 
 // Reads the BMP as the demo's texture loader does: through Bmp, 8-bit images
 // as their palette indices, shown in gray. False with the message on
@@ -337,7 +88,7 @@ struct Utf8Arguments {
         if (wide == nullptr)
             return;
         for (int i = 0; i < count; ++i)
-            texts.push_back(cone::utf8Text(wide[i]));
+            texts.push_back(cone::detail::utf8Text(wide[i]));
         LocalFree(wide);
         for (std::string& text : texts)
             pointers.push_back(text.data());
@@ -361,7 +112,7 @@ int main(int argc, char** argv) {
     try {
         switch (parseArguments(argc, argv, settings)) {
         case Outcome::Help:
-            std::fputs(HELP, stdout);
+            std::fputs(helpText().c_str(), stdout);
             return std::fflush(stdout) == 0 ? 0 : 1;
         case Outcome::Version:
             std::fputs("cone-mesh " CONE_MESH_VERSION "\n", stdout);
@@ -376,12 +127,8 @@ int main(int argc, char** argv) {
 
     try {
         cone::Bmp bmp;
-        cone::TextureImage texture;
-        if (!settings.texture.empty()) {
-            if (!readTexture(settings.texture, bmp, texture))
-                return 1;
-            settings.options.texture = &texture;
-        }
+        if (!settings.texture.empty() && !readTexture(settings.texture, bmp, settings.textureImage))
+            return 1;
         const Cone cone(settings.radius, settings.height, static_cast<int>(settings.sectors),
                         static_cast<int>(settings.stacks), settings.smooth, settings.upAxis);
         // Without memory for the mesh asked for, the cone holds a small one

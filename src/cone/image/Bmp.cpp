@@ -256,7 +256,7 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 FilePtr openRegularFile(const char* fileName) {
 #ifdef _WIN32
     std::wstring wide;
-    if (!widePath(fileName, wide))
+    if (!detail::widePath(fileName, wide))
         return nullptr;
     FilePtr file(_wfopen(wide.c_str(), L"rb"));
     struct _stat64 st;

@@ -330,7 +330,7 @@ bool existsAsFile(const std::wstring& path) {
 
 bool AtomicFile::openPath(const char* path) {
     std::wstring wide;
-    if (!widePath(path, wide))
+    if (!detail::widePath(path, wide))
         return fail(errno);
     struct _stat64 st;
     if (_wstat64(wide.c_str(), &st) == 0) {
@@ -356,7 +356,7 @@ bool AtomicFile::openPath(const char* path) {
         const std::string name =
             path8.substr(0, start) + detail::temporaryName(path8.substr(start), 255);
         std::wstring wideName;
-        if (!widePath(name.c_str(), wideName))
+        if (!detail::widePath(name.c_str(), wideName))
             return fail(errno);
         // Shared with nobody for reading or writing while it is written;
         // deleting is left open so that the signal cleanup can remove it.
@@ -390,7 +390,7 @@ bool AtomicFile::commitReplacement() {
     if (_close(fd) != 0)
         return fail(errno);
     std::wstring from, to;
-    if (!widePath(temporary_.c_str(), from) || !widePath(target_.c_str(), to))
+    if (!detail::widePath(temporary_.c_str(), from) || !detail::widePath(target_.c_str(), to))
         return fail(errno);
     from = fullPath(from);
     to = fullPath(to);
@@ -417,7 +417,7 @@ bool AtomicFile::commitInPlace() {
 void AtomicFile::forgetTemporary(bool remove) {
     if (remove && !temporary_.empty()) {
         std::wstring wide;
-        if (widePath(temporary_.c_str(), wide))
+        if (detail::widePath(temporary_.c_str(), wide))
             DeleteFileW(wide.c_str());
     }
     detail::removePending(pendingSlot_);

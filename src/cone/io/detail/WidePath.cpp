@@ -8,7 +8,7 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
-namespace cone {
+namespace cone::detail {
 
 bool widePath(const char* utf8, std::wstring& wide) noexcept {
     // -1: the terminator is converted too, so the counts include it.
@@ -38,6 +38,6 @@ std::string utf8Text(const wchar_t* wide) {
     return text;
 }
 
-} // namespace cone
+} // namespace cone::detail
 
 #endif

@@ -8,7 +8,7 @@
 
 #include <string>
 
-namespace cone {
+namespace cone::detail {
 
 // UTF-8 to UTF-16. False with errno EILSEQ for bytes that are not UTF-8,
 // ENOMEM without memory; never throws.
@@ -18,6 +18,6 @@ bool widePath(const char* utf8, std::wstring& wide) noexcept;
 // U+FFFD. May throw std::bad_alloc.
 std::string utf8Text(const wchar_t* wide);
 
-} // namespace cone
+} // namespace cone::detail
 
 #endif

@@ -1,0 +1,294 @@
+// Every option is one entry of OPTIONS: its names, whether it takes a value,
+// its default (from the same constants the settings start from) and its help;
+// the parser and --help both read the table, so neither can name an option
+// the other does not know.
+//
+// The forms are the GNU ones without the bundling: --name VALUE,
+// --name=VALUE, -q and -h alone, "--" ending the options, "-" an OUTPUT.
+// Values are checked as they come, so the first bad one is the one named;
+// what depends on several options (a stack count's bound on the sector
+// count, the format's rules) is checked once all are in.
+#include "cone-mesh/Options.h"
+
+#include <cone/geometry/Cone.h>
+
+#include <charconv>
+#include <cstring>
+
+namespace {
+
+using cone::Cone;
+using cone::MeshFormat;
+using cone::Welding;
+
+// A switch's default, shown as "(default)" beside the switch that is on
+// when none of its kind is given.
+const char* const ON = "on";
+
+struct Option {
+    const char* name; // the long form, "--radius"
+    char letter;      // the short form's letter ('q' for -q), 0 for none
+    // The value's name in --help ("R", "x|y|z"); nullptr for a switch,
+    // which takes none.
+    const char* value;
+    // "(default ...)" in --help; empty for none, ON for a switch that is on.
+    std::string defaultText;
+    const char* help; // lines after the first are indented under it
+    void (*apply)(const std::string& value, Settings& settings);
+};
+
+std::string quoted(const std::string& value) {
+    return "'" + value + "'";
+}
+
+std::string numberText(float value) {
+    char text[32];
+    const auto result = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, result.ptr);
+}
+
+const char* switchDefault(bool on) {
+    return on ? ON : "";
+}
+
+std::string axisName(int axis) {
+    return std::string(1, "xyz"[axis - 1]);
+}
+
+float parsePositive(const std::string& what, const std::string& text) {
+    float value = 0.0f;
+    std::string message;
+    if (!parsePositiveValue(what, text, value, message))
+        throw UsageError{message};
+    return value;
+}
+
+long long parseCount(const std::string& what, const std::string& text) {
+    long long value = 0;
+    std::string message;
+    if (!parseCountValue(what, text, value, message))
+        throw UsageError{message};
+    return value;
+}
+
+void checkCount(const std::string& what, const std::string& text, long long value,
+                long long minimum, long long largest, const std::string& largestNote) {
+    std::string message;
+    if (!checkCountValue(what, text, value, minimum, largest, largestNote, message))
+        throw UsageError{message};
+}
+
+int parseAxis(const std::string& text) {
+    for (int axis = 1; axis <= 3; ++axis) {
+        if (text.size() == 1 && (text[0] == "xyz"[axis - 1] || text[0] == "XYZ"[axis - 1]))
+            return axis;
+    }
+    throw UsageError{"unknown axis " + quoted(text) + " (x, y or z)"};
+}
+
+const Option OPTIONS[] = {
+    {"--radius", 0, "R", numberText(CONE_MESH_DEFAULT_RADIUS), "base radius, a number above 0",
+     [](const std::string& value, Settings& settings) {
+         settings.radius = parsePositive("radius", value);
+     }},
+    {"--height", 0, "H", numberText(CONE_MESH_DEFAULT_HEIGHT), "height from base to apex, above 0",
+     [](const std::string& value, Settings& settings) {
+         settings.height = parsePositive("height", value);
+     }},
+    {"--sectors", 0, "N", std::to_string(CONE_MESH_DEFAULT_SECTORS),
+     "sectors around the axis, 3 or more",
+     [](const std::string& value, Settings& settings) {
+         settings.sectors = parseCount("sector count", value);
+         settings.sectorText = value;
+     }},
+    {"--stacks", 0, "N", std::to_string(CONE_MESH_DEFAULT_STACKS),
+     "stacks from base to apex, 1 or more",
+     [](const std::string& value, Settings& settings) {
+         settings.stacks = parseCount("stack count", value);
+         settings.stackText = value;
+     }},
+    {"--flat", 0, nullptr, switchDefault(!CONE_MESH_DEFAULT_SMOOTH), "shading: a normal per face",
+     [](const std::string&, Settings& settings) { settings.smooth = false; }},
+    {"--smooth", 0, nullptr, switchDefault(CONE_MESH_DEFAULT_SMOOTH), "shading: smooth normals",
+     [](const std::string&, Settings& settings) { settings.smooth = true; }},
+    {"--up", 0, "x|y|z", axisName(CONE_MESH_DEFAULT_UP_AXIS), "axis from base to apex",
+     [](const std::string& value, Settings& settings) { settings.upAxis = parseAxis(value); }},
+    {"--format", 0, "obj|ply|stl|glb|gltf", "",
+     "file format; without it, taken from OUTPUT's extension\n"
+     "(.obj, .ply, .stl, .glb, .gltf, any case). --format wins\n"
+     "over the extension, and is needed for \"-\" or any other name",
+     [](const std::string& value, Settings& settings) {
+         std::string error;
+         if (!cone::parseMeshFormat(value, settings.options.format, error))
+             throw UsageError{error};
+         settings.formatGiven = true;
+     }},
+    {"--ascii", 0, nullptr, "",
+     "text PLY or STL instead of binary (OBJ and .gltf are\n"
+     "always text, .glb always binary)",
+     [](const std::string&, Settings& settings) { settings.options.binary = false; }},
+    {"--lines", 0, nullptr, "", "add the line segments outlining the side (OBJ, PLY, glTF)",
+     [](const std::string&, Settings& settings) { settings.options.lines = true; }},
+    {"--texture", 0, "FILE.bmp", "",
+     "glTF only: embed the BMP image (8, 24 or 32 bits per pixel)\n"
+     "as the base colour texture, a PNG file inside the glTF file",
+     [](const std::string& value, Settings& settings) {
+         if (value.empty())
+             throw UsageError{"option '--texture' needs a file name"};
+         settings.texture = value;
+         settings.options.texture = &settings.textureImage;
+     }},
+    {"--weld", 0, nullptr, "",
+     "OBJ: each point written once, texture coordinates and\n"
+     "normals indexed apart, no triangle without area: a\n"
+     "closed mesh (STL is welded so unless --exact)",
+     [](const std::string&, Settings& settings) { settings.options.welding = Welding::Welded; }},
+    {"--exact", 0, nullptr, "",
+     "STL: the cone's own vertices and triangles, its seam and\n"
+     "apex copies and triangles without area included (OBJ,\n"
+     "PLY and glTF are exact unless OBJ --weld)",
+     [](const std::string&, Settings& settings) { settings.options.welding = Welding::Exact; }},
+    {"--quiet", 'q', nullptr, "", "do not print the cone's report on standard error",
+     [](const std::string&, Settings& settings) { settings.quiet = true; }},
+    {"--help", 'h', nullptr, "", "show this help and exit",
+     [](const std::string&, Settings& settings) { settings.outcome = Outcome::Help; }},
+    {"--version", 0, nullptr, "", "show the version and exit",
+     [](const std::string&, Settings& settings) { settings.outcome = Outcome::Version; }},
+};
+
+const char* const HELP_START =
+    "Usage: cone-mesh [options] OUTPUT\n"
+    "Writes a cone mesh (positions, normals, texture coordinates, triangles) as an\n"
+    "OBJ, PLY, STL or glTF 2.0 file. OUTPUT \"-\" writes to standard output.\n"
+    "\n";
+
+const char* const HELP_END =
+    "Options take their value as --opt VALUE or --opt=VALUE; \"--\" ends the options.\n"
+    "Of --flat and --smooth, and of --weld and --exact, the last one given counts.\n"
+    "The largest stack count depends on the sector count: every mesh stays\n"
+    "within 16777216 vertices.\n"
+    "\n"
+    "Exit status: 0 written, 1 the file could not be written or the texture not\n"
+    "read (the target, if it existed, is left as it was), 2 a usage error (nothing\n"
+    "written).\n";
+
+// Where an option's help starts in --help.
+constexpr std::size_t HELP_COLUMN = 21;
+
+const Option* findLong(const std::string& name) {
+    for (const Option& option : OPTIONS) {
+        if (name == option.name)
+            return &option;
+    }
+    return nullptr;
+}
+
+const Option* findLetter(char letter) {
+    for (const Option& option : OPTIONS) {
+        if (option.letter != 0 && letter == option.letter)
+            return &option;
+    }
+    return nullptr;
+}
+
+void takeOutput(const char* arg, Settings& settings) {
+    if (settings.output != nullptr)
+        throw UsageError{"more than one OUTPUT: " + quoted(settings.output) + " and " +
+                         quoted(arg)};
+    settings.output = arg;
+}
+
+// One option at argv[i], which starts with '-' and is not "-" or "--"; i
+// moves past a value given as the next argument.
+void takeOption(int argc, char** argv, int& i, Settings& settings) {
+    const std::string arg = argv[i];
+    // -q and -h stand alone: "-qh" or "-q=1" is no option.
+    const Option* option = arg.size() == 2 && arg[1] != '-' ? findLetter(arg[1]) : nullptr;
+    const std::size_t equals = arg.find('=');
+    const std::string name = arg.substr(0, equals);
+    const bool inlineValue = equals != std::string::npos;
+    if (option == nullptr && arg[1] == '-')
+        option = findLong(name);
+    if (option == nullptr)
+        throw UsageError{"unknown option " + quoted(arg)};
+
+    std::string value;
+    if (option->value == nullptr) {
+        if (inlineValue)
+            throw UsageError{"option " + quoted(name) + " takes no value"};
+    } else if (inlineValue) {
+        value = arg.substr(equals + 1);
+    } else if (i + 1 < argc) {
+        value = argv[++i];
+    } else {
+        throw UsageError{"option " + quoted(name) + " needs a value"};
+    }
+    option->apply(value, settings);
+}
+
+void checkCounts(const Settings& settings) {
+    checkCount("sector count", settings.sectorText, settings.sectors, Cone::MIN_SECTOR_COUNT,
+               Cone::MAX_SECTOR_COUNT, "");
+    checkCount("stack count", settings.stackText, settings.stacks, Cone::MIN_STACK_COUNT,
+               Cone::maxStackCount(static_cast<int>(settings.sectors)),
+               " for " + std::to_string(settings.sectors) + " sectors");
+}
+
+void chooseFormat(Settings& settings) {
+    if (settings.formatGiven)
+        return;
+    if (std::strcmp(settings.output, "-") == 0)
+        throw UsageError{"standard output ('-') needs --format"};
+    std::string error;
+    if (!cone::meshFormatFromPath(settings.output, settings.options.format, error))
+        throw UsageError{error + ": use --format"};
+}
+
+} // namespace
+
+Outcome parseArguments(int argc, char** argv, Settings& settings) {
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (optionsEnded || arg[0] != '-' || arg[1] == '\0') {
+            takeOutput(arg, settings);
+        } else if (std::strcmp(arg, "--") == 0) {
+            optionsEnded = true;
+        } else {
+            takeOption(argc, argv, i, settings);
+            if (settings.outcome != Outcome::Run)
+                return settings.outcome;
+        }
+    }
+
+    checkCounts(settings);
+    if (settings.output == nullptr)
+        throw UsageError{"missing OUTPUT"};
+    chooseFormat(settings);
+    std::string error;
+    if (!cone::checkExportOptions(settings.options, error))
+        throw UsageError{error};
+    return Outcome::Run;
+}
+
+std::string helpText() {
+    std::string text = HELP_START;
+    for (const Option& option : OPTIONS) {
+        std::string line = "  ";
+        if (option.letter != 0)
+            line += std::string("-") + option.letter + ", ";
+        line += option.name;
+        if (option.value != nullptr)
+            line += std::string(" ") + option.value;
+        line += line.size() < HELP_COLUMN ? std::string(HELP_COLUMN - line.size(), ' ')
+                                          : "\n" + std::string(HELP_COLUMN, ' ');
+        for (const char* c = option.help; *c != '\0'; ++c)
+            line += *c == '\n' ? "\n" + std::string(HELP_COLUMN, ' ') : std::string(1, *c);
+        if (option.defaultText == ON)
+            line += " (default)";
+        else if (!option.defaultText.empty())
+            line += " (default " + option.defaultText + ")";
+        text += line + "\n";
+    }
+    return text + HELP_END;
+}
