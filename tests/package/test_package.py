@@ -42,6 +42,38 @@ def run(args, **kwargs):
     return result
 
 
+OPTION = r"(?<![\w-])(--?[a-z][a-z-]*)"
+
+
+def help_defaults(help_text):
+    """The default each option of --help states: its value, or the option's
+    own word for a switch that is on unless another is given."""
+    defaults = {}
+    for block in re.split(r"\n(?=  -)", help_text.split("\n\n")[1]):
+        block = re.split(r"\n(?! )", block)[0]
+        names = re.findall(OPTION, re.split(r" {2,}|\n", block.strip())[0])
+        stated = re.search(r"\(default(?: ([^)]*))?\)", block)
+        if stated:
+            defaults[names[-1]] = stated.group(1) or names[-1].lstrip("-")
+    return defaults
+
+
+def manual_items(source):
+    """The items of a manual page's source: the options each .TP header
+    names, and the text under it, with roff's "\\-" read as "-"."""
+    items = []
+    lines = source.replace("\\-", "-").split("\n")
+    for i, line in enumerate(lines[:-1]):
+        if line == ".TP":
+            text = []
+            for next_line in lines[i + 2:]:
+                if next_line == ".TP" or next_line.startswith(".SH"):
+                    break
+                text.append(next_line)
+            items.append((re.findall(OPTION, lines[i + 1]), " ".join(text)))
+    return items
+
+
 def readme_example():
     """The README's first C++ block, the example a newcomer copies."""
     with open(os.path.join(SOURCE_DIR, "README.md")) as f:
@@ -275,9 +307,13 @@ class InstalledPackage(unittest.TestCase):
         self.run_examples(programs, self.work_folder("examples-pkg-config-output"))
 
     def test_the_manual_pages_render_and_name_every_option(self):
+        # cone-mesh's --help is made from its table of options.
         help_text = run([os.path.join(self.prefix, "bin/cone-mesh"), "--help"]).stdout
-        options = set(re.findall(r"(?<![\w-])(--?[a-z][a-z-]*)", help_text))
+        options = set(re.findall(OPTION, help_text))
         self.assertIn("--radius", options)
+        defaults = help_defaults(help_text)
+        self.assertEqual(defaults.get("--sectors"), "36")
+        self.assertEqual(defaults.get("--smooth"), "smooth")
         for page, command in (("cone-mesh", "cone-mesh"), ("cone-demo", "cone-demo")):
             with self.subTest(page=page):
                 path = os.path.join(self.prefix, "share/man/man1/%s.1" % page)
@@ -293,6 +329,12 @@ class InstalledPackage(unittest.TestCase):
                 if page == "cone-mesh":
                     missing = [option for option in sorted(options) if option not in rendered]
                     self.assertEqual(missing, [], "options of --help not in the manual page")
+                    with open(path) as f:
+                        items = manual_items(f.read())
+                    for option, value in sorted(defaults.items()):
+                        texts = [text for names, text in items if option in names]
+                        self.assertEqual(len(texts), 1, option)
+                        self.assertIn("(default %s)" % value, texts[0], option)
 
 
 if __name__ == "__main__":
