@@ -148,6 +148,142 @@ int finish(Descriptor& current, std::string name, Target& target) {
     return 0;
 }
 
+// What a step of the walk returns when the walk goes on; any other value is
+// resolve()'s result.
+constexpr int WALK_ON = -1;
+
+// The walk so far: the folder reached and the names still to look at.
+struct Walk {
+    Walk(Target& target, Refusal& refusal) : target(target), refusal(refusal) {}
+
+    Target& target;
+    Refusal& refusal;
+    Descriptor current{-1};
+    std::vector<std::string> pending;
+    int links = 0;
+    const uid_t user = geteuid();
+};
+
+int start(const char* path, Walk& walk) {
+    pushNames(walk.pending, path);
+    walk.current.reset(::open(path[0] == '/' ? "/" : ".", SEARCH_FLAGS));
+    if (walk.current.get() < 0)
+        return errno;
+    if (walk.pending.empty())
+        return EISDIR; // "/" itself
+    return WALK_ON;
+}
+
+// "." stays and ".." goes up, as the kernel's walk does; neither can be the
+// file to write.
+int stepDots(Walk& walk, const std::string& name, bool last) {
+    if (last)
+        return EISDIR;
+    if (name == "..") {
+        walk.current.reset(openat(walk.current.get(), "..", SEARCH_FLAGS));
+        if (walk.current.get() < 0)
+            return errno;
+    }
+    return WALK_ON;
+}
+
+#ifdef __linux__
+// /proc's links (self, fd/N, cwd) name what only the kernel can find: it
+// follows them itself.
+int stepProcLink(Walk& walk, const std::string& name, const struct stat& folder, bool last) {
+    if (!last) {
+        walk.current.reset(openat(walk.current.get(), name.c_str(), SEARCH_FLAGS));
+        if (walk.current.get() < 0)
+            return errno;
+        return WALK_ON;
+    }
+    Target& target = walk.target;
+    const int descriptor = parseDescriptor(name.c_str());
+    if (descriptor >= 0 && isOwnDescriptorFolder(folder)) {
+        target.kind = TargetKind::DESCRIPTOR;
+        target.descriptor = descriptor;
+        return 0;
+    }
+    Descriptor reached(openat(walk.current.get(), name.c_str(), O_PATH | O_CLOEXEC));
+    if (reached.get() < 0 || fstat(reached.get(), &target.fileStatus) != 0)
+        return errno;
+    if (S_ISDIR(target.fileStatus.st_mode))
+        return EISDIR;
+    target.kind = TargetKind::OTHER;
+    target.followLast = true;
+    return finish(walk.current, name, target);
+}
+#endif
+
+// The link's own names take its place at the top of the walk, from the root
+// for an absolute link.
+int stepLink(Walk& walk, const std::string& name, const struct stat& link, bool last) {
+    struct stat folder {};
+    if (fstat(walk.current.get(), &folder) != 0)
+        return errno;
+    if (!mayFollowLink(folder, link, walk.user)) {
+        walk.refusal = Refusal::LINK;
+        return EACCES;
+    }
+#ifdef __linux__
+    if (onProc(walk.current.get()))
+        return stepProcLink(walk, name, folder, last);
+#else
+    (void)last;
+#endif
+    if (++walk.links > MAX_LINKS)
+        return ELOOP;
+    std::string text;
+    if (const int error = readLink(walk.current.get(), name, text))
+        return error;
+    if (text.empty())
+        return ENOENT;
+    if (text[0] == '/') {
+        walk.current.reset(::open("/", SEARCH_FLAGS));
+        if (walk.current.get() < 0)
+            return errno;
+    }
+    pushNames(walk.pending, text);
+    // A link to "/" or "." leaves nothing to look at but the folder.
+    if (walk.pending.empty())
+        return EISDIR;
+    return WALK_ON;
+}
+
+// Entered with O_NOFOLLOW: a folder swapped for a link since fstatat looked
+// at it fails instead of being followed.
+int enterFolder(Walk& walk, const std::string& name, const struct stat& st) {
+    if (!S_ISDIR(st.st_mode))
+        return ENOTDIR;
+    walk.current.reset(openat(walk.current.get(), name.c_str(), SEARCH_FLAGS | O_NOFOLLOW));
+    if (walk.current.get() < 0)
+        return errno;
+    return WALK_ON;
+}
+
+int reachFile(Walk& walk, const std::string& name, const struct stat& st) {
+    if (S_ISDIR(st.st_mode))
+        return EISDIR;
+    walk.target.kind = S_ISREG(st.st_mode) ? TargetKind::REGULAR : TargetKind::OTHER;
+    walk.target.fileStatus = st;
+    return finish(walk.current, name, walk.target);
+}
+
+int step(Walk& walk, const std::string& name, bool last) {
+    if (name == "." || name == "..")
+        return stepDots(walk, name, last);
+    struct stat st {};
+    if (fstatat(walk.current.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        const int error = errno;
+        if (error == ENOENT && last)
+            return finish(walk.current, name, walk.target);
+        return error;
+    }
+    if (S_ISLNK(st.st_mode))
+        return stepLink(walk, name, st, last);
+    return last ? reachFile(walk, name, st) : enterFolder(walk, name, st);
+}
+
 } // namespace
 
 int namedDescriptor(const char* path) noexcept {
@@ -177,107 +313,16 @@ int resolve(const char* path, Target& target, Refusal& refusal) {
     if (*path == '\0')
         return ENOENT;
 
-    std::vector<std::string> pending;
-    pushNames(pending, path);
-    Descriptor current(::open(path[0] == '/' ? "/" : ".", SEARCH_FLAGS));
-    if (current.get() < 0)
-        return errno;
-    if (pending.empty())
-        return EISDIR; // "/" itself
-    int links = 0;
-    const uid_t user = geteuid();
-
-    while (!pending.empty()) {
-        const std::string name = std::move(pending.back());
-        pending.pop_back();
-        const bool last = pending.empty();
-        if (name == "." || name == "..") {
-            if (last)
-                return EISDIR;
-            if (name == "..") {
-                current.reset(openat(current.get(), "..", SEARCH_FLAGS));
-                if (current.get() < 0)
-                    return errno;
-            }
-            continue;
-        }
-
-        struct stat st {};
-        if (fstatat(current.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            const int error = errno;
-            if (error == ENOENT && last)
-                return finish(current, name, target);
-            return error;
-        }
-
-        if (S_ISLNK(st.st_mode)) {
-            struct stat folder {};
-            if (fstat(current.get(), &folder) != 0)
-                return errno;
-            if (!mayFollowLink(folder, st, user)) {
-                refusal = Refusal::LINK;
-                return EACCES;
-            }
-#ifdef __linux__
-            // /proc's links (self, fd/N, cwd) name what only the kernel
-            // can find: it follows them itself.
-            if (onProc(current.get())) {
-                if (!last) {
-                    current.reset(openat(current.get(), name.c_str(), SEARCH_FLAGS));
-                    if (current.get() < 0)
-                        return errno;
-                    continue;
-                }
-                const int descriptor = parseDescriptor(name.c_str());
-                if (descriptor >= 0 && isOwnDescriptorFolder(folder)) {
-                    target.kind = TargetKind::DESCRIPTOR;
-                    target.descriptor = descriptor;
-                    return 0;
-                }
-                Descriptor reached(openat(current.get(), name.c_str(), O_PATH | O_CLOEXEC));
-                if (reached.get() < 0 || fstat(reached.get(), &target.fileStatus) != 0)
-                    return errno;
-                if (S_ISDIR(target.fileStatus.st_mode))
-                    return EISDIR;
-                target.kind = TargetKind::OTHER;
-                target.followLast = true;
-                return finish(current, name, target);
-            }
-#endif
-            if (++links > MAX_LINKS)
-                return ELOOP;
-            std::string text;
-            if (const int error = readLink(current.get(), name, text))
-                return error;
-            if (text.empty())
-                return ENOENT;
-            if (text[0] == '/') {
-                current.reset(::open("/", SEARCH_FLAGS));
-                if (current.get() < 0)
-                    return errno;
-            }
-            pushNames(pending, text);
-            // A link to "/" or "." leaves nothing to look at but the folder.
-            if (pending.empty())
-                return EISDIR;
-            continue;
-        }
-
-        if (!last) {
-            if (!S_ISDIR(st.st_mode))
-                return ENOTDIR;
-            current.reset(openat(current.get(), name.c_str(), SEARCH_FLAGS | O_NOFOLLOW));
-            if (current.get() < 0)
-                return errno;
-            continue;
-        }
-        if (S_ISDIR(st.st_mode))
-            return EISDIR;
-        target.kind = S_ISREG(st.st_mode) ? TargetKind::REGULAR : TargetKind::OTHER;
-        target.fileStatus = st;
-        return finish(current, name, target);
+    Walk walk(target, refusal);
+    int result = start(path, walk);
+    while (result == WALK_ON && !walk.pending.empty()) {
+        const std::string name = std::move(walk.pending.back());
+        walk.pending.pop_back();
+        result = step(walk, name, walk.pending.empty());
     }
-    return EISDIR; // the path ended in "." or "..", handled above
+    // Every step of the last name ends the walk: running out of names
+    // without a result cannot happen, and would name no file anyway.
+    return result == WALK_ON ? EISDIR : result;
 }
 
 } // namespace cone::detail
