@@ -11,8 +11,8 @@
 #include "cone-mesh/Options.h"
 
 #include <cone/geometry/Cone.h>
+#include <cone/meshfile/detail/MeshEncoding.h>
 
-#include <charconv>
 #include <cstring>
 
 namespace {
@@ -41,10 +41,11 @@ std::string quoted(const std::string& value) {
     return "'" + value + "'";
 }
 
+// As the mesh files and the report write floats, also where the standard
+// library has no float to_chars (Emscripten's).
 std::string numberText(float value) {
-    char text[32];
-    const auto result = std::to_chars(text, text + sizeof text, value);
-    return std::string(text, result.ptr);
+    char text[cone::MAX_FLOAT_TEXT];
+    return std::string(text, cone::writeFloat(text, value));
 }
 
 const char* switchDefault(bool on) {
