@@ -18,7 +18,6 @@
 namespace {
 
 using cone::Cone;
-using cone::MeshFormat;
 using cone::Welding;
 
 // A switch's default, shown as "(default)" beside the switch that is on
@@ -30,7 +29,7 @@ struct Option {
     char letter;      // the short form's letter ('q' for -q), 0 for none
     // The value's name in --help ("R", "x|y|z"); nullptr for a switch,
     // which takes none.
-    const char* value;
+    const char* valueName;
     // "(default ...)" in --help; empty for none, ON for a switch that is on.
     std::string defaultText;
     const char* help; // lines after the first are indented under it
@@ -214,7 +213,7 @@ void takeOption(int argc, char** argv, int& i, Settings& settings) {
         throw UsageError{"unknown option " + quoted(arg)};
 
     std::string value;
-    if (option->value == nullptr) {
+    if (option->valueName == nullptr) {
         if (inlineValue)
             throw UsageError{"option " + quoted(name) + " takes no value"};
     } else if (inlineValue) {
@@ -279,8 +278,8 @@ std::string helpText() {
         if (option.letter != 0)
             line += std::string("-") + option.letter + ", ";
         line += option.name;
-        if (option.value != nullptr)
-            line += std::string(" ") + option.value;
+        if (option.valueName != nullptr)
+            line += std::string(" ") + option.valueName;
         line += line.size() < HELP_COLUMN ? std::string(HELP_COLUMN - line.size(), ' ')
                                           : "\n" + std::string(HELP_COLUMN, ' ');
         for (const char* c = option.help; *c != '\0'; ++c)
