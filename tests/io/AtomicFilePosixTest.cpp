@@ -194,6 +194,9 @@ TEST(AtomicFile, SymbolicLinksAreFollowedToTheFileTheyName) {
         {"a slash after a file", {}, "real/", nullptr, ENOTDIR},
         {"a slash after a link to a file", {{"link", "real"}}, "link/", nullptr, ENOTDIR},
         {"a folder's own name", {}, "sub/.", nullptr, EISDIR},
+        {"a folder's parent", {}, "sub/..", nullptr, EISDIR},
+        {"a link to the root", {{"link", "/"}}, "link", nullptr, EISDIR},
+        {"a link to its own folder", {{"link", "."}}, "link", nullptr, EISDIR},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
