@@ -2,12 +2,13 @@
 headers declare, and keeps everything else in cone::detail. The build tree
 is installed into a temporary prefix and each lib/libcone_<module> there is
 read with `nm -C -g --defined-only`; a name counts as declared when each of
-its components is an identifier (outside comments) of the installed headers
-of the module or of the modules it links, which a program linking it sees
-(so an internal writer may take io's AtomicFile). Every name qualified by
-cone:: in a symbol is held to this, so a public function whose parameter is
-an internal type, a vtable or typeinfo of an internal class and a standard
-container's code instantiated for one are all reported.
+its components is an identifier (outside comments, strings and include
+lines) of the installed headers of the module or of the modules it links,
+which a program linking it sees (so an internal writer may take io's
+AtomicFile). Every name qualified by cone:: in a symbol is held to this, so
+a public function whose parameter is an internal type, a vtable or typeinfo
+of an internal class and a standard container's code instantiated for one
+are all reported.
 """
 
 import glob
@@ -25,8 +26,8 @@ NM = os.environ.get("CONE_NM") or "nm"
 IDENTIFIER = re.compile(r"[A-Za-z_]\w*")
 NOT_CODE = re.compile(r'//[^\n]*|/\*.*?\*/|"(?:\\.|[^"\\])*"|^\s*#\s*include[^\n]*', re.S | re.M)
 NM_LINE = re.compile(r"^[0-9A-Fa-f]+ [A-Za-z] (.*)$")
-# Not a component's own name: cone::X preceded by another qualifier is some
-# other namespace's cone.
+# cone:: right after another qualifier (other::cone::) is some other
+# namespace's cone.
 CONE_QUALIFIER = re.compile(r"(?<![\w:])cone::")
 
 
@@ -212,8 +213,8 @@ class InstalledLibraries(unittest.TestCase):
                         wrong.append("%s  (%s)" % (symbol, name))
                 if wrong:
                     self.fail("%s defines in cone:: what its installed headers do not "
-                    "declare; such names belong in cone::detail:\n  %s" % (
-                        os.path.basename(library), "\n  ".join(sorted(set(wrong)))))
+                              "declare; such names belong in cone::detail:\n  %s" % (
+                                  os.path.basename(library), "\n  ".join(sorted(set(wrong)))))
 
 
 if __name__ == "__main__":
