@@ -4,11 +4,16 @@
 // flips), written once per run with Bmp::write into a fresh temporary folder
 // that is removed at exit. Throughput counts the decoded image bytes
 // (width * height * 3) per iteration, the same for both readers.
+//
+// BM_SwapCopy/<variant>/<side> times each build of the reader's red/blue copy
+// on one picture's pixels, the plain one first, so that a special build shows
+// beside the plain one in the same run what it earns (docs/PERFORMANCE.md).
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_BMP
 #include <stb/stb_image.h>
 
 #include <cone/image/Bmp.h>
+#include <cone/image/detail/SwapCopy.h>
 
 #include <benchmark/benchmark.h>
 
@@ -130,6 +135,29 @@ void BM_BmpDecodeFromMemory(benchmark::State& state) {
     }
     setThroughput(state, side);
 }
+
+void BM_SwapCopy(benchmark::State& state, detail::SwapCopy copy) {
+    const int side = static_cast<int>(state.range(0));
+    const std::size_t pixelCount = static_cast<std::size_t>(side) * side;
+    const std::vector<unsigned char> src(pixelCount * 3, 0x5A);
+    std::vector<unsigned char> dst(pixelCount * 3);
+    for (auto _ : state) {
+        copy(dst.data(), src.data(), pixelCount);
+        benchmark::ClobberMemory();
+    }
+    setThroughput(state, side);
+}
+
+const bool SWAP_COPIES_REGISTERED = [] {
+    for (const detail::SwapCopyVariant& variant : detail::swapCopyVariants()) {
+        benchmark::RegisterBenchmark((std::string("BM_SwapCopy/") + variant.name).c_str(),
+                                     BM_SwapCopy, variant.copy3)
+            ->Arg(512)
+            ->Arg(4096)
+            ->Unit(benchmark::kMicrosecond);
+    }
+    return true;
+}();
 
 } // namespace
 

@@ -43,15 +43,15 @@ Bytes swappedOf(const Bytes& src, std::size_t offset, std::size_t pixelBytes,
 } // namespace
 
 TEST(SwapCopy, EveryVariantSwapsRedAndBlueAndStopsAtTheLastPixel) {
-    const std::vector<bmpdetail::SwapCopyVariant> variants = bmpdetail::swapCopyVariants();
+    const std::vector<detail::SwapCopyVariant> variants = detail::swapCopyVariants();
     ASSERT_FALSE(variants.empty());
-    EXPECT_EQ(std::string("portable"), variants.front().name);
+    EXPECT_EQ(std::string("plain"), variants.front().name);
 
-    const std::size_t counts[] = {0, 1, 2, 3, 5, 7, 8, 15, 16, 17, 31, 32, 33,
-                                  63, 64, 65, 127, 128, 129, 511, 512, 1000};
-    for (const bmpdetail::SwapCopyVariant& variant : variants) {
+    const std::size_t counts[] = {0,  1,  2,  3,  5,  7,   8,   15,  16,  17,  31,
+                                  32, 33, 63, 64, 65, 127, 128, 129, 511, 512, 1000};
+    for (const detail::SwapCopyVariant& variant : variants) {
         for (const std::size_t pixelBytes : {std::size_t{3}, std::size_t{4}}) {
-            const bmpdetail::SwapCopy copy = pixelBytes == 3 ? variant.copy3 : variant.copy4;
+            const detail::SwapCopy copy = pixelBytes == 3 ? variant.copy3 : variant.copy4;
             for (const std::size_t count : counts) {
                 // Offsets 1 put both buffers off any vector alignment.
                 for (const std::size_t offset : {std::size_t{0}, std::size_t{1}}) {

@@ -214,9 +214,9 @@ void copyPixels(unsigned char* dst, const unsigned char* src, std::size_t bytes,
     if (!swap)
         std::memcpy(dst, src, bytes);
     else if (pixelBytes == 3)
-        bmpdetail::copySwapped3(dst, src, bytes / 3);
+        detail::copySwapped3(dst, src, bytes / 3);
     else
-        bmpdetail::copySwapped4(dst, src, bytes / 4);
+        detail::copySwapped4(dst, src, bytes / 4);
 }
 
 // Fills both arrays from `stored`, the rows in file order and stride. When

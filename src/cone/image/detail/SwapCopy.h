@@ -1,8 +1,9 @@
-// The red/blue swapping copies behind the BMP reader, for 3- and 4-byte
-// pixels: a portable loop and, on x86-64 with GCC or clang, the same loop
-// built for SSSE3 and AVX2, of which the reader uses the best the processor
-// runs. Internal to the image module and not installed; the variants are
-// listed so that the tests can hold each one to the portable loop.
+// The red/blue swapping copies behind the BMP reader and writer, for 3- and
+// 4-byte pixels: a plain loop and, where <cone/cpu/Cpu.h> allows x86 paths,
+// the same loop built for SSSE3, which the copies use when the processor
+// runs it. Internal to the image module and not installed; the variants are
+// listed so that the tests can hold each one to the plain loop and the
+// benchmark can time each beside it.
 #pragma once
 
 #include <cone/image/Export.h>
@@ -11,8 +12,7 @@
 #include <vector>
 
 namespace cone {
-
-namespace bmpdetail {
+namespace detail {
 
 // Copies pixelCount pixels from src to dst, which do not overlap, swapping
 // the first and third byte of each.
@@ -24,15 +24,12 @@ struct SwapCopyVariant {
     SwapCopy copy4; // 4-byte pixels, the fourth byte copied as it is
 };
 
-// The variants this processor runs, the portable one first; the last is the
-// one the reader uses.
+// The variants this processor runs, the plain one first; the last is the one
+// copySwapped3 and copySwapped4 use.
 CONE_IMAGE_EXPORT std::vector<SwapCopyVariant> swapCopyVariants();
 
-CONE_IMAGE_EXPORT void copySwapped3(unsigned char* dst, const unsigned char* src,
-                                    std::size_t pixelCount);
-CONE_IMAGE_EXPORT void copySwapped4(unsigned char* dst, const unsigned char* src,
-                                    std::size_t pixelCount);
+void copySwapped3(unsigned char* dst, const unsigned char* src, std::size_t pixelCount);
+void copySwapped4(unsigned char* dst, const unsigned char* src, std::size_t pixelCount);
 
-} // namespace bmpdetail
-
+} // namespace detail
 } // namespace cone
