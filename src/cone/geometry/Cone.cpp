@@ -140,9 +140,55 @@ inline void putVertex(const MeshArrays& out, std::size_t k, Vec3 position, Vec3 
     record[6] = s, record[7] = t;
 }
 
+// The factors that take a vertex of the unit ring (the circle at height 1,
+// t = 1) to ring `ring`: (radius, radius, z) for the position, arranged the
+// way turn<3, AXIS> arranges a vector but without its signs, 1 for the
+// normal and s, t for t. Multiplying by 1 keeps a float's bits, and -(a * b)
+// is (-a) * b, so a turned unit vertex times these is bit for bit the ring's
+// vertex computed and turned on its own.
+template <int AXIS>
+void ringFactors(const Ring& ring, float* record, float* position, float* texCoord) {
+    float x = ring.radius, y = ring.radius, z = ring.z;
+    if constexpr (AXIS == 1) {
+        std::swap(x, z);
+    } else if constexpr (AXIS == 2) {
+        std::swap(y, z);
+    }
+    const float factors[8] = {x, y, z, 1.0f, 1.0f, 1.0f, 1.0f, ring.t};
+    std::copy(factors, factors + 8, record);
+    std::copy(factors, factors + 3, position);
+    texCoord[0] = 1.0f;
+    texCoord[1] = ring.t;
+}
+
+// out[k] = in[k] * factors[k % PERIOD] for `count` periods. The factors are
+// repeated over eight periods first, so that the compiler meets whole
+// vectors of the row with whole vectors of factors: written period by
+// period it takes the row apart lane by lane instead, several times slower.
+template <int PERIOD>
+void scaleRow(const float* in, const float* factors, std::size_t count, float* out) {
+    constexpr int SPAN = 8 * PERIOD;
+    float repeated[SPAN];
+    for (int c = 0; c < SPAN; ++c) {
+        repeated[c] = factors[c % PERIOD];
+    }
+    const std::size_t total = PERIOD * count;
+    std::size_t k = 0;
+    for (; k + SPAN <= total; k += SPAN) {
+        for (int c = 0; c < SPAN; ++c) {
+            out[k + c] = in[k + c] * repeated[c];
+        }
+    }
+    for (int c = 0; k < total; ++k, ++c) {
+        out[k] = in[k] * repeated[c];
+    }
+}
+
 // Smooth side: vertex (i, j) = i(n + 1) + j, shared by the quads around it.
 // Every ring, the apex ring too, repeats the sector's normal: the apex gets
-// one vertex per sector so that each keeps its own normal and s.
+// one vertex per sector so that each keeps its own normal and s. Each ring is
+// the unit ring scaled (ringFactors); the unit ring is written where the
+// apex ring goes, and scaled into it last.
 template <int AXIS>
 void writeSmoothSide(const Shape& shape, const MeshArrays& out) {
     // The side leans inwards towards the apex, so its outward normal tilts
@@ -152,18 +198,27 @@ void writeSmoothSide(const Shape& shape, const MeshArrays& out) {
     const double cosSlope = static_cast<float>(std::cos(static_cast<double>(slope)));
     const float sinSlope = static_cast<float>(std::sin(static_cast<double>(slope)));
     const int n = shape.n;
+    const std::size_t ringSize = static_cast<std::size_t>(n) + 1;
+    const std::size_t unit = static_cast<std::size_t>(shape.m) * ringSize;
+    for (int j = 0; j <= n; ++j) {
+        const double cosine = shape.circle[2 * j];
+        const double sine = shape.circle[2 * j + 1];
+        const Vec3 position{static_cast<float>(cosine), static_cast<float>(sine), 1.0f};
+        const Vec3 normal{static_cast<float>(cosSlope * cosine),
+                          static_cast<float>(cosSlope * sine), sinSlope};
+        putVertex<AXIS>(out, unit + static_cast<std::size_t>(j), position, normal,
+                        static_cast<float>(j) / static_cast<float>(n), 1.0f);
+    }
     for (int i = 0; i <= shape.m; ++i) {
-        const Ring ring = ringAt(i, shape);
-        const std::size_t first = static_cast<std::size_t>(i) * static_cast<std::size_t>(n + 1);
-        for (int j = 0; j <= n; ++j) {
-            const double cosine = shape.circle[2 * j];
-            const double sine = shape.circle[2 * j + 1];
-            const Vec3 position{static_cast<float>(cosine) * ring.radius,
-                                static_cast<float>(sine) * ring.radius, ring.z};
-            const Vec3 normal{static_cast<float>(cosSlope * cosine),
-                              static_cast<float>(cosSlope * sine), sinSlope};
-            putVertex<AXIS>(out, first + static_cast<std::size_t>(j), position, normal,
-                            static_cast<float>(j) / static_cast<float>(n), ring.t);
+        float record[8], position[3], texCoord[2];
+        ringFactors<AXIS>(ringAt(i, shape), record, position, texCoord);
+        const std::size_t first = static_cast<std::size_t>(i) * ringSize;
+        scaleRow<8>(out.records + 8 * unit, record, ringSize, out.records + 8 * first);
+        scaleRow<3>(out.positions + 3 * unit, position, ringSize, out.positions + 3 * first);
+        scaleRow<2>(out.texCoords + 2 * unit, texCoord, ringSize, out.texCoords + 2 * first);
+        if (first != unit) {
+            std::copy(out.normals + 3 * unit, out.normals + 3 * (unit + ringSize),
+                      out.normals + 3 * first);
         }
     }
 }
