@@ -146,19 +146,21 @@ inline void putVertex(const MeshArrays& out, std::size_t k, Vec3 position, Vec3 
 // normal and s, t for t. Multiplying by 1 keeps a float's bits, and -(a * b)
 // is (-a) * b, so a turned unit vertex times these is bit for bit the ring's
 // vertex computed and turned on its own.
+struct RingFactors {
+    float record[8];
+    float position[3];
+    float texCoord[2];
+};
+
 template <int AXIS>
-void ringFactors(const Ring& ring, float* record, float* position, float* texCoord) {
+RingFactors ringFactors(const Ring& ring) {
     float x = ring.radius, y = ring.radius, z = ring.z;
     if constexpr (AXIS == 1) {
         std::swap(x, z);
     } else if constexpr (AXIS == 2) {
         std::swap(y, z);
     }
-    const float factors[8] = {x, y, z, 1.0f, 1.0f, 1.0f, 1.0f, ring.t};
-    std::copy(factors, factors + 8, record);
-    std::copy(factors, factors + 3, position);
-    texCoord[0] = 1.0f;
-    texCoord[1] = ring.t;
+    return {{x, y, z, 1.0f, 1.0f, 1.0f, 1.0f, ring.t}, {x, y, z}, {1.0f, ring.t}};
 }
 
 // out[k] = in[k] * factors[k % PERIOD] for `count` periods. The factors are
@@ -210,12 +212,11 @@ void writeSmoothSide(const Shape& shape, const MeshArrays& out) {
                         static_cast<float>(j) / static_cast<float>(n), 1.0f);
     }
     for (int i = 0; i <= shape.m; ++i) {
-        float record[8], position[3], texCoord[2];
-        ringFactors<AXIS>(ringAt(i, shape), record, position, texCoord);
+        const RingFactors f = ringFactors<AXIS>(ringAt(i, shape));
         const std::size_t first = static_cast<std::size_t>(i) * ringSize;
-        scaleRow<8>(out.records + 8 * unit, record, ringSize, out.records + 8 * first);
-        scaleRow<3>(out.positions + 3 * unit, position, ringSize, out.positions + 3 * first);
-        scaleRow<2>(out.texCoords + 2 * unit, texCoord, ringSize, out.texCoords + 2 * first);
+        scaleRow<8>(out.records + 8 * unit, f.record, ringSize, out.records + 8 * first);
+        scaleRow<3>(out.positions + 3 * unit, f.position, ringSize, out.positions + 3 * first);
+        scaleRow<2>(out.texCoords + 2 * unit, f.texCoord, ringSize, out.texCoords + 2 * first);
         if (first != unit) {
             std::copy(out.normals + 3 * unit, out.normals + 3 * (unit + ringSize),
                       out.normals + 3 * first);
