@@ -122,23 +122,25 @@ Vec3 turn(Vec3 v) {
     }
 }
 
+// One vertex into its separate arrays and its interleaved record. The four
+// never overlap: saying so lets the compiler merge each array's stores.
+inline void storeVertex(float* __restrict position, float* __restrict normal,
+                        float* __restrict texCoord, float* __restrict record, Vec3 p, Vec3 n,
+                        float s, float t) {
+    position[0] = p.x, position[1] = p.y, position[2] = p.z;
+    normal[0] = n.x, normal[1] = n.y, normal[2] = n.z;
+    texCoord[0] = s, texCoord[1] = t;
+    const float values[8] = {p.x, p.y, p.z, n.x, n.y, n.z, s, t};
+    std::memcpy(record, values, sizeof values);
+}
+
 // Vertex k, built along +Z, turned onto AXIS into its separate arrays and its
 // interleaved record.
 template <int AXIS>
 inline void putVertex(const MeshArrays& out, std::size_t k, Vec3 position, Vec3 normal, float s,
                       float t) {
-    const Vec3 p = turn<3, AXIS>(position);
-    const Vec3 n = turn<3, AXIS>(normal);
-    float* positions = out.positions + 3 * k;
-    float* normals = out.normals + 3 * k;
-    float* texCoords = out.texCoords + 2 * k;
-    float* record = out.records + 8 * k;
-    positions[0] = p.x, positions[1] = p.y, positions[2] = p.z;
-    normals[0] = n.x, normals[1] = n.y, normals[2] = n.z;
-    texCoords[0] = s, texCoords[1] = t;
-    record[0] = p.x, record[1] = p.y, record[2] = p.z;
-    record[3] = n.x, record[4] = n.y, record[5] = n.z;
-    record[6] = s, record[7] = t;
+    storeVertex(out.positions + 3 * k, out.normals + 3 * k, out.texCoords + 2 * k,
+                out.records + 8 * k, turn<3, AXIS>(position), turn<3, AXIS>(normal), s, t);
 }
 
 // The factors that take a vertex of the unit ring (the circle at height 1,
@@ -229,7 +231,8 @@ void writeSmoothSide(const Shape& shape, const MeshArrays& out) {
 // tiny nor a huge cone loses it to underflow or overflow; zero when its
 // edges are parallel to within about 1e-6 radians (an absolute area
 // threshold would also zero the small but sound quads near the apex of a
-// finely divided or small cone).
+// finely divided or small cone). Chosen rather than branched to, so that a
+// loop of them vectorises.
 inline Vec3 faceNormal(Vec3 p1, Vec3 p2, Vec3 p3) {
     const double e1x = static_cast<double>(p2.x) - p1.x;
     const double e1y = static_cast<double>(p2.y) - p1.y;
@@ -243,18 +246,22 @@ inline Vec3 faceNormal(Vec3 p1, Vec3 p2, Vec3 p3) {
     const double crossSquared = cx * cx + cy * cy + cz * cz;
     const double edgeProduct =
         (e1x * e1x + e1y * e1y + e1z * e1z) * (e2x * e2x + e2y * e2y + e2z * e2z);
-    if (!(crossSquared > 1e-12 * edgeProduct)) {
-        return {0.0f, 0.0f, 0.0f};
-    }
+    const bool sound = crossSquared > 1e-12 * edgeProduct;
     const double inverseLength = 1.0 / std::sqrt(crossSquared);
-    return {static_cast<float>(cx * inverseLength), static_cast<float>(cy * inverseLength),
-            static_cast<float>(cz * inverseLength)};
+    return {sound ? static_cast<float>(cx * inverseLength) : 0.0f,
+            sound ? static_cast<float>(cy * inverseLength) : 0.0f,
+            sound ? static_cast<float>(cz * inverseLength) : 0.0f};
 }
 
 // Flat side: quad (i, j) owns vertices 4(i n + j) ... + 3, its corners lower
 // j, upper j, lower j + 1, upper j + 1, all with the quad's face normal.
 // The normal comes from the lower edge and the left edge, which never
-// collapse, unlike the upper edge of the top stack at the apex.
+// collapse, unlike the upper edge of the top stack at the apex. A stack goes
+// in blocks of quads, their normals first in a loop of their own: there the
+// square roots and divisions of several quads overlap, where one quad's
+// vertices would otherwise wait for its own.
+constexpr int FLAT_BLOCK = 64;
+
 template <int AXIS>
 void writeFlatSide(const Shape& shape, const MeshArrays& out) {
     const int n = shape.n;
@@ -263,21 +270,25 @@ void writeFlatSide(const Shape& shape, const MeshArrays& out) {
                     static_cast<float>(shape.circle[2 * j + 1]) * ring.radius, ring.z};
     };
     std::size_t k = 0;
+    Vec3 normals[FLAT_BLOCK];
     for (int i = 0; i < shape.m; ++i) {
         const Ring lower = ringAt(i, shape);
         const Ring upper = ringAt(i + 1, shape);
-        for (int j = 0; j < n; ++j, k += 4) {
-            const Vec3 lowerLeft = corner(lower, j);
-            const Vec3 upperLeft = corner(upper, j);
-            const Vec3 lowerRight = corner(lower, j + 1);
-            const Vec3 upperRight = corner(upper, j + 1);
-            const Vec3 normal = faceNormal(lowerLeft, lowerRight, upperLeft);
-            const float sLeft = static_cast<float>(j) / static_cast<float>(n);
-            const float sRight = static_cast<float>(j + 1) / static_cast<float>(n);
-            putVertex<AXIS>(out, k, lowerLeft, normal, sLeft, lower.t);
-            putVertex<AXIS>(out, k + 1, upperLeft, normal, sLeft, upper.t);
-            putVertex<AXIS>(out, k + 2, lowerRight, normal, sRight, lower.t);
-            putVertex<AXIS>(out, k + 3, upperRight, normal, sRight, upper.t);
+        for (int first = 0; first < n; first += FLAT_BLOCK) {
+            const int last = std::min(n, first + FLAT_BLOCK);
+            for (int j = first; j < last; ++j) {
+                normals[j - first] =
+                    faceNormal(corner(lower, j), corner(lower, j + 1), corner(upper, j));
+            }
+            for (int j = first; j < last; ++j, k += 4) {
+                const Vec3 normal = normals[j - first];
+                const float sLeft = static_cast<float>(j) / static_cast<float>(n);
+                const float sRight = static_cast<float>(j + 1) / static_cast<float>(n);
+                putVertex<AXIS>(out, k, corner(lower, j), normal, sLeft, lower.t);
+                putVertex<AXIS>(out, k + 1, corner(upper, j), normal, sLeft, upper.t);
+                putVertex<AXIS>(out, k + 2, corner(lower, j + 1), normal, sRight, lower.t);
+                putVertex<AXIS>(out, k + 3, corner(upper, j + 1), normal, sRight, upper.t);
+            }
         }
     }
 }
