@@ -21,14 +21,17 @@ using conetest::ConeState;
 struct Change {
     const char* name;
     std::function<void(Cone&)> apply;
+    // False where the mesh keeps its size: it is rewritten in the storage it
+    // has, so that no allocation can fail.
+    bool allocates;
 };
 
 const Change CHANGES[] = {
-    {"more stacks", [](Cone& c) { c.setStackCount(5); }},
-    {"more sectors, a new unit circle", [](Cone& c) { c.setSectorCount(40); }},
-    {"other shading", [](Cone& c) { c.setSmoothShading(!c.getSmoothShading()); }},
-    {"radius", [](Cone& c) { c.setBaseRadius(3.0f); }},
-    {"all parameters", [](Cone& c) { c.setParameters(2.0f, 3.0f, 24, 7, true, 1); }},
+    {"fewer stacks", [](Cone& c) { c.setStackCount(5); }, true},
+    {"more sectors, a new unit circle", [](Cone& c) { c.setSectorCount(40); }, true},
+    {"other shading", [](Cone& c) { c.setSmoothShading(!c.getSmoothShading()); }, true},
+    {"radius", [](Cone& c) { c.setBaseRadius(3.0f); }, false},
+    {"all parameters", [](Cone& c) { c.setParameters(2.0f, 3.0f, 24, 7, true, 1); }, true},
 };
 
 TEST(ConeOutOfMemory, EveryFailedAllocationLeavesTheConeAsItWas) {
@@ -80,9 +83,9 @@ TEST(ConeOutOfMemory, EveryFailedAllocationLeavesTheConeAsItWas) {
                     }
                 }
                 EXPECT_TRUE(succeeded);
-                // Every change allocates; none failing would mean the
-                // failures were never made and the loop showed nothing.
-                EXPECT_GT(failurePoints, 0);
+                // No failure where one was due would mean the failures were
+                // never made and the loop showed nothing.
+                EXPECT_EQ(change.allocates, failurePoints > 0);
             }
         }
     }

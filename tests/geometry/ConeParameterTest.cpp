@@ -12,8 +12,10 @@
 #include <iomanip>
 #include <iostream>
 #include <limits>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 
 namespace cone {
 
@@ -301,6 +303,75 @@ TEST(ConeReport, IgnoresFormattingLeftOnCout) {
     EXPECT_NE(text.find("   Base Radius: 1\n        Height: 2\n  Sector Count: 36\n"),
               std::string::npos)
         << text;
+}
+
+// ---------------------------------------------------------------------------
+// Copying and moving
+
+// A cone whose mesh no regeneration gives (turned after it was built) in
+// storage larger than the mesh (one stack fewer, refilled in place): a copy
+// has to take the arrays as they are, and only as many elements as the
+// mesh has.
+Cone turnedRefilledCone() {
+    Cone cone(1.5f, 2.0f, 36, 18, true, 3);
+    cone.setStackCount(17);
+    cone.setUpAxis(1);
+    return cone;
+}
+
+TEST(ConeValue, ACopyHoldsItsOwnArraysWithTheSameMesh) {
+    const Cone original = turnedRefilledCone();
+    const conetest::ConeState before = conetest::ConeState::of(original);
+    Cone copy(original);
+    EXPECT_TRUE(conetest::ConeState::of(copy).equals(before, false));
+    EXPECT_NE(copy.getVertices(), original.getVertices());
+    EXPECT_NE(copy.getIndices(), original.getIndices());
+
+    copy.setStackCount(4);
+    EXPECT_TRUE(conetest::ConeState::of(original).equals(before, true));
+    EXPECT_TRUE(
+        sameMesh(MeshSnapshot::of(copy), MeshSnapshot::of(Cone(1.5f, 2.0f, 36, 4, true, 1))));
+}
+
+TEST(ConeValue, CopyAssignmentReplacesEveryArray) {
+    const Cone original = turnedRefilledCone();
+    for (const bool smooth : {true, false}) {
+        SCOPED_TRACE(smooth ? "onto a smaller smooth cone" : "onto a larger flat cone");
+        Cone target(3.0f, 1.0f, smooth ? 5 : 200, 2, smooth, 2);
+        target = original;
+        EXPECT_TRUE(
+            conetest::ConeState::of(target).equals(conetest::ConeState::of(original), false));
+    }
+    Cone self = turnedRefilledCone();
+    const conetest::ConeState before = conetest::ConeState::of(self);
+    const Cone& alias = self;
+    self = alias;
+    EXPECT_TRUE(conetest::ConeState::of(self).equals(before, true));
+}
+
+TEST(ConeValue, MovingHandsTheArraysOverAndLeavesAConeWithoutVertices) {
+    for (const bool assign : {false, true}) {
+        SCOPED_TRACE(assign ? "move assignment" : "move construction");
+        Cone source = turnedRefilledCone();
+        const conetest::ConeState before = conetest::ConeState::of(source);
+        std::optional<Cone> target;
+        if (assign) {
+            target.emplace(3.0f, 1.0f, 5, 2, false, 2);
+            *target = std::move(source);
+        } else {
+            target.emplace(std::move(source));
+        }
+        EXPECT_TRUE(conetest::ConeState::of(*target).equals(before, true));
+        EXPECT_TRUE(Parameters::of(source) == before.parameters);
+        EXPECT_EQ(0u, source.getVertexCount());
+        EXPECT_EQ(0u, source.getIndexCount());
+        EXPECT_EQ(0u, source.getLineIndexCount());
+        EXPECT_EQ(0u, source.getInterleavedVertexSize());
+        // Still a cone: a regeneration gives it a whole mesh again.
+        source.setStackCount(3);
+        EXPECT_TRUE(
+            sameMesh(MeshSnapshot::of(source), MeshSnapshot::of(Cone(1.5f, 2.0f, 36, 3, true, 1))));
+    }
 }
 
 } // namespace

@@ -1,17 +1,12 @@
-// The optimised generators against a plain, unoptimised transcription of
-// the mesh layout: element-by-element appends, one whole-mesh pass for the
+// The generator against a plain, unoptimised transcription of the mesh
+// layout: element-by-element appends, one whole-mesh pass for the
 // interleaved array and one for the axis turn. Both must agree bit for bit,
-// so that no speed-up can change a single output value. Every build of the
-// side writer this processor runs is held to it, writing straight into the
-// arrays and streaming through its scratch.
+// so that no speed-up can change a single output value.
 #include "ConeTestSupport.h"
-
-#include <cone/geometry/detail/ConeRows.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdint>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -202,19 +197,11 @@ INSTANTIATE_TEST_SUITE_P(
                        ::testing::Bool(), ::testing::Values(1, 2, 3)),
     referenceCaseName);
 
-// Cones generated inside it use one build of the side writer, streaming or
-// not; the defaults come back at its end.
-class SideWriterChoice {
-public:
-    SideWriterChoice(const conedetail::SideWriterVariant& variant, bool streaming) {
-        conedetail::useSideWriter(&variant, streaming ? 1 : SIZE_MAX);
-    }
-    ~SideWriterChoice() { conedetail::useSideWriter(nullptr, 0); }
-    SideWriterChoice(const SideWriterChoice&) = delete;
-    SideWriterChoice& operator=(const SideWriterChoice&) = delete;
-};
-
-struct WriterCase {
+// A regeneration into storage the other shading left behind (larger for
+// flat, reused in place for smooth) writes every element, whatever that
+// storage held; and a radius so small that the corners of a ring round to
+// the same floats gives faces without area.
+struct RefillCase {
     const char* name;
     int sectors;
     int stacks;
@@ -222,69 +209,31 @@ struct WriterCase {
     float height;
 };
 
-// Around each width the writers work in: single quads, pairs and fours of
-// quads (flat), 256 vertex columns and 128 quads per block of templates, 512
-// quads per block of index rows; and a radius so small that the corners of
-// a ring round to the same floats, whose faces have no area.
-const WriterCase WRITER_CASES[] = {
+const RefillCase REFILL_CASES[] = {
     {"smallest", 3, 1, 1.0f, 1.0f},
-    {"one four", 4, 3, 1.0f, 2.0f},
-    {"four and one", 5, 2, 1.0f, 2.0f},
-    {"four and a pair", 6, 2, 0.5f, 2.0f},
-    {"four and three", 7, 3, 3.7f, 0.25f},
-    {"block less one", 127, 2, 1.0f, 2.0f},
-    {"one block", 128, 2, 1.0f, 2.0f},
-    {"block and one", 129, 3, 1.0f, 2.0f},
-    {"block and a pair", 130, 2, 1.0f, 2.0f},
-    {"column block less one", 254, 2, 1.0f, 2.0f},
-    {"column block", 255, 2, 1.0f, 2.0f},
-    {"column block and one", 256, 2, 1.0f, 2.0f},
-    {"index block and one", 513, 2, 1.0f, 2.0f},
     {"default size", 36, 18, 1.0f, 2.0f},
     {"faces without area", 36, 3, 1e-44f, 1.0f},
 };
 
-TEST(ConeSideWriters, EveryBuildMatchesThePlainTranscriptionBitForBit) {
-    const std::vector<conedetail::SideWriterVariant> variants = conedetail::sideWriterVariants();
-    ASSERT_FALSE(variants.empty());
-    EXPECT_EQ(std::string("plain"), variants.front().name);
-    for (const WriterCase& c : WRITER_CASES) {
+TEST(ConeRefill, RegeneratingFromTheOtherShadingMatchesThePlainTranscriptionBitForBit) {
+    for (const RefillCase& c : REFILL_CASES) {
         for (const bool smooth : {true, false}) {
             for (const int axis : {1, 2, 3}) {
-                const MeshSnapshot expected =
-                    referenceMesh(c.radius, c.height, c.sectors, c.stacks, smooth, axis);
-                for (const conedetail::SideWriterVariant& variant : variants) {
-                    for (const bool streaming : {false, true}) {
-                        SCOPED_TRACE(std::string(c.name) + (smooth ? ", smooth" : ", flat") +
-                                     ", axis " + std::to_string(axis) + ", " + variant.name +
-                                     (streaming ? ", streamed" : ""));
-                        const SideWriterChoice choice(variant, streaming);
-                        // A new cone, and one regenerated from the other
-                        // shading into the storage it had.
-                        Cone fresh(c.radius, c.height, c.sectors, c.stacks, smooth, axis);
-                        Cone refilled(c.radius, c.height, c.sectors, c.stacks, !smooth, axis);
-                        refilled.setSmoothShading(smooth);
-                        for (const Cone* cone : {&fresh, &refilled}) {
-                            const MeshSnapshot actual = MeshSnapshot::of(*cone);
-                            ASSERT_TRUE(conetest::sameBits(actual.vertices, expected.vertices));
-                            ASSERT_TRUE(conetest::sameBits(actual.normals, expected.normals));
-                            ASSERT_TRUE(conetest::sameBits(actual.texCoords, expected.texCoords));
-                            ASSERT_TRUE(
-                                conetest::sameBits(actual.interleaved, expected.interleaved));
-                            ASSERT_EQ(actual.indices, expected.indices);
-                            ASSERT_EQ(actual.lineIndices, expected.lineIndices);
-                            ASSERT_EQ(actual.baseIndex, expected.baseIndex);
-                        }
-                    }
-                }
+                SCOPED_TRACE(std::string(c.name) + (smooth ? ", smooth" : ", flat") + ", axis " +
+                             std::to_string(axis));
+                Cone refilled(c.radius, c.height, c.sectors, c.stacks, !smooth, axis);
+                refilled.setSmoothShading(smooth);
+                EXPECT_TRUE(conetest::sameMesh(
+                    MeshSnapshot::of(refilled),
+                    referenceMesh(c.radius, c.height, c.sectors, c.stacks, smooth, axis)));
             }
         }
     }
 }
 
 // The faces of that case really have no area, so their zero normals (turned:
-// -0 in one component) are what the writers were held to.
-TEST(ConeSideWriters, TheTinyRadiusCaseHasFacesWithoutArea) {
+// -0 in one component) are what the generator was held to.
+TEST(ConeRefill, TheTinyRadiusCaseHasFacesWithoutArea) {
     const Cone cone(1e-44f, 1.0f, 36, 3, false, 1);
     int zeroNormals = 0;
     for (unsigned int v = 0; v < cone.getVertexCount(); ++v) {

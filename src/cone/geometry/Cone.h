@@ -60,54 +60,12 @@
 
 #include <cone/geometry/Export.h>
 
-#include <array>
 #include <cstddef>
 #include <cstdio>
 #include <memory>
-#include <new>
 #include <string>
-#include <utility>
-#include <vector>
 
 namespace cone {
-
-// std::allocator whose value-less construct leaves the element uninitialised,
-// so that resize() ahead of the generators, which write every element, costs
-// no zero-fill pass over arrays of up to a gigabyte. Its storage starts on a
-// 64-byte boundary, a cache line: the generators store whole 32-byte
-// vectors (one interleaved record each), which then never straddle two
-// lines.
-template <typename T>
-struct UninitializedAllocator : std::allocator<T> {
-    static constexpr std::size_t ALIGNMENT = 64;
-
-    template <typename U>
-    struct rebind {
-        using other = UninitializedAllocator<U>;
-    };
-
-    UninitializedAllocator() noexcept = default;
-    template <typename U>
-    UninitializedAllocator(const UninitializedAllocator<U>&) noexcept {}
-
-    T* allocate(std::size_t n) {
-        if (n > std::size_t(-1) / sizeof(T)) {
-            throw std::bad_array_new_length();
-        }
-        return static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t(ALIGNMENT)));
-    }
-    void deallocate(T* p, std::size_t) noexcept {
-        ::operator delete(p, std::align_val_t(ALIGNMENT));
-    }
-    template <typename U>
-    void construct(U* p) noexcept {
-        ::new (static_cast<void*>(p)) U;
-    }
-    template <typename U, typename... Args>
-    void construct(U* p, Args&&... args) {
-        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-    }
-};
 
 class CONE_GEOMETRY_EXPORT Cone {
 public:
@@ -124,6 +82,13 @@ public:
     // A non-positive or non-finite radius or height leaves the unit default.
     Cone(float baseRadius, float height, int sectorCount, int stackCount, bool smoothShading,
          int upAxis);
+    // A copy holds its own arrays (std::bad_alloc when there is no memory for
+    // them); a moved-from cone keeps its parameters and has no vertices.
+    Cone(const Cone& other);
+    Cone(Cone&& other) noexcept;
+    Cone& operator=(const Cone& other);
+    Cone& operator=(Cone&& other) noexcept;
+    ~Cone();
 
     // Stores the values (clamped or ignored as described above) and
     // regenerates every array, even when nothing changed.
@@ -151,34 +116,32 @@ public:
     bool getSmoothShading() const { return smoothShading; }
     int getUpAxis() const { return upAxis; }
 
-    unsigned int getVertexCount() const { return static_cast<unsigned int>(vertices.size() / 3); }
-    unsigned int getNormalCount() const { return static_cast<unsigned int>(normals.size() / 3); }
-    unsigned int getTexCoordCount() const {
-        return static_cast<unsigned int>(texCoords.size() / 2);
-    }
-    unsigned int getIndexCount() const { return static_cast<unsigned int>(indices.size()); }
-    unsigned int getTriangleCount() const { return static_cast<unsigned int>(indices.size() / 3); }
-    unsigned int getLineIndexCount() const { return static_cast<unsigned int>(lineIndices.size()); }
+    unsigned int getVertexCount() const { return static_cast<unsigned int>(vertexCount); }
+    unsigned int getNormalCount() const { return static_cast<unsigned int>(vertexCount); }
+    unsigned int getTexCoordCount() const { return static_cast<unsigned int>(vertexCount); }
+    unsigned int getIndexCount() const { return static_cast<unsigned int>(indexCount); }
+    unsigned int getTriangleCount() const { return static_cast<unsigned int>(indexCount / 3); }
+    unsigned int getLineIndexCount() const { return static_cast<unsigned int>(lineIndexCount); }
     // Position in the index list where the base triangles begin.
     unsigned int getBaseIndex() const { return static_cast<unsigned int>(baseIndex); }
 
     // Separate arrays: 3 floats per vertex (positions, normals), 2 per vertex
     // (texture coordinates), 2 indices per line segment.
-    const float* getVertices() const { return vertices.data(); }
-    const float* getNormals() const { return normals.data(); }
-    const float* getTexCoords() const { return texCoords.data(); }
-    const unsigned int* getLineIndices() const { return lineIndices.data(); }
+    const float* getVertices() const { return vertexData.get(); }
+    const float* getNormals() const { return getVertices() + 3 * vertexCount; }
+    const float* getTexCoords() const { return getNormals() + 3 * vertexCount; }
+    const unsigned int* getLineIndices() const { return getIndices() + indexCount; }
     unsigned int getLineIndexSize() const {
-        return static_cast<unsigned int>(lineIndices.size() * sizeof(unsigned int));
+        return static_cast<unsigned int>(lineIndexCount * sizeof(unsigned int));
     }
 
-    const unsigned int* getIndices() const { return indices.data(); }
+    const unsigned int* getIndices() const { return indexData.get(); }
     unsigned int getIndexSize() const {
-        return static_cast<unsigned int>(indices.size() * sizeof(unsigned int));
+        return static_cast<unsigned int>(indexCount * sizeof(unsigned int));
     }
-    const float* getInterleavedVertices() const { return interleavedVertices.data(); }
+    const float* getInterleavedVertices() const { return getTexCoords() + 2 * vertexCount; }
     unsigned int getInterleavedVertexSize() const {
-        return static_cast<unsigned int>(interleavedVertices.size() * sizeof(float));
+        return static_cast<unsigned int>(8 * vertexCount * sizeof(float));
     }
     int getInterleavedStride() const { return interleavedStride; }
 
@@ -232,19 +195,7 @@ public:
     }
 #endif
 
-    // The growable arrays: std::vector that resize() leaves uninitialised.
-    template <typename T>
-    using Array = std::vector<T, UninitializedAllocator<T>>;
-
 private:
-    // Where the next vertex goes in each of the four vertex arrays.
-    struct VertexCursor {
-        float* position;
-        float* normal;
-        float* texCoord;
-        float* record;
-    };
-
     // The six values a mesh is generated from.
     struct Parameters {
         float baseRadius;
@@ -254,38 +205,13 @@ private:
         bool smoothShading;
         int upAxis;
     };
-    // New storage for the arrays that a regeneration finds too small.
-    struct MeshArrays {
-        Array<float> vertices;
-        Array<float> normals;
-        Array<float> texCoords;
-        Array<unsigned int> indices;
-        Array<unsigned int> lineIndices;
-        Array<float> interleavedVertices;
-    };
-    // Everything one generation allocates, allocated before it starts.
-    struct Scratch {
-        MeshArrays storage;
-        Array<double> circle; // empty while the current circle holds
-        Array<float> sideFloats;
-        Array<unsigned int> sideIndices;
-        bool streaming = false;
-    };
 
     Parameters parameters() const;
     void store(const Parameters& p);
-    void prepare(const Parameters& next, Scratch& scratch) const;
     // Generates the mesh of `next`. False when memory ran out; the cone is
     // then exactly as before the call.
     bool regenerate(const Parameters& next) noexcept;
-
-    // Fills `circle` for n sectors unless the current circle already is.
-    void rebuildCircle(int n, Array<double>& circle) const;
-    void generate(Scratch& scratch);
-    template <int AXIS>
-    void writeBase(std::size_t firstVertex);
-    VertexCursor cursorAt(std::size_t vertex);
-    void convertUpAxis(int from, int to);
+    void generate();
 #ifdef CONE_GEOMETRY_GL
     void drawTriangles(std::size_t first, std::size_t count) const;
 #else
@@ -308,15 +234,23 @@ private:
     int baseIndex = 0;
     bool smoothShading = true;
     int upAxis = 3;
-    // (cos, sin) of each sector angle j * 2 pi / n, j = 0 ... n, in double:
-    // the positions round them to float, the smooth normals scale them first.
-    Array<double> circle;
-    Array<float> vertices;
-    Array<float> normals;
-    Array<float> texCoords;
-    Array<unsigned int> indices;
-    Array<unsigned int> lineIndices;
-    Array<float> interleavedVertices;
+    // (cos, sin) of each sector angle j * 2 pi / n, j = 0 ... n, for n =
+    // circleSectors, in double: the positions round them to float, the smooth
+    // normals scale them first.
+    std::unique_ptr<double[]> circle;
+    int circleSectors = 0;
+    // The four vertex arrays one after the other, each vertexCount long:
+    // positions, normals, texture coordinates, interleaved records (16 floats
+    // a vertex), in room for vertexCapacity vertices. Plain new[] storage:
+    // sizing it costs no zero-fill pass, as the generator writes every float.
+    std::unique_ptr<float[]> vertexData;
+    std::size_t vertexCount = 0;
+    std::size_t vertexCapacity = 0;
+    // The triangle indices, then the line indices, in room for indexCapacity.
+    std::unique_ptr<unsigned int[]> indexData;
+    std::size_t indexCount = 0;
+    std::size_t lineIndexCount = 0;
+    std::size_t indexCapacity = 0;
     int interleavedStride = 32;
 };
 

@@ -45,7 +45,7 @@ private:
 
 void Cone::drawTriangles(std::size_t first, std::size_t count) const {
     const ClientArrayBindings bindings;
-    const float* records = interleavedVertices.data();
+    const float* records = getInterleavedVertices();
 
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_NORMAL_ARRAY);
@@ -55,7 +55,7 @@ void Cone::drawTriangles(std::size_t first, std::size_t count) const {
     glTexCoordPointer(2, GL_FLOAT, interleavedStride, records + 6);
 
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
-                   indices.data() + first);
+                   getIndices() + first);
 
     glDisableClientState(GL_VERTEX_ARRAY);
     glDisableClientState(GL_NORMAL_ARRAY);
@@ -63,7 +63,7 @@ void Cone::drawTriangles(std::size_t first, std::size_t count) const {
 }
 
 void Cone::draw() const {
-    drawTriangles(0, indices.size());
+    drawTriangles(0, indexCount);
 }
 
 void Cone::drawSide() const {
@@ -72,7 +72,7 @@ void Cone::drawSide() const {
 
 void Cone::drawBase() const {
     drawTriangles(static_cast<std::size_t>(baseIndex),
-                  indices.size() - static_cast<std::size_t>(baseIndex));
+                  indexCount - static_cast<std::size_t>(baseIndex));
 }
 
 void Cone::drawLines(const float* lineColor) const {
@@ -86,9 +86,9 @@ void Cone::drawLines(const float* lineColor) const {
     {
         const ClientArrayBindings bindings;
         glEnableClientState(GL_VERTEX_ARRAY);
-        glVertexPointer(3, GL_FLOAT, 0, vertices.data());
-        glDrawElements(GL_LINES, static_cast<GLsizei>(lineIndices.size()), GL_UNSIGNED_INT,
-                       lineIndices.data());
+        glVertexPointer(3, GL_FLOAT, 0, getVertices());
+        glDrawElements(GL_LINES, static_cast<GLsizei>(lineIndexCount), GL_UNSIGNED_INT,
+                       getLineIndices());
         glDisableClientState(GL_VERTEX_ARRAY);
     }
 
