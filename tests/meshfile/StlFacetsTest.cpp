@@ -1,12 +1,10 @@
-// The binary STL facets a few at a time: every build of facetNormals() gives
-// facetNormal()'s bits for every triangle, and of putStlFacets() the bytes of
-// putStlFacet() with those normals one facet after another, whatever the
-// count, wherever the last vertex is used and whichever triangles have no
+// The binary STL facets a few at a time: every build of putStlFacets() writes
+// the bytes of putStlFacet() with facetNormal()'s normals one facet after
+// another, whatever the count, wherever the last vertex is used and whichever triangles have no
 // area; the negative zeros that no file holds cleared, nothing else. The
 // position arrays are exactly as long as their vertices, so that a sanitizer
 // build sees a read past the last one.
 #include <cone/geometry/Cone.h>
-#include <cone/meshfile/detail/MeshEncoding.h>
 #include <cone/meshfile/detail/StlFacets.h>
 
 #include <gtest/gtest.h>
@@ -116,37 +114,6 @@ void forEachRange(const Mesh& mesh, F&& check) {
     }
 }
 
-TEST(FacetNormals, EveryVariantGivesFacetNormalsBits) {
-    const std::vector<FacetNormalsVariant> variants = facetNormalsVariants();
-    ASSERT_FALSE(variants.empty());
-    EXPECT_STREQ(variants.front().name, "plain");
-    constexpr float GUARD = 12345.0f;
-    for (const Mesh& mesh : meshes()) {
-        std::vector<std::array<float, 3>> expected;
-        for (std::size_t t = 0; t < mesh.triangleCount(); ++t) {
-            const unsigned int* corner = mesh.indices.data() + 3 * t;
-            expected.push_back(facetNormal(mesh.positions.data() + 3 * std::size_t(corner[0]),
-                                           mesh.positions.data() + 3 * std::size_t(corner[1]),
-                                           mesh.positions.data() + 3 * std::size_t(corner[2])));
-        }
-        for (const FacetNormalsVariant& variant : variants) {
-            forEachRange(mesh, [&](std::size_t first, std::size_t count) {
-                std::vector<float> normals(3 * count + 4, GUARD);
-                variant.normals(mesh.positions.data(), mesh.vertexCount(),
-                                mesh.indices.data() + 3 * first, count, normals.data());
-                for (std::size_t t = 0; t < count; ++t)
-                    for (int i = 0; i < 3; ++i)
-                        ASSERT_EQ(bitsOf(normals[3 * t + i]), bitsOf(expected[first + t][i]))
-                            << mesh.name << ", " << variant.name << ", triangles " << first << " + "
-                            << count << ": triangle " << first + t << ", component " << i;
-                for (std::size_t i = 3 * count; i < normals.size(); ++i)
-                    ASSERT_EQ(normals[i], GUARD)
-                        << mesh.name << ", " << variant.name << ": written past the last normal";
-            });
-        }
-    }
-}
-
 // What every build of putStlFacets() must write: putStlFacet() one facet
 // after another, each with facetNormal()'s normal.
 std::string facetsOneByOne(const float* positions, const unsigned int* indices, std::size_t count) {
@@ -157,7 +124,7 @@ std::string facetsOneByOne(const float* positions, const unsigned int* indices, 
         const float* a = positions + 3 * std::size_t(corner[0]);
         const float* b = positions + 3 * std::size_t(corner[1]);
         const float* c = positions + 3 * std::size_t(corner[2]);
-        p = putStlFacet(p, facetNormal(a, b, c).data(), a, b, c);
+        p = detail::putStlFacet(p, detail::facetNormal(a, b, c).data(), a, b, c);
     }
     EXPECT_EQ(p, bytes.data() + bytes.size());
     return bytes;
@@ -165,7 +132,7 @@ std::string facetsOneByOne(const float* positions, const unsigned int* indices, 
 
 TEST(StlFacets, AreTheFacetsOneByOneAndNothingPastThem) {
     constexpr char GUARD = '\x5a';
-    for (const FacetNormalsVariant& variant : facetNormalsVariants()) {
+    for (const detail::StlFacetsVariant& variant : detail::stlFacetsVariants()) {
         for (const Mesh& mesh : meshes()) {
             forEachRange(mesh, [&](std::size_t first, std::size_t count) {
                 const unsigned int* indices = mesh.indices.data() + 3 * first;
@@ -200,7 +167,7 @@ TEST(StlFacets, OnlyNegativeZerosAreCleared) {
     const unsigned int indices[] = {0, 1, 2, 1, 2, 3, 2, 3, 4, 3, 4, 5, 4, 5,
                                     0, 5, 0, 1, 0, 2, 4, 1, 3, 5, 5, 3, 1};
     constexpr std::size_t FACETS = 9, VERTICES = 6;
-    for (const FacetNormalsVariant& variant : facetNormalsVariants()) {
+    for (const detail::StlFacetsVariant& variant : detail::stlFacetsVariants()) {
         for (const auto& c : cases) {
             for (std::size_t at = 0; at < 3 * VERTICES; ++at) {
                 std::vector<float> positions(base, base + 3 * VERTICES);

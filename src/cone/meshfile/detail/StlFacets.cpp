@@ -1,63 +1,52 @@
 // Binary STL facets a few at a time.
 //
 // The avx2 build computes four facet normals per step in AVX2 vectors
-// (picked at run time; a plain loop everywhere else): the arithmetic is
+// (picked at run time; the plain loop everywhere else): the arithmetic is
 // facetNormal()'s lane for lane - the same operations in the same order, in
 // double, the square root the correctly rounded vsqrtpd and no fused
 // multiply-add (the module is built with -ffp-contract=off) - so each normal
 // is the same bits. Its four records go out before the next four normals
-// are begun: the records' stores wait on the cache and the normals on the
-// square roots and divisions, and only side by side do the two overlap (a
-// block of normals first and its records after came out slower than one
-// facet at a time).
+// are begun, each record as four 16-byte stores: the stores wait on the
+// cache and the normals on the square roots and divisions, and only side by
+// side do the two overlap.
 #include <cone/meshfile/detail/StlFacets.h>
 
-#include <cone/meshfile/detail/MeshEncoding.h>
+#include <cone/cpu/Cpu.h>
 
 #include <algorithm>
-#include <array>
-#include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__) || defined(_M_X64)
-#define CONE_SSE2_RECORDS 1
-#include <emmintrin.h>
-#endif
-
-// Not on Windows: its ABI keeps the stack on 16 bytes, and GCC spills 32-byte
-// vectors there with aligned moves.
-#if defined(__GNUC__) && defined(__x86_64__) && !defined(_WIN32) && defined(__has_builtin)
-#if __has_builtin(__builtin_shufflevector)
-#define CONE_AVX2_VARIANT 1
+#if CONE_X86_PATHS
 #include <immintrin.h>
-#endif
-#endif
-
-#if defined(__GNUC__)
-#define CONE_INLINE inline __attribute__((always_inline))
-#else
-#define CONE_INLINE inline
 #endif
 
 namespace cone {
+namespace detail {
 
 namespace {
 
-std::array<float, 3> normalOf(const float* positions, const unsigned int* corner) {
-    return facetNormal(positions + 3 * std::size_t(corner[0]),
-                       positions + 3 * std::size_t(corner[1]),
-                       positions + 3 * std::size_t(corner[2]));
+char* putFacetsPlain(char* out, const float* positions, std::size_t, const unsigned int* indices,
+                     std::size_t count) {
+    for (std::size_t t = 0; t < count; ++t) {
+        const unsigned int* corner = indices + 3 * t;
+        const float* a = positions + 3 * std::size_t(corner[0]);
+        const float* b = positions + 3 * std::size_t(corner[1]);
+        const float* c = positions + 3 * std::size_t(corner[2]);
+        out = putStlFacet(out, facetNormal(a, b, c).data(), a, b, c);
+    }
+    return out;
 }
 
+const StlFacetsVariant PLAIN{"plain", putFacetsPlain};
+
+#if CONE_X86_PATHS
 // One facet that another follows, from 16-byte reads at `normal` and at each
 // corner: each piece as one 16-byte store with its negative zeros cleared,
 // its four spare bytes overwritten by the next piece (the attribute bytes,
-// last, by the next facet). Four stores instead of twelve. (The same through
-// the compiler's generic vectors came out at half the speed.) Returns the
-// end of the facet.
-#ifdef CONE_SSE2_RECORDS
-CONE_INLINE char* putFollowedFacet(char* out, const float* normal, const float* positions,
-                                   const unsigned int* corner) {
+// last, by the next facet). Returns the end of the facet.
+CONE_TARGET_AVX2 __attribute__((always_inline)) inline char*
+putFollowedFacet(char* out, const float* normal, const float* positions,
+                 const unsigned int* corner) {
     const float* pieces[4] = {normal, positions + 3 * std::size_t(corner[0]),
                               positions + 3 * std::size_t(corner[1]),
                               positions + 3 * std::size_t(corner[2])};
@@ -69,66 +58,17 @@ CONE_INLINE char* putFollowedFacet(char* out, const float* normal, const float* 
     }
     out[48] = 0;
     out[49] = 0;
-    return out + 50;
-}
-#endif
-
-void facetNormalsPlain(const float* positions, std::size_t, const unsigned int* indices,
-                       std::size_t count, float* normals) {
-    for (std::size_t t = 0; t < count; ++t) {
-        const std::array<float, 3> n = normalOf(positions, indices + 3 * t);
-        std::memcpy(normals + 3 * t, n.data(), sizeof n);
-    }
-}
-
-char* putFacetsPlain(char* out, const float* positions, std::size_t vertexCount,
-                     const unsigned int* indices, std::size_t count) {
-    std::size_t t = 0;
-#ifdef CONE_SSE2_RECORDS
-    // The last facet, and one with the last vertex for a corner, are written
-    // exactly, so that nothing is read past the arrays nor written past the
-    // facets.
-    for (; t + 1 < count; ++t) {
-        const unsigned int* corner = indices + 3 * t;
-        float normal[4] = {};
-        const std::array<float, 3> n = normalOf(positions, corner);
-        std::memcpy(normal, n.data(), sizeof n);
-        const unsigned int largest = std::max(std::max(corner[0], corner[1]), corner[2]);
-        out = std::size_t(largest) + 1 < vertexCount
-                  ? putFollowedFacet(out, normal, positions, corner)
-                  : putStlFacet(out, normal, positions + 3 * std::size_t(corner[0]),
-                                positions + 3 * std::size_t(corner[1]),
-                                positions + 3 * std::size_t(corner[2]));
-    }
-#else
-    (void)vertexCount;
-#endif
-    for (; t < count; ++t) {
-        const unsigned int* corner = indices + 3 * t;
-        const std::array<float, 3> n = normalOf(positions, corner);
-        out = putStlFacet(out, n.data(), positions + 3 * std::size_t(corner[0]),
-                          positions + 3 * std::size_t(corner[1]),
-                          positions + 3 * std::size_t(corner[2]));
-    }
-    return out;
-}
-
-const FacetNormalsVariant PLAIN{"plain", facetNormalsPlain, putFacetsPlain};
-
-#ifdef CONE_AVX2_VARIANT
-// The largest of `count` indices, 0 for none.
-unsigned int largestIndex(const unsigned int* indices, std::size_t count) {
-    unsigned int largest = 0;
-    for (std::size_t i = 0; i < count; ++i)
-        largest = std::max(largest, indices[i]);
-    return largest;
+    return out + STL_FACET_SIZE;
 }
 
 // Whether a 16-byte read at every corner of `count` triangles stays inside
 // `positions`: each corner's three floats and the next vertex's x. Only a
 // block that uses the last vertex fails this.
 bool cornersReadWhole(const unsigned int* indices, std::size_t count, std::size_t vertexCount) {
-    return count > 0 && std::size_t(largestIndex(indices, 3 * count)) + 1 < vertexCount;
+    if (count == 0)
+        return false;
+    const unsigned int largest = *std::max_element(indices, indices + 3 * count);
+    return std::size_t(largest) + 1 < vertexCount;
 }
 
 typedef float Float4 __attribute__((vector_size(16)));
@@ -140,7 +80,7 @@ struct Corners {
     Double4 x, y, z;
 };
 
-__attribute__((target("avx2"), always_inline)) inline Corners
+CONE_TARGET_AVX2 __attribute__((always_inline)) inline Corners
 corners(const float* positions, const unsigned int* indices, int k) {
     Float4 p[4];
     for (int t = 0; t < 4; ++t)
@@ -156,7 +96,7 @@ corners(const float* positions, const unsigned int* indices, int k) {
 }
 
 // The normals of the four triangles at `indices` to normals[0] ... [11].
-__attribute__((target("avx2"), always_inline)) inline void
+CONE_TARGET_AVX2 __attribute__((always_inline)) inline void
 fourNormals(const float* positions, const unsigned int* indices, float* normals) {
     const Corners a = corners(positions, indices, 0);
     const Corners b = corners(positions, indices, 1);
@@ -189,22 +129,8 @@ fourNormals(const float* positions, const unsigned int* indices, float* normals)
     std::memcpy(normals + 8, &third, sizeof third);
 }
 
-__attribute__((target("avx2"))) void facetNormalsAvx2(const float* positions,
-                                                      std::size_t vertexCount,
-                                                      const unsigned int* indices,
-                                                      std::size_t count, float* normals) {
-    std::size_t t = 0;
-    if (cornersReadWhole(indices, count, vertexCount)) {
-        for (; t + 4 <= count; t += 4)
-            fourNormals(positions, indices + 3 * t, normals + 3 * t);
-    }
-    facetNormalsPlain(positions, vertexCount, indices + 3 * t, count - t, normals + 3 * t);
-}
-
-__attribute__((target("avx2"))) char* putFacetsAvx2(char* out, const float* positions,
-                                                    std::size_t vertexCount,
-                                                    const unsigned int* indices,
-                                                    std::size_t count) {
+CONE_TARGET_AVX2 char* putFacetsAvx2(char* out, const float* positions, std::size_t vertexCount,
+                                     const unsigned int* indices, std::size_t count) {
     std::size_t t = 0;
     // Four at a time while a facet follows the four, so that their last
     // store may spill into it.
@@ -220,48 +146,33 @@ __attribute__((target("avx2"))) char* putFacetsAvx2(char* out, const float* posi
     return putFacetsPlain(out, positions, vertexCount, indices + 3 * t, count - t);
 }
 
-const FacetNormalsVariant AVX2{"avx2", facetNormalsAvx2, putFacetsAvx2};
-
-// A static constructor may get here before libgcc's own has read the
-// processor's features, hence the init.
-bool runsAvx2() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
-}
+const StlFacetsVariant AVX2{"avx2", putFacetsAvx2};
 #endif
 
-const FacetNormalsVariant& bestVariant() {
-#ifdef CONE_AVX2_VARIANT
-    if (runsAvx2())
-        return AVX2;
+const StlFacetsVariant& best() {
+#if CONE_X86_PATHS
+    static const StlFacetsVariant& variant = cpuHasAvx2() ? AVX2 : PLAIN;
+#else
+    static const StlFacetsVariant& variant = PLAIN;
 #endif
-    return PLAIN;
-}
-
-const FacetNormalsVariant& best() {
-    static const FacetNormalsVariant& variant = bestVariant();
     return variant;
 }
 
 } // namespace
-
-void facetNormals(const float* positions, std::size_t vertexCount, const unsigned int* indices,
-                  std::size_t count, float* normals) {
-    best().normals(positions, vertexCount, indices, count, normals);
-}
 
 char* putStlFacets(char* out, const float* positions, std::size_t vertexCount,
                    const unsigned int* indices, std::size_t count) {
     return best().facets(out, positions, vertexCount, indices, count);
 }
 
-std::vector<FacetNormalsVariant> facetNormalsVariants() {
-    std::vector<FacetNormalsVariant> variants{PLAIN};
-#ifdef CONE_AVX2_VARIANT
-    if (runsAvx2())
+std::vector<StlFacetsVariant> stlFacetsVariants() {
+    std::vector<StlFacetsVariant> variants{PLAIN};
+#if CONE_X86_PATHS
+    if (cpuHasAvx2())
         variants.push_back(AVX2);
 #endif
     return variants;
 }
 
+} // namespace detail
 } // namespace cone

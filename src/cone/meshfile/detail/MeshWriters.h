@@ -1,0 +1,29 @@
+// The formats' writers behind exportCone, one file each: ObjFile.cpp,
+// PlyFile.cpp, StlFile.cpp, GltfFile.cpp. Each takes options that
+// checkExportOptions() accepted, does what can fail before the file is
+// opened, opens it through `out` and writes the whole file; false with the
+// reason, and on success `summary` tells what was written. Running out of
+// memory throws std::bad_alloc.
+#pragma once
+
+#include <cone/meshfile/ConeExport.h>
+
+#include <string>
+
+namespace cone {
+namespace detail {
+
+class BufferedOutput;
+
+bool writeObj(const Cone& cone, const ExportOptions& options, BufferedOutput& out,
+              ExportSummary& summary, std::string& reason);
+bool writePly(const Cone& cone, const ExportOptions& options, BufferedOutput& out,
+              ExportSummary& summary, std::string& reason);
+bool writeStl(const Cone& cone, const ExportOptions& options, BufferedOutput& out,
+              ExportSummary& summary, std::string& reason);
+// glb and gltf.
+bool writeGltf(const Cone& cone, const ExportOptions& options, BufferedOutput& out,
+               ExportSummary& summary, std::string& reason);
+
+} // namespace detail
+} // namespace cone
