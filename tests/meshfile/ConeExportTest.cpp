@@ -9,7 +9,7 @@
 #include "meshfile/MeshReaders.h"
 #include <cone/geometry/Cone.h>
 #include <cone/meshfile/detail/MeshOutput.h>
-#include <cone/meshfile/detail/StlFacets.h>
+#include <cone/meshfile/detail/MeshWriters.h>
 
 #include <gtest/gtest.h>
 

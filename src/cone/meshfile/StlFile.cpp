@@ -6,15 +6,15 @@
 // base rim come out with the same bits wherever they recur, for tools that
 // join corners by their exact position (STL has nothing else to join them
 // by), and the triangles without area are left out. Binary facets go out as
-// many at a time as the buffer holds (detail/StlFacets.h).
+// many at a time as the buffer holds.
 #include <cone/geometry/Cone.h>
 #include <cone/meshfile/detail/MeshOutput.h>
 #include <cone/meshfile/detail/MeshWriters.h>
-#include <cone/meshfile/detail/StlFacets.h>
 #include <cone/meshfile/detail/Welding.h>
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -42,6 +42,19 @@ void putHeader(BufferedOutput& out, const Cone& cone, bool binary, unsigned int 
     out.put(header, sizeof header);
 }
 
+// The normal, the corners a, b and c (each three little-endian floats) and
+// a zero attribute byte count: 50 bytes.
+char* putBinaryFacet(char* out, const float* a, const float* b, const float* c) {
+    const std::array<float, 3> normal = facetNormal(a, b, c);
+    for (const float* v : {normal.data(), a, b, c}) {
+        for (int i = 0; i < 3; ++i)
+            out = putU32(out, fileBits(v + i));
+    }
+    out[0] = 0;
+    out[1] = 0;
+    return out + 2;
+}
+
 char* putTextFacet(char* p, const float* a, const float* b, const float* c) {
     const std::array<float, 3> normal = facetNormal(a, b, c);
     p = putText(p, "facet normal ");
@@ -54,26 +67,27 @@ char* putTextFacet(char* p, const float* a, const float* b, const float* c) {
     return putText(p, "endloop\nendfacet\n");
 }
 
+const float* corner(const float* positions, const unsigned int* corners, int k) {
+    return positions + 3 * std::size_t(corners[k]);
+}
+
 // The facets of `count` triangles whose corners are vertices
-// `corners[3 t ... 3 t + 2]`.
+// `corners[3 t ... 3 t + 2]`. Binary ones as many at a time as the buffer
+// holds, its checks once for them all.
 void putFacets(BufferedOutput& out, const Cone& cone, bool binary, const unsigned int* corners,
                std::size_t count) {
     const float* positions = cone.getVertices();
-    const std::size_t vertexCount = cone.getVertexCount();
-    if (binary) {
-        for (std::size_t k = 0, n = 0; k < count && out.ok(); k += n) {
-            std::size_t size = 0;
-            char* p = out.roomLeft(size);
-            n = std::min(count - k, size / STL_FACET_SIZE);
-            out.advance(putStlFacets(p, positions, vertexCount, corners + 3 * k, n));
+    for (std::size_t t = 0, n = 0; t < count && out.ok(); t += n) {
+        std::size_t size = 0;
+        char* p = out.roomLeft(size);
+        n = binary ? std::min(count - t, size / 50) : 1;
+        for (const unsigned int* c = corners + 3 * t; c != corners + 3 * (t + n); c += 3) {
+            const float* a = corner(positions, c, 0);
+            const float* b = corner(positions, c, 1);
+            p = binary ? putBinaryFacet(p, a, b, corner(positions, c, 2))
+                       : putTextFacet(p, a, b, corner(positions, c, 2));
         }
-        return;
-    }
-    for (std::size_t t = 0; t < count && out.ok(); ++t) {
-        const unsigned int* corner = corners + 3 * t;
-        out.advance(putTextFacet(out.room(), positions + 3 * std::size_t(corner[0]),
-                                 positions + 3 * std::size_t(corner[1]),
-                                 positions + 3 * std::size_t(corner[2])));
+        out.advance(p);
     }
 }
 
@@ -108,6 +122,28 @@ unsigned int countTrianglesWithArea(const Cone& cone, const SurfacePoints& point
 }
 
 } // namespace
+
+std::array<float, 3> facetNormal(const float* a, const float* b, const float* c) {
+    // In double: the edges of a thin facet far from the origin are small
+    // differences of large coordinates, and their cross product would lose
+    // most of its digits in float; and no product of float differences can
+    // overflow a double.
+    const double e1x = static_cast<double>(b[0]) - a[0], e1y = static_cast<double>(b[1]) - a[1],
+                 e1z = static_cast<double>(b[2]) - a[2];
+    const double e2x = static_cast<double>(c[0]) - a[0], e2y = static_cast<double>(c[1]) - a[1],
+                 e2z = static_cast<double>(c[2]) - a[2];
+    const double x = e1y * e2z - e1z * e2y;
+    const double y = e1z * e2x - e1x * e2z;
+    const double z = e1x * e2y - e1y * e2x;
+    const double length = std::sqrt(x * x + y * y + z * z);
+    if (!(length > 0.0))
+        return {0.0f, 0.0f, 0.0f};
+    // One division; x * (1 / L) is within a double ulp of x / L, far below
+    // what the float keeps.
+    const double inverse = 1.0 / length;
+    return {static_cast<float>(x * inverse), static_cast<float>(y * inverse),
+            static_cast<float>(z * inverse)};
+}
 
 bool writeStl(const Cone& cone, const ExportOptions& options, BufferedOutput& out,
               ExportSummary& summary, std::string& reason) {
