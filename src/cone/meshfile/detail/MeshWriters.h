@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cone/meshfile/ConeExport.h>
+#include <cone/meshfile/Export.h>
 
 #include <array>
 #include <string>
@@ -22,14 +23,16 @@ bool writePly(const Cone& cone, const ExportOptions& options, BufferedOutput& ou
               ExportSummary& summary, std::string& reason);
 bool writeStl(const Cone& cone, const ExportOptions& options, BufferedOutput& out,
               ExportSummary& summary, std::string& reason);
+// glb and gltf.
+bool writeGltf(const Cone& cone, const ExportOptions& options, BufferedOutput& out,
+               ExportSummary& summary, std::string& reason);
+
 // Unit normal of the triangle (a, b, c), right-handed with its
 // counter-clockwise winding: (b - a) x (c - a), normalised; (0, 0, 0) for a
 // triangle without area, as STL readers expect. What STL writes for each
 // facet.
-std::array<float, 3> facetNormal(const float* a, const float* b, const float* c);
-// glb and gltf.
-bool writeGltf(const Cone& cone, const ExportOptions& options, BufferedOutput& out,
-               ExportSummary& summary, std::string& reason);
+CONE_MESHFILE_EXPORT std::array<float, 3> facetNormal(const float* a, const float* b,
+                                                      const float* c);
 
 } // namespace detail
 } // namespace cone
