@@ -14,8 +14,8 @@
 // writes from the cone's arrays (the records through a small block that
 // turns negative zeros into zeros), and a .gltf as base64 text through one
 // 256 KiB buffer.
-// Every number in the JSON comes from to_chars or writeFloat, as in the
-// other formats, so the files are the same bytes everywhere.
+// Every number in the JSON is the output layer's text, as in the other
+// formats, so the files are the same bytes everywhere.
 #include <cone/geometry/Cone.h>
 #include <cone/meshfile/detail/Base64.h>
 #include <cone/meshfile/detail/MeshOutput.h>
