@@ -500,10 +500,10 @@ TEST(GltfContainers, SameDocumentBothWaysAndTheSameBytesEachTime) {
 
 // --- Base64 -----------------------------------------------------------------
 
-std::string base64(const std::string& bytes) {
+std::string base64(detail::Base64Encoder encode, const std::string& bytes) {
     std::string text(detail::base64Size(bytes.size()), '?');
     const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
-    char* end = detail::encodeBase64Groups(in, bytes.size() / 3, text.data());
+    char* end = encode(in, bytes.size() / 3, text.data());
     end = detail::encodeBase64Tail(in + bytes.size() / 3 * 3, bytes.size() % 3, end);
     EXPECT_EQ(end, text.data() + text.size());
     return text;
@@ -520,26 +520,33 @@ TEST(Base64, TheStandardsVectors) {
         {"foobar", "Zm9vYmFy"},
         {std::string("\xff\xfe\xfd\x00\x01?>", 7), "//79AAE/Pg=="},
     };
-    for (const auto& [bytes, text] : cases)
-        EXPECT_EQ(base64(bytes), text);
+    for (const detail::Base64Variant& variant : detail::base64Variants())
+        for (const auto& [bytes, text] : cases)
+            EXPECT_EQ(base64(variant.encode, bytes), text) << variant.name;
 }
 
-// Every length up to a few hundred and every byte value in every position
-// of a group, read back by the test's own decoder.
-TEST(Base64, EveryLengthAndByteReadsBack) {
+// Every variant against the portable one over every length around its
+// block size and every byte value in every position of a group.
+TEST(Base64, EveryVariantWritesThePortableText) {
     std::mt19937 random(12345);
     std::string bytes(4096 + 7, '\0');
     for (char& b : bytes)
         b = static_cast<char>(random());
     for (int v = 0; v < 256; ++v)
         bytes[static_cast<std::size_t>(v) * 3 % 600] = static_cast<char>(v);
+    const std::vector<detail::Base64Variant> variants = detail::base64Variants();
+    ASSERT_EQ(std::string(variants.front().name), "portable");
     for (std::size_t length = 0; length <= bytes.size(); length += length < 100 ? 1 : 509) {
         const std::string piece = bytes.substr(0, length);
-        Bytes out;
-        std::string why;
-        ASSERT_TRUE(gltftest::decodeBase64(base64(piece), out, why)) << length << ": " << why;
-        ASSERT_EQ(std::string(out.begin(), out.end()), piece) << length << " bytes";
+        const std::string expected = base64(variants.front().encode, piece);
+        for (const detail::Base64Variant& variant : variants)
+            ASSERT_EQ(base64(variant.encode, piece), expected)
+                << variant.name << ", " << length << " bytes";
     }
+    Bytes out;
+    std::string why;
+    ASSERT_TRUE(gltftest::decodeBase64(base64(variants.back().encode, bytes), out, why)) << why;
+    EXPECT_EQ(std::string(out.begin(), out.end()), bytes);
 }
 
 // --- Failures ---------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <cone/meshfile/Export.h>
 
 #include <cstddef>
+#include <vector>
 
 namespace cone {
 namespace detail {
@@ -16,6 +17,17 @@ constexpr std::size_t base64Size(std::size_t bytes) {
 
 // Encodes `groups` whole groups of 3 bytes into 4 * groups characters (no
 // terminator); returns the end of the text.
+using Base64Encoder = char* (*)(const unsigned char* in, std::size_t groups, char* out);
+
+struct Base64Variant {
+    const char* name;
+    Base64Encoder encode;
+};
+
+// The encoders this processor runs, the portable one first; the last is the
+// one encodeBase64Groups uses.
+CONE_MESHFILE_EXPORT std::vector<Base64Variant> base64Variants();
+
 CONE_MESHFILE_EXPORT char* encodeBase64Groups(const unsigned char* in, std::size_t groups,
                                               char* out);
 
