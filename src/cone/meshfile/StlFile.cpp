@@ -27,6 +27,7 @@ namespace {
 constexpr std::size_t BUFFER_SIZE = std::size_t(1) << 20;
 // Welded facets gathered at a time (12 KiB of their corners).
 constexpr unsigned int WELDED_BLOCK = 1024;
+constexpr std::size_t BINARY_FACET_SIZE = 50;
 
 void putHeader(BufferedOutput& out, const Cone& cone, bool binary, unsigned int triangleCount) {
     if (!binary) {
@@ -43,7 +44,7 @@ void putHeader(BufferedOutput& out, const Cone& cone, bool binary, unsigned int 
 }
 
 // The normal, the corners a, b and c (each three little-endian floats) and
-// a zero attribute byte count: 50 bytes.
+// a zero attribute byte count.
 char* putBinaryFacet(char* out, const float* a, const float* b, const float* c) {
     const std::array<float, 3> normal = facetNormal(a, b, c);
     for (const float* v : {normal.data(), a, b, c}) {
@@ -67,7 +68,7 @@ char* putTextFacet(char* p, const float* a, const float* b, const float* c) {
     return putText(p, "endloop\nendfacet\n");
 }
 
-const float* corner(const float* positions, const unsigned int* corners, int k) {
+const float* position(const float* positions, const unsigned int* corners, int k) {
     return positions + 3 * std::size_t(corners[k]);
 }
 
@@ -80,12 +81,13 @@ void putFacets(BufferedOutput& out, const Cone& cone, bool binary, const unsigne
     for (std::size_t t = 0, n = 0; t < count && out.ok(); t += n) {
         std::size_t size = 0;
         char* p = out.roomLeft(size);
-        n = binary ? std::min(count - t, size / 50) : 1;
-        for (const unsigned int* c = corners + 3 * t; c != corners + 3 * (t + n); c += 3) {
-            const float* a = corner(positions, c, 0);
-            const float* b = corner(positions, c, 1);
-            p = binary ? putBinaryFacet(p, a, b, corner(positions, c, 2))
-                       : putTextFacet(p, a, b, corner(positions, c, 2));
+        n = binary ? std::min(count - t, size / BINARY_FACET_SIZE) : 1;
+        const unsigned int* const end = corners + 3 * (t + n);
+        for (const unsigned int* triangle = corners + 3 * t; triangle != end; triangle += 3) {
+            const float* a = position(positions, triangle, 0);
+            const float* b = position(positions, triangle, 1);
+            const float* c = position(positions, triangle, 2);
+            p = binary ? putBinaryFacet(p, a, b, c) : putTextFacet(p, a, b, c);
         }
         out.advance(p);
     }
