@@ -311,6 +311,14 @@ private:
     std::size_t carried_ = 0;
 };
 
+void putFloats(Base64Output& out, const float* values, std::size_t count) {
+    char block[4096];
+    for (std::size_t done = 0, n = 0; done < count && out.ok(); done += n) {
+        n = count - done < sizeof block / 4 ? count - done : sizeof block / 4;
+        out.put(block, static_cast<std::size_t>(putFloatBits(block, values + done, n) - block));
+    }
+}
+
 template <typename Output>
 void putZeros(Output& out, std::size_t count) {
     static const unsigned char ZEROS[4] = {};

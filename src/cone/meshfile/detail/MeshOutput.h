@@ -174,24 +174,21 @@ private:
     std::size_t used_ = 0;
 };
 
-// `count` floats as little-endian binary with their file bits, through any
-// output with put() and ok() (the buffer, glTF's base64 text). A block at a
-// time, which the compiler turns into vector selects.
-template <typename Output>
-void putFloats(Output& out, const float* values, std::size_t count) {
-    constexpr std::size_t BLOCK = 1024;
-    std::uint32_t bits[BLOCK];
-    for (std::size_t done = 0; done < count && out.ok();) {
-        const std::size_t piece = count - done < BLOCK ? count - done : BLOCK;
-        std::memcpy(bits, values + done, 4 * piece);
-        for (std::size_t i = 0; i < piece; ++i)
-            bits[i] = bits[i] == NEGATIVE_ZERO_BITS ? 0u : bits[i];
-        if (!LITTLE_ENDIAN_HOST) {
-            for (std::size_t i = 0; i < piece; ++i)
-                putU32(reinterpret_cast<char*>(bits + i), bits[i]);
-        }
-        out.put(bits, 4 * piece);
-        done += piece;
+// `count` floats as little-endian binary with their file bits at `out`;
+// returns the end. A loop the compiler turns into vector selects.
+inline char* putFloatBits(char* out, const float* values, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i)
+        out = putU32(out, fileBits(values + i));
+    return out;
+}
+
+// The same through the buffer, as much at a time as it holds.
+inline void putFloats(BufferedOutput& out, const float* values, std::size_t count) {
+    for (std::size_t done = 0, n = 0; done < count && out.ok(); done += n) {
+        std::size_t size = 0;
+        char* p = out.roomLeft(size);
+        n = count - done < size / 4 ? count - done : size / 4;
+        out.advance(putFloatBits(p, values + done, n));
     }
 }
 
