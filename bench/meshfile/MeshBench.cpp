@@ -5,12 +5,19 @@
 //  - Open3D's WriteTriangleMesh on its own cone of the same size, built
 //    when libopen3d-dev is installed (CONE_BENCH_OPEN3D).
 //
+// BM_Base64 times the .gltf file's base64 text alone: the cone's records
+// and indices (its glTF buffer) through each encoder the processor runs,
+// into a 256 KiB block as the writer's buffer takes it, "portable" beside
+// the special path, which stays only while it is at least 1.5 times faster
+// (docs/PERFORMANCE.md).
+//
 // Counters: "per_vertex" and "per_triangle" are time per element of the
 // mesh that was written; bytes_per_second counts the file's bytes.
 #include "support/TempFiles.h"
 #include <cone/geometry/Cone.h>
 #include <cone/io/AtomicFile.h>
 #include <cone/meshfile/ConeExport.h>
+#include <cone/meshfile/detail/Base64.h>
 
 #include <benchmark/benchmark.h>
 
@@ -183,6 +190,38 @@ BENCHMARK_CAPTURE(BM_PlainWrite, GlbSize, GLB)
     ->UseRealTime()
     ->ComputeStatistics("min", fastest);
 BENCHMARK_CAPTURE(BM_PlainWrite, GltfSize, GLTF)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->ComputeStatistics("min", fastest);
+
+void BM_Base64(benchmark::State& state, std::size_t variant) {
+    const std::vector<detail::Base64Variant> variants = detail::base64Variants();
+    if (variant >= variants.size()) {
+        state.SkipWithError("this processor does not run this encoder");
+        return;
+    }
+    state.SetLabel(variants[variant].name);
+    std::vector<unsigned char> bytes(32 * std::size_t(cone().getVertexCount()));
+    std::memcpy(bytes.data(), cone().getInterleavedVertices(), bytes.size());
+    const auto* indices = reinterpret_cast<const unsigned char*>(cone().getIndices());
+    bytes.insert(bytes.end(), indices, indices + 4 * std::size_t(cone().getIndexCount()));
+    constexpr std::size_t BLOCK_GROUPS = (std::size_t(1) << 18) / 4;
+    const std::unique_ptr<char[]> text(new char[4 * BLOCK_GROUPS]);
+    const std::size_t groups = bytes.size() / 3;
+    for (auto _ : state) {
+        for (std::size_t done = 0; done < groups; done += BLOCK_GROUPS) {
+            variants[variant].encode(bytes.data() + 3 * done, std::min(BLOCK_GROUPS, groups - done),
+                                     text.get());
+            benchmark::ClobberMemory();
+        }
+    }
+    setCounters(state, cone().getVertexCount(), cone().getTriangleCount(), bytes.size());
+}
+BENCHMARK_CAPTURE(BM_Base64, Portable, 0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->ComputeStatistics("min", fastest);
+BENCHMARK_CAPTURE(BM_Base64, Special, 1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->ComputeStatistics("min", fastest);

@@ -319,31 +319,19 @@ EMSCRIPTEN_KEEPALIVE const char* studioExport(const char* path, const char* form
         return lastText.c_str();
     }
     cone::ExportOptions options;
-    const std::string name = format;
-    if (name == "obj") {
-        options.format = cone::MeshFormat::Obj;
-    } else if (name == "ply") {
-        options.format = cone::MeshFormat::Ply;
-    } else if (name == "stl") {
-        options.format = cone::MeshFormat::Stl;
-    } else if (name == "glb") {
-        options.format = cone::MeshFormat::Glb;
-    } else if (name == "gltf") {
-        options.format = cone::MeshFormat::Gltf;
-    } else {
-        lastText = "unknown format '" + name + "'";
+    if (!cone::parseMeshFormat(format, options.format, lastText))
         return lastText.c_str();
-    }
-    const bool gltf =
-        options.format == cone::MeshFormat::Glb || options.format == cone::MeshFormat::Gltf;
-    options.binary = ascii == 0;
-    // STL has no lines (cone-mesh refuses --lines for it), only glTF
-    // embeds a texture: those ticks do not apply there.
-    options.lines = lines != 0 && options.format != cone::MeshFormat::Stl;
+    // The page's ticks stand beside every format: those a format does not
+    // take (cone-mesh refuses them) do not apply there.
+    const auto takes = [&](cone::ExportOption option) {
+        return cone::formatTakes(options.format, option);
+    };
+    options.binary = ascii == 0 || !takes(cone::ExportOption::Ascii);
+    options.lines = lines != 0 && takes(cone::ExportOption::Lines);
     try {
         cone::Bmp bmp;
         cone::TextureImage texture;
-        if (textured != 0 && gltf) {
+        if (textured != 0 && takes(cone::ExportOption::Texture)) {
             if (!bmp.read(GRID_FILE)) {
                 lastText =
                     "cannot read texture '" + std::string(GRID_FILE) + "': " + bmp.errorMessage();

@@ -8,7 +8,8 @@
 #include "meshfile/FloatBits.h"
 #include "meshfile/MeshReaders.h"
 #include <cone/geometry/Cone.h>
-#include <cone/meshfile/detail/MeshEncoding.h>
+#include <cone/meshfile/detail/MeshOutput.h>
+#include <cone/meshfile/detail/MeshWriters.h>
 
 #include <gtest/gtest.h>
 
@@ -255,8 +256,8 @@ std::vector<unsigned int> trianglesWithArea(const Cone& cone) {
     const float* p = cone.getVertices();
     const unsigned int* index = cone.getIndices();
     for (unsigned int t = 0; t < cone.getTriangleCount(); ++t) {
-        const std::array<float, 3> n =
-            facetNormal(p + 3 * index[3 * t], p + 3 * index[3 * t + 1], p + 3 * index[3 * t + 2]);
+        const std::array<float, 3> n = detail::facetNormal(
+            p + 3 * index[3 * t], p + 3 * index[3 * t + 1], p + 3 * index[3 * t + 2]);
         if (n[0] != 0.0f || n[1] != 0.0f || n[2] != 0.0f)
             kept.push_back(t);
     }
@@ -292,7 +293,7 @@ TEST_P(Welded, IsClosedByTheBitsOfItsCornersAndKeepsTheConesAttributes) {
         EXPECT_FALSE(anyNegativeZero(mesh.facetNormals));
         for (std::size_t f = 0; f < mesh.facetNormals.size(); f += 3) {
             const std::array<float, 3> expected =
-                facetNormal(&corners[3 * f], &corners[3 * f + 3], &corners[3 * f + 6]);
+                detail::facetNormal(&corners[3 * f], &corners[3 * f + 3], &corners[3 * f + 6]);
             ASSERT_TRUE(sameFloats(written(expected.data(), 3), copyOf(&mesh.facetNormals[f], 3)))
                 << "facet " << f / 3;
         }
@@ -429,8 +430,8 @@ float fromBits(std::uint32_t bits) {
 }
 
 std::string textOf(float value) {
-    char text[MAX_FLOAT_TEXT];
-    return std::string(text, writeFloat(text, value));
+    char text[detail::MAX_FLOAT_TEXT];
+    return std::string(text, detail::writeFloat(text, value));
 }
 
 // strtod is correctly rounded in glibc; strtof straight to float, without
@@ -577,8 +578,8 @@ TEST(FloatText, PortableTextIsTheStandardLibrarysText) {
     for (float value : values) {
         char expected[64];
         const auto result = std::to_chars(expected, expected + sizeof expected, value);
-        char portable[MAX_FLOAT_TEXT];
-        ASSERT_EQ(std::string(portable, writeFloatPortable(portable, value)),
+        char portable[detail::MAX_FLOAT_TEXT];
+        ASSERT_EQ(std::string(portable, detail::writeFloatPortable(portable, value)),
                   std::string(expected, result.ptr));
     }
 #else
@@ -626,10 +627,10 @@ TEST(FloatText, ReadsAsStdFromChars) {
         {"e5", invalid, 0, 0},
     };
     for (const FloatReadCase& c : cases) {
-        for (auto read : {readFloat, readFloatPortable}) {
+        for (auto read : {detail::readFloat, detail::readFloatPortable}) {
             const char* end = c.text + std::strlen(c.text);
             float value = 42.0f;
-            const FloatReadResult result = read(c.text, end, value);
+            const detail::FloatReadResult result = read(c.text, end, value);
             EXPECT_EQ(result.ec, c.ec) << c.text;
             if (c.ec == ok) {
                 EXPECT_EQ(static_cast<std::size_t>(result.ptr - c.text), c.used) << c.text;
@@ -677,12 +678,12 @@ TEST(FacetNormal, UnitRightHandedCounterClockwise) {
         {"no area: in a line", {0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {0, 0, 0}},
     };
     for (const FacetCase& c : cases) {
-        const std::array<float, 3> n = facetNormal(c.a, c.b, c.c);
+        const std::array<float, 3> n = detail::facetNormal(c.a, c.b, c.c);
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(n[i], c.normal[i]) << c.name << ", component " << i;
     }
     const float a[3] = {0, 0, 0}, b[3] = {1, 0, 0}, c[3] = {1, 1, 1};
-    const std::array<float, 3> n = facetNormal(a, b, c);
+    const std::array<float, 3> n = detail::facetNormal(a, b, c);
     EXPECT_NEAR(n[1], -std::sqrt(0.5f), 1e-7f);
     EXPECT_NEAR(n[2], std::sqrt(0.5f), 1e-7f);
 }
@@ -700,7 +701,7 @@ TEST(FacetNormal, AgreesWithTheFlatConesFaceNormals) {
         int facetsWithArea = 0;
         for (unsigned int t = 0; t < cone.getTriangleCount(); ++t) {
             const unsigned int* corner = indices + 3 * t;
-            const std::array<float, 3> n = facetNormal(
+            const std::array<float, 3> n = detail::facetNormal(
                 positions + 3 * corner[0], positions + 3 * corner[1], positions + 3 * corner[2]);
             if (n[0] == 0.0f && n[1] == 0.0f && n[2] == 0.0f)
                 continue; // the apex triangles of the top stack
@@ -760,13 +761,13 @@ TEST(ExportFailure, OptionsTheFormatCannotCarryAreRefusedAndNothingIsWritten) {
          "STL has no line"},
         {"welded PLY",
          {MeshFormat::Ply, true, false, nullptr, Welding::Welded},
-         "only OBJ and STL"},
+         "welding needs OBJ or STL"},
         {"welded ASCII PLY lines",
          {MeshFormat::Ply, false, true, nullptr, Welding::Welded},
-         "only OBJ and STL"},
+         "welding needs OBJ or STL"},
         {"welded glb",
          {MeshFormat::Glb, true, false, nullptr, Welding::Welded},
-         "only OBJ and STL"},
+         "welding needs OBJ or STL"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

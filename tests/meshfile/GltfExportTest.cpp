@@ -167,8 +167,7 @@ TEST_P(GltfRoundTrip, TheFileHoldsExactlyTheConesArrays) {
         << why;
     ASSERT_TRUE(gltftest::readAccessor(file, number(attributes.find("TEXCOORD_0")), texCoord, why))
         << why;
-    ASSERT_TRUE(gltftest::readAccessor(file, number(triangles.find("indices")), index, why))
-        << why;
+    ASSERT_TRUE(gltftest::readAccessor(file, number(triangles.find("indices")), index, why)) << why;
     const std::size_t vertexCount = cone.getVertexCount();
     for (const Accessor* accessor : {&position, &normal, &texCoord}) {
         EXPECT_EQ(accessor->componentType, 5126u);
@@ -344,11 +343,11 @@ TEST(GltfIndices, SixteenBitsUpTo65535Vertices) {
             ASSERT_TRUE(gltftest::readAccessor(file, accessor, indices, why)) << why;
             EXPECT_EQ(indices.componentType, c.componentType);
             const std::vector<unsigned int> expected =
-                accessor == 3 ? std::vector<unsigned int>(cone.getIndices(),
-                                                          cone.getIndices() + cone.getIndexCount())
-                              : std::vector<unsigned int>(cone.getLineIndices(),
-                                                          cone.getLineIndices() +
-                                                              cone.getLineIndexCount());
+                accessor == 3
+                    ? std::vector<unsigned int>(cone.getIndices(),
+                                                cone.getIndices() + cone.getIndexCount())
+                    : std::vector<unsigned int>(cone.getLineIndices(),
+                                                cone.getLineIndices() + cone.getLineIndexCount());
             std::vector<unsigned int> read;
             if (c.componentType == 5123)
                 for (std::uint16_t i : gltftest::componentsOf<std::uint16_t>(indices))
@@ -377,8 +376,8 @@ TEST(GltfTexture, EveryChannelCountIsEmbeddedLosslessly) {
         const Picture picture(c.width, c.height, c.channels);
         const std::string path = dir.path("cone.gltf");
         std::string error, why;
-        ASSERT_TRUE(exportCone(cone, path.c_str(),
-                               {MeshFormat::Gltf, true, false, &picture.image}, error))
+        ASSERT_TRUE(
+            exportCone(cone, path.c_str(), {MeshFormat::Gltf, true, false, &picture.image}, error))
             << error;
         GltfFile file;
         ASSERT_TRUE(readExport(path, MeshFormat::Gltf, file, why)) << why;
@@ -452,7 +451,8 @@ TEST(GltfTexture, ViewersSampleTheTexelsTheDemoSamples) {
                 coordinates[2 * corner[2] + k]) /
                3.0f;
     };
-    const std::vector<float> st(cone.getTexCoords(), cone.getTexCoords() + 2 * cone.getVertexCount());
+    const std::vector<float> st(cone.getTexCoords(),
+                                cone.getTexCoords() + 2 * cone.getVertexCount());
     for (unsigned int t = 0; t < cone.getBaseIndex() / 3; ++t) {
         const auto viewer =
             texel(png.pixels.data(), png.width, png.height, middle(uv, t, 0), middle(uv, t, 1));
@@ -500,11 +500,11 @@ TEST(GltfContainers, SameDocumentBothWaysAndTheSameBytesEachTime) {
 
 // --- Base64 -----------------------------------------------------------------
 
-std::string base64(Base64Encoder encode, const std::string& bytes) {
-    std::string text(base64Size(bytes.size()), '?');
+std::string base64(detail::Base64Encoder encode, const std::string& bytes) {
+    std::string text(detail::base64Size(bytes.size()), '?');
     const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
     char* end = encode(in, bytes.size() / 3, text.data());
-    end = encodeBase64Tail(in + bytes.size() / 3 * 3, bytes.size() % 3, end);
+    end = detail::encodeBase64Tail(in + bytes.size() / 3 * 3, bytes.size() % 3, end);
     EXPECT_EQ(end, text.data() + text.size());
     return text;
 }
@@ -520,7 +520,7 @@ TEST(Base64, TheStandardsVectors) {
         {"foobar", "Zm9vYmFy"},
         {std::string("\xff\xfe\xfd\x00\x01?>", 7), "//79AAE/Pg=="},
     };
-    for (const Base64Variant& variant : base64Variants())
+    for (const detail::Base64Variant& variant : detail::base64Variants())
         for (const auto& [bytes, text] : cases)
             EXPECT_EQ(base64(variant.encode, bytes), text) << variant.name;
 }
@@ -534,12 +534,12 @@ TEST(Base64, EveryVariantWritesThePortableText) {
         b = static_cast<char>(random());
     for (int v = 0; v < 256; ++v)
         bytes[static_cast<std::size_t>(v) * 3 % 600] = static_cast<char>(v);
-    const std::vector<Base64Variant> variants = base64Variants();
+    const std::vector<detail::Base64Variant> variants = detail::base64Variants();
     ASSERT_EQ(std::string(variants.front().name), "portable");
     for (std::size_t length = 0; length <= bytes.size(); length += length < 100 ? 1 : 509) {
         const std::string piece = bytes.substr(0, length);
         const std::string expected = base64(variants.front().encode, piece);
-        for (const Base64Variant& variant : variants)
+        for (const detail::Base64Variant& variant : variants)
             ASSERT_EQ(base64(variant.encode, piece), expected)
                 << variant.name << ", " << length << " bytes";
     }

@@ -252,12 +252,28 @@ class InstalledPackage(unittest.TestCase):
         self.assertNotIn("undefined reference", result.stderr)
 
     def run_examples(self, programs, output):
-        mesh = os.path.join(output, "cone.stl")
-        result = run([programs["cone-to-file"], mesh])
-        self.assertEqual(result.stdout, "%s: 740 vertices, 1332 triangles\n" % mesh)
+        # Every format by its extension, in any case, each file beginning as
+        # its format does.
+        beginnings = {"cone.stl": b"cone radius 1 height 2", "cone.OBJ": b"# cone radius 1",
+                      "cone.ply": b"ply\nformat binary_little_endian 1.0\n",
+                      "cone.glb": b"glTF\x02\x00\x00\x00", "cone.gltf": b'{"asset":'}
+        for name, beginning in beginnings.items():
+            mesh = os.path.join(output, name)
+            result = run([programs["cone-to-file"], mesh])
+            self.assertEqual(result.stdout, "%s: 740 vertices, 1332 triangles\n" % mesh)
+            with open(mesh, "rb") as f:
+                self.assertTrue(f.read().startswith(beginning), name)
         # Binary STL: 80-byte header, a count, 50 bytes per triangle; a
         # closed solid, without the 36 triangles that have no area.
-        self.assertEqual(os.path.getsize(mesh), 84 + 50 * (1332 - 36))
+        self.assertEqual(os.path.getsize(os.path.join(output, "cone.stl")), 84 + 50 * (1332 - 36))
+        # A name that names no format: the library's words, nothing written.
+        unknown = os.path.join(output, "cone.txt")
+        result = subprocess.run([programs["cone-to-file"], unknown], capture_output=True,
+                                text=True, timeout=60)
+        self.assertEqual((result.returncode, result.stdout), (2, ""))
+        self.assertEqual(result.stderr, "cone-to-file: cannot tell the format of '%s' from its "
+                         "extension\n" % unknown)
+        self.assertFalse(os.path.exists(unknown))
 
         texture = os.path.join(self.prefix, "share/cone-demo/grid512.bmp")
         result = run([programs["read-bmp"], texture])

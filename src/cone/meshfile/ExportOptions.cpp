@@ -40,17 +40,6 @@ bool findFormat(const std::string& word, MeshFormat& format) {
     return false;
 }
 
-// Where the last component of a path starts: past the last '/', and on
-// Windows past the last '\\' too.
-std::size_t lastComponent(const std::string& path) {
-#ifdef _WIN32
-    const std::size_t slash = path.find_last_of("/\\");
-#else
-    const std::size_t slash = path.find_last_of('/');
-#endif
-    return slash == std::string::npos ? 0 : slash + 1;
-}
-
 } // namespace
 
 const char* meshFormatName(MeshFormat format) {
@@ -69,9 +58,11 @@ bool parseMeshFormat(const std::string& word, MeshFormat& format, std::string& e
 }
 
 bool meshFormatFromPath(const std::string& path, MeshFormat& format, std::string& error) {
+    // After a dot in a folder's name comes a separator, '/' or Windows's
+    // '\\', which no format's word holds: only the last component's
+    // extension can name one, on every system.
     const std::size_t dot = path.find_last_of('.');
-    if (dot != std::string::npos && dot >= lastComponent(path) &&
-        findFormat(path.substr(dot + 1), format))
+    if (dot != std::string::npos && findFormat(path.substr(dot + 1), format))
         return true;
     error = "cannot tell the format of " + quoted(path) + " from its extension";
     return false;

@@ -5,19 +5,22 @@
 // 16-bit multiplies can cut out its four 6-bit values, and a second shuffle,
 // of a 16-entry table, gives the offset from each value to its character.
 // The best loop the processor runs is picked once, as a function pointer
-// (no ifunc, which Windows lacks). All give the same text.
+// (no ifunc, which Windows lacks). All give the same text. (docs/PERFORMANCE.md
+// has the figures that keep the SSSE3 loop.)
 #include <cone/meshfile/detail/Base64.h>
+
+#include <cone/cpu/Cpu.h>
 
 #include <array>
 #include <cstdint>
 #include <cstring>
 
-#if defined(__GNUC__) && defined(__x86_64__)
-#define BASE64_X86_VARIANTS 1
+#if CONE_X86_PATHS
 #include <immintrin.h>
 #endif
 
 namespace cone {
+namespace detail {
 
 namespace {
 
@@ -43,9 +46,8 @@ char* encodePortable(const unsigned char* in, std::size_t groups, char* out) {
     return out;
 }
 
-#ifdef BASE64_X86_VARIANTS
-__attribute__((target("ssse3"))) char* encodeSsse3(const unsigned char* in, std::size_t groups,
-                                                   char* out) {
+#if CONE_X86_PATHS
+CONE_TARGET_SSSE3 char* encodeSsse3(const unsigned char* in, std::size_t groups, char* out) {
     // Each 32-bit lane gets its group's bytes a b c as b a c b: the 16-bit
     // words a:b and b:c. Masked, the multiplies move the first and third
     // 6-bit values down (high half of the product) and the second and fourth
@@ -65,9 +67,9 @@ __attribute__((target("ssse3"))) char* encodeSsse3(const unsigned char* in, std:
     for (; g + 6 <= groups; g += 4) {
         __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 3 * g));
         bytes = _mm_shuffle_epi8(bytes, spread);
-        const __m128i values = _mm_or_si128(
-            _mm_mulhi_epu16(_mm_and_si128(bytes, firstThird), firstThirdShift),
-            _mm_mullo_epi16(_mm_and_si128(bytes, secondFourth), secondFourthShift));
+        const __m128i values =
+            _mm_or_si128(_mm_mulhi_epu16(_mm_and_si128(bytes, firstThird), firstThirdShift),
+                         _mm_mullo_epi16(_mm_and_si128(bytes, secondFourth), secondFourthShift));
         __m128i entry = _mm_subs_epu8(values, _mm_set1_epi8(51));
         const __m128i upper = _mm_cmpgt_epi8(_mm_set1_epi8(26), values);
         entry = _mm_or_si128(entry, _mm_and_si128(upper, _mm_set1_epi8(13)));
@@ -76,18 +78,11 @@ __attribute__((target("ssse3"))) char* encodeSsse3(const unsigned char* in, std:
     }
     return encodePortable(in + 3 * g, groups - g, out + 4 * g);
 }
-
-// A static constructor may get here before libgcc's own has read the
-// processor's features, hence the init.
-bool runsSsse3() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("ssse3");
-}
 #endif
 
 Base64Encoder pickBest() {
-#ifdef BASE64_X86_VARIANTS
-    if (runsSsse3())
+#if CONE_X86_PATHS
+    if (cpuHasSsse3())
         return encodeSsse3;
 #endif
     return encodePortable;
@@ -97,8 +92,8 @@ Base64Encoder pickBest() {
 
 std::vector<Base64Variant> base64Variants() {
     std::vector<Base64Variant> variants{{"portable", encodePortable}};
-#ifdef BASE64_X86_VARIANTS
-    if (runsSsse3())
+#if CONE_X86_PATHS
+    if (cpuHasSsse3())
         variants.push_back({"ssse3", encodeSsse3});
 #endif
     return variants;
@@ -121,4 +116,5 @@ char* encodeBase64Tail(const unsigned char* in, std::size_t size, char* out) {
     return out + 4;
 }
 
+} // namespace detail
 } // namespace cone

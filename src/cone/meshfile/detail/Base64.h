@@ -8,6 +8,7 @@
 #include <vector>
 
 namespace cone {
+namespace detail {
 
 // Characters for `bytes` bytes, padding included.
 constexpr std::size_t base64Size(std::size_t bytes) {
@@ -34,4 +35,5 @@ CONE_MESHFILE_EXPORT char* encodeBase64Groups(const unsigned char* in, std::size
 // (nothing for 0); returns the end.
 CONE_MESHFILE_EXPORT char* encodeBase64Tail(const unsigned char* in, std::size_t size, char* out);
 
+} // namespace detail
 } // namespace cone

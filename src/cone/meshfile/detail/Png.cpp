@@ -16,6 +16,7 @@
 #include <new>
 
 namespace cone {
+namespace detail {
 
 namespace {
 
@@ -91,17 +92,19 @@ struct EncodeScope {
 
 } // namespace
 
+} // namespace detail
 } // namespace cone
 
-#define STBIW_MALLOC(size) cone::allocateBlock(size)
-#define STBIW_REALLOC(data, size) cone::reallocateBlock(data, size)
-#define STBIW_FREE(data) cone::freeBlock(data)
+#define STBIW_MALLOC(size) cone::detail::allocateBlock(size)
+#define STBIW_REALLOC(data, size) cone::detail::reallocateBlock(data, size)
+#define STBIW_FREE(data) cone::detail::freeBlock(data)
 #define STB_IMAGE_WRITE_STATIC
 #define STBI_WRITE_NO_STDIO
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 
 namespace cone {
+namespace detail {
 
 bool encodePng(const TextureImage& image, std::vector<unsigned char>& png, std::string& reason) {
     if (image.pixels == nullptr || image.width <= 0 || image.height <= 0) {
@@ -109,8 +112,7 @@ bool encodePng(const TextureImage& image, std::vector<unsigned char>& png, std::
         return false;
     }
     if (image.channels < 1 || image.channels > 4) {
-        reason = "the texture has " + std::to_string(image.channels) +
-                 " channels, not 1 to 4";
+        reason = "the texture has " + std::to_string(image.channels) + " channels, not 1 to 4";
         return false;
     }
     const std::uint64_t scanlineBytes =
@@ -124,13 +126,14 @@ bool encodePng(const TextureImage& image, std::vector<unsigned char>& png, std::
 
     const EncodeScope scope;
     int size = 0;
-    unsigned char* encoded = stbi_write_png_to_mem(image.pixels, image.width * image.channels,
-                                                   image.width, image.height, image.channels,
-                                                   &size);
+    unsigned char* encoded =
+        stbi_write_png_to_mem(image.pixels, image.width * image.channels, image.width, image.height,
+                              image.channels, &size);
     if (encoded == nullptr) // only when memory ran out, which throws first
         throw std::bad_alloc();
     png.assign(encoded, encoded + size);
     return true;
 }
 
+} // namespace detail
 } // namespace cone

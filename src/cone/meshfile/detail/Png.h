@@ -15,6 +15,7 @@
 #include <vector>
 
 namespace cone {
+namespace detail {
 
 // The largest image, in bytes of PNG scanlines (each row's pixels and its
 // filter byte): stb_image_write counts in int, and its compressed stream
@@ -28,4 +29,5 @@ constexpr std::size_t PNG_MAX_SCANLINE_BYTES = std::size_t(1) << 29;
 CONE_MESHFILE_EXPORT bool encodePng(const TextureImage& image, std::vector<unsigned char>& png,
                                     std::string& reason);
 
+} // namespace detail
 } // namespace cone

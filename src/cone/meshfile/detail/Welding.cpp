@@ -1,11 +1,12 @@
 #include <cone/meshfile/detail/Welding.h>
 
 #include <cone/geometry/Cone.h>
-#include <cone/meshfile/detail/FileBits.h>
+#include <cone/meshfile/detail/MeshOutput.h>
 
 #include <cstdint>
 
 namespace cone {
+namespace detail {
 
 namespace {
 
@@ -63,6 +64,12 @@ SurfacePoints::SurfacePoints(const Cone& cone) {
             vertexAt_[pointOf_[v]] = static_cast<unsigned int>(v);
 }
 
+bool SurfacePoints::check(std::string& reason) const {
+    if (!matches_)
+        reason = "the cone's arrays do not have the layout that welding reads";
+    return matches_;
+}
+
 std::vector<unsigned int> numberDistinctRows(const float* values, std::size_t rowCount, int width,
                                              const std::vector<bool>& used,
                                              std::vector<unsigned int>& numbers) {
@@ -105,4 +112,5 @@ std::vector<unsigned int> numberDistinctRows(const float* values, std::size_t ro
     return firstRows;
 }
 
+} // namespace detail
 } // namespace cone

@@ -18,11 +18,14 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 namespace cone {
 
 class Cone;
+
+namespace detail {
 
 class SurfacePoints {
 public:
@@ -32,6 +35,9 @@ public:
     explicit SurfacePoints(const Cone& cone);
 
     bool matchesLayout() const { return matches_; }
+    // matchesLayout(), else false with the reason: such a cone is an error,
+    // not a file that looks closed and is not.
+    bool check(std::string& reason) const;
     unsigned int count() const { return static_cast<unsigned int>(vertexAt_.size()); }
     unsigned int pointOf(unsigned int vertex) const { return pointOf_[vertex]; }
     // The first vertex at the point: the one whose position is written for
@@ -54,4 +60,17 @@ std::vector<unsigned int> numberDistinctRows(const float* values, std::size_t ro
                                              const std::vector<bool>& used,
                                              std::vector<unsigned int>& numbers);
 
+// The points of a triangle's corners (three vertex numbers) to out[0 ... 2];
+// false when two of them are the same point, which leaves the triangle
+// without area: the welded forms leave it out. (The cone has one per
+// sector, where its top stack meets the apex.)
+inline bool cornerPoints(const SurfacePoints& points, const unsigned int* corners,
+                         unsigned int* out) {
+    out[0] = points.pointOf(corners[0]);
+    out[1] = points.pointOf(corners[1]);
+    out[2] = points.pointOf(corners[2]);
+    return out[0] != out[1] && out[1] != out[2] && out[2] != out[0];
+}
+
+} // namespace detail
 } // namespace cone

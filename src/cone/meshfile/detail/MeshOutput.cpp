@@ -1,4 +1,5 @@
-// Float text both ways, the same in every build.
+// The mesh files' output layer (MeshOutput.h): the buffered file, and float
+// text both ways, the same in every build.
 //
 // std::to_chars and std::from_chars do it where the standard library
 // converts floats. Not every one does (Emscripten's libc++ has only the
@@ -10,7 +11,9 @@
 // portable forms are compiled everywhere, so that the tests hold them to the
 // standard library's results wherever it has them (and once, off-line, over
 // all 2^32 floats).
-#include <cone/meshfile/detail/MeshEncoding.h>
+#include <cone/meshfile/detail/MeshOutput.h>
+
+#include <cone/geometry/Cone.h>
 
 #include <fast_float/fast_float.h>
 #include <fmt/compile.h>
@@ -22,16 +25,11 @@
 #include <cstring>
 
 namespace cone {
+namespace detail {
 
 namespace {
 
-template <std::size_t N>
-char* putText(char* out, const char (&text)[N]) {
-    std::memcpy(out, text, N - 1);
-    return out + N - 1;
-}
-
-char* putUnsigned(char* out, std::uint64_t value) {
+char* putUnsigned64(char* out, std::uint64_t value) {
     char digits[20];
     int count = 0;
     do {
@@ -115,7 +113,7 @@ char* writeFloatPortable(char* out, float value) {
         if (exponent >= 0) {
             // A whole number below 10^14, exact in 64 bits: printed as its
             // exact value, as printf would ("123456792", not "123456790").
-            return putUnsigned(out, static_cast<std::uint64_t>(magnitude));
+            return putUnsigned64(out, static_cast<std::uint64_t>(magnitude));
         }
         const int whole = count + exponent; // digits before the point
         if (whole <= 0) {
@@ -145,7 +143,7 @@ char* writeFloatPortable(char* out, float value) {
         scientific = -scientific;
     if (scientific < 10)
         *out++ = '0';
-    return putUnsigned(out, static_cast<std::uint64_t>(scientific));
+    return putUnsigned64(out, static_cast<std::uint64_t>(scientific));
 }
 
 FloatReadResult readFloatPortable(const char* first, const char* last, float& value) {
@@ -186,4 +184,56 @@ FloatReadResult readFloat(const char* first, const char* last, float& value) {
 #endif
 }
 
+std::string describeCone(const Cone& cone) {
+    char text[2 * MAX_FLOAT_TEXT + 80];
+    char* p = putText(text, "cone radius ");
+    p = writeFloat(p, cone.getBaseRadius());
+    p = putText(p, " height ");
+    p = writeFloat(p, cone.getHeight());
+    p = putText(p, " sectors ");
+    p = putUnsigned(p, static_cast<unsigned int>(cone.getSectorCount()));
+    p = putText(p, " stacks ");
+    p = putUnsigned(p, static_cast<unsigned int>(cone.getStackCount()));
+    p = cone.getSmoothShading() ? putText(p, " smooth") : putText(p, " flat");
+    p = putText(p, " up ");
+    *p++ = "XYZ"[cone.getUpAxis() - 1];
+    return std::string(text, p);
+}
+
+bool BufferedOutput::open(std::size_t capacity, std::string& reason) {
+    buffer_.reset(new char[capacity]);
+    capacity_ = capacity;
+    const bool toStandardOutput = path_ != nullptr && std::strcmp(path_, "-") == 0;
+    if (toStandardOutput ? file_.openStandardOutput() : file_.open(path_))
+        return true;
+    reason = file_.errorText();
+    return false;
+}
+
+void BufferedOutput::put(const void* data, std::size_t size) {
+    if (size >= capacity_ / 4) {
+        flush();
+        file_.write(data, size);
+        return;
+    }
+    char* p = room(size);
+    std::memcpy(p, data, size);
+    advance(p + size);
+}
+
+void BufferedOutput::flush() {
+    if (used_ > 0)
+        file_.write(buffer_.get(), used_);
+    used_ = 0;
+}
+
+bool BufferedOutput::commit(std::string& reason) {
+    flush();
+    if (file_.commit())
+        return true;
+    reason = file_.errorText();
+    return false;
+}
+
+} // namespace detail
 } // namespace cone

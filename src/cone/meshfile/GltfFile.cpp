@@ -1,4 +1,8 @@
-// glTF 2.0 files of a cone: the JSON, the one buffer and the two containers.
+// glTF 2.0 files of a cone, .glb and .gltf (ConeExport.h): the JSON, the one
+// buffer and the two containers. Written in two steps so that nothing is
+// opened before everything that can fail without the file has: planGltf
+// encodes the texture and lays out the buffer and the JSON, then the file
+// is written.
 //
 // The buffer holds, each view starting on a multiple of 4 and the gaps
 // zero: the cone's interleaved records (32 bytes a vertex, which POSITION,
@@ -10,28 +14,57 @@
 // writes from the cone's arrays (the records through a small block that
 // turns negative zeros into zeros), and a .gltf as base64 text through one
 // 256 KiB buffer.
-// Every number in the JSON comes from to_chars or writeFloat, as in the
-// other formats, so the files are the same bytes everywhere.
-#include <cone/meshfile/detail/Gltf.h>
-
+// Every number in the JSON is the output layer's text, as in the other
+// formats, so the files are the same bytes everywhere.
 #include <cone/geometry/Cone.h>
-#include <cone/io/AtomicFile.h>
 #include <cone/meshfile/detail/Base64.h>
-#include <cone/meshfile/detail/BufferedOutput.h>
-#include <cone/meshfile/detail/FileBits.h>
-#include <cone/meshfile/detail/MeshEncoding.h>
+#include <cone/meshfile/detail/MeshOutput.h>
+#include <cone/meshfile/detail/MeshWriters.h>
 #include <cone/meshfile/detail/Png.h>
 
 #include <charconv>
+#include <cstdint>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #ifndef CONE_MESH_VERSION
 #error "CONE_MESH_VERSION must name the project's version: it is the files' asset.generator"
 #endif
 
 namespace cone {
+namespace detail {
 
 namespace {
+
+// glTF's numbers for what the file refers to.
+constexpr int GLTF_UNSIGNED_SHORT = 5123;
+constexpr int GLTF_UNSIGNED_INT = 5125;
+constexpr int GLTF_FLOAT = 5126;
+
+struct GltfPlan {
+    // A byte range of the one buffer; each starts on a multiple of 4.
+    struct View {
+        std::uint64_t offset = 0;
+        std::uint64_t length = 0;
+    };
+
+    bool binary = true; // .glb, else .gltf
+    bool lines = false;
+    // 2 (UNSIGNED_SHORT) while every vertex number fits below 65535, which
+    // glTF keeps for primitive restart; else 4 (UNSIGNED_INT).
+    unsigned int indexSize = 4;
+    View vertices;                  // the interleaved records, byteStride 32
+    View indices;                   // triangles
+    View lineIndices;               // empty without lines
+    View image;                     // the PNG file; empty without a texture
+    std::uint64_t bufferLength = 0; // the end of the last view
+    std::vector<unsigned char> png;
+    // .glb: the whole JSON chunk, padded. .gltf: the text before and after
+    // the base64 characters of the buffer.
+    std::string json;
+    std::string jsonTail;
+};
 
 constexpr const char* GENERATOR = "cone-mesh " CONE_MESH_VERSION;
 constexpr std::uint32_t GLB_MAGIC = 0x46546c67;       // "glTF"
@@ -48,7 +81,7 @@ constexpr int REPEAT = 10497;
 
 // Large enough that the system calls cost nothing beside the copying, small
 // enough to stay in the processor's cache while the base64 text passes.
-constexpr std::size_t CHUNK_SIZE = std::size_t(1) << 18;
+constexpr std::size_t BUFFER_SIZE = std::size_t(1) << 18;
 
 std::uint64_t paddedTo4(std::uint64_t size) {
     return (size + 3) & ~std::uint64_t(3);
@@ -64,7 +97,7 @@ void appendNumber(std::string& json, std::uint64_t value) {
 // Negative zero as zero, as in the buffer (an axis-aligned bound may be one).
 void appendFloat(std::string& json, float value) {
     char text[MAX_FLOAT_TEXT];
-    json.append(text, writeFloat(text, value == 0.0f ? 0.0f : value));
+    json.append(text, putFloatText(text, value));
 }
 
 void appendFloats(std::string& json, const float* values, int count) {
@@ -252,7 +285,7 @@ public:
             carried_ = 0;
         }
         // Groups in blocks that fill the output buffer.
-        constexpr std::size_t BLOCK_GROUPS = CHUNK_SIZE / 4 / 4;
+        constexpr std::size_t BLOCK_GROUPS = BUFFER_SIZE / 4 / 4;
         while (size >= 3) {
             if (!out_.ok())
                 return;
@@ -278,38 +311,18 @@ private:
     std::size_t carried_ = 0;
 };
 
-void putZeros(BufferedOutput& out, std::size_t count) {
-    static const unsigned char ZEROS[4] = {};
-    out.put(ZEROS, count);
-}
-void putZeros(Base64Output& out, std::size_t count) {
-    static const unsigned char ZEROS[4] = {};
-    out.put(ZEROS, count);
+void putFloats(Base64Output& out, const float* values, std::size_t count) {
+    char block[4096];
+    for (std::size_t done = 0, n = 0; done < count && out.ok(); done += n) {
+        n = count - done < sizeof block / 4 ? count - done : sizeof block / 4;
+        out.put(block, static_cast<std::size_t>(putFloatBits(block, values + done, n) - block));
+    }
 }
 
 template <typename Output>
-void putFloats(Output& out, const float* values, std::size_t count) {
-    // Negative zero goes out as zero, as in every format (ConeExport.h),
-    // taken on the bits; every other value keeps its bits. A block at a
-    // time, which the compiler turns into vector selects.
-    constexpr std::size_t BLOCK = 1024;
-    std::uint32_t bits[BLOCK];
-    unsigned char bytes[4 * BLOCK];
-    for (std::size_t done = 0; done < count && out.ok();) {
-        const std::size_t piece = count - done < BLOCK ? count - done : BLOCK;
-        std::memcpy(bits, values + done, 4 * piece);
-        for (std::size_t i = 0; i < piece; ++i)
-            bits[i] = bits[i] == NEGATIVE_ZERO_BITS ? 0u : bits[i];
-        if (LITTLE_ENDIAN_HOST) {
-            out.put(bits, 4 * piece);
-        } else {
-            for (std::size_t i = 0; i < piece; ++i)
-                for (int b = 0; b < 4; ++b)
-                    bytes[4 * i + b] = static_cast<unsigned char>(bits[i] >> (8 * b));
-            out.put(bytes, 4 * piece);
-        }
-        done += piece;
-    }
+void putZeros(Output& out, std::size_t count) {
+    static const unsigned char ZEROS[4] = {};
+    out.put(ZEROS, count);
 }
 
 template <typename Output>
@@ -318,14 +331,15 @@ void putIndices(Output& out, const unsigned int* indices, std::size_t count, uns
         out.put(indices, count * 4);
         return;
     }
-    unsigned char block[4096];
+    char block[4096];
     const std::size_t perBlock = sizeof block / size;
     for (std::size_t done = 0; done < count && out.ok();) {
         const std::size_t piece = count - done < perBlock ? count - done : perBlock;
-        for (std::size_t i = 0; i < piece; ++i)
-            for (unsigned int b = 0; b < size; ++b)
-                block[size * i + b] = static_cast<unsigned char>(indices[done + i] >> (8 * b));
-        out.put(block, size * piece);
+        char* p = block;
+        for (std::size_t i = done; i < done + piece; ++i)
+            p = size == 2 ? putU16(p, static_cast<std::uint16_t>(indices[i]))
+                          : putU32(p, indices[i]);
+        out.put(block, static_cast<std::size_t>(p - block));
         done += piece;
     }
 }
@@ -352,13 +366,8 @@ void putBuffer(Output& out, const Cone& cone, const GltfPlan& plan) {
     }
 }
 
-void appendU32(std::string& bytes, std::uint32_t value) {
-    for (int b = 0; b < 4; ++b)
-        bytes += static_cast<char>((value >> (8 * b)) & 0xff);
-}
-
-} // namespace
-
+// False, with the reason, for a texture that cannot be embedded or a file
+// too large for its container.
 bool planGltf(const Cone& cone, const ExportOptions& options, GltfPlan& plan, std::string& reason) {
     plan = GltfPlan();
     if (cone.getVertexCount() == 0) {
@@ -402,32 +411,43 @@ bool planGltf(const Cone& cone, const ExportOptions& options, GltfPlan& plan, st
     return true;
 }
 
-void writeGltf(AtomicFile& file, const Cone& cone, const GltfPlan& plan) {
-    BufferedOutput out(file, CHUNK_SIZE);
+void putFile(BufferedOutput& out, const Cone& cone, const GltfPlan& plan) {
     if (!plan.binary) {
         out.put(plan.json.data(), plan.json.size());
         Base64Output text(out);
         putBuffer(text, cone, plan);
         text.finish();
         out.put(plan.jsonTail.data(), plan.jsonTail.size());
-        out.flush();
         return;
     }
 
     const std::uint64_t binLength = paddedTo4(plan.bufferLength);
-    std::string head;
-    appendU32(head, GLB_MAGIC);
-    appendU32(head, 2);
-    appendU32(head, static_cast<std::uint32_t>(GLB_HEADER_SIZE + plan.json.size() + binLength));
-    appendU32(head, static_cast<std::uint32_t>(plan.json.size()));
-    appendU32(head, GLB_JSON_CHUNK);
-    head += plan.json;
-    appendU32(head, static_cast<std::uint32_t>(binLength));
-    appendU32(head, GLB_BIN_CHUNK);
-    out.put(head.data(), head.size());
+    char head[20];
+    char* p = putU32(head, GLB_MAGIC);
+    p = putU32(p, 2);
+    p = putU32(p, static_cast<std::uint32_t>(GLB_HEADER_SIZE + plan.json.size() + binLength));
+    p = putU32(p, static_cast<std::uint32_t>(plan.json.size()));
+    putU32(p, GLB_JSON_CHUNK);
+    out.put(head, sizeof head);
+    out.put(plan.json);
+    p = putU32(head, static_cast<std::uint32_t>(binLength));
+    putU32(p, GLB_BIN_CHUNK);
+    out.put(head, 8);
     putBuffer(out, cone, plan);
     padTo4(out, plan.bufferLength);
-    out.flush();
 }
 
+} // namespace
+
+bool writeGltf(const Cone& cone, const ExportOptions& options, BufferedOutput& out,
+               ExportSummary& summary, std::string& reason) {
+    GltfPlan plan;
+    if (!planGltf(cone, options, plan, reason) || !out.open(BUFFER_SIZE, reason))
+        return false;
+    putFile(out, cone, plan);
+    summary.triangles = cone.getTriangleCount();
+    return true;
+}
+
+} // namespace detail
 } // namespace cone

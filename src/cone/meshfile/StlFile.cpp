@@ -1,0 +1,175 @@
+// STL, binary or ASCII, welded or exact (ConeExport.h describes both).
+//
+// Both forms are facets over corner numbers: the exact form's are the
+// cone's own indices; the welded form's are, block by block, each corner's
+// point's one vertex (detail/Welding.h), so that the seam, the apex and the
+// base rim come out with the same bits wherever they recur, for tools that
+// join corners by their exact position (STL has nothing else to join them
+// by), and the triangles without area are left out. Binary facets go out as
+// many at a time as the buffer holds.
+#include <cone/geometry/Cone.h>
+#include <cone/meshfile/detail/MeshOutput.h>
+#include <cone/meshfile/detail/MeshWriters.h>
+#include <cone/meshfile/detail/Welding.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace cone {
+namespace detail {
+
+namespace {
+
+constexpr std::size_t BUFFER_SIZE = std::size_t(1) << 20;
+// Welded facets gathered at a time (12 KiB of their corners).
+constexpr unsigned int WELDED_BLOCK = 1024;
+constexpr std::size_t BINARY_FACET_SIZE = 50;
+
+void putHeader(BufferedOutput& out, const Cone& cone, bool binary, unsigned int triangleCount) {
+    if (!binary) {
+        out.put(std::string("solid cone\n"));
+        return;
+    }
+    // The header is free text, but one that starts with "solid" makes some
+    // readers take the file for ASCII STL; "cone ..." never does.
+    char header[84] = {};
+    const std::string text = describeCone(cone);
+    std::memcpy(header, text.data(), std::min<std::size_t>(text.size(), 80));
+    putU32(header + 80, triangleCount);
+    out.put(header, sizeof header);
+}
+
+// The normal, the corners a, b and c (each three little-endian floats) and
+// a zero attribute byte count.
+char* putBinaryFacet(char* out, const float* a, const float* b, const float* c) {
+    const std::array<float, 3> normal = facetNormal(a, b, c);
+    for (const float* v : {normal.data(), a, b, c}) {
+        for (int i = 0; i < 3; ++i)
+            out = putU32(out, fileBits(v + i));
+    }
+    out[0] = 0;
+    out[1] = 0;
+    return out + 2;
+}
+
+char* putTextFacet(char* p, const float* a, const float* b, const float* c) {
+    const std::array<float, 3> normal = facetNormal(a, b, c);
+    p = putText(p, "facet normal ");
+    p = putFloatLine(p, normal.data(), 3);
+    p = putText(p, "outer loop\n");
+    for (const float* corner : {a, b, c}) {
+        p = putText(p, "vertex ");
+        p = putFloatLine(p, corner, 3);
+    }
+    return putText(p, "endloop\nendfacet\n");
+}
+
+const float* position(const float* positions, const unsigned int* corners, int k) {
+    return positions + 3 * std::size_t(corners[k]);
+}
+
+// The facets of `count` triangles whose corners are vertices
+// `corners[3 t ... 3 t + 2]`. Binary ones as many at a time as the buffer
+// holds, its checks once for them all.
+void putFacets(BufferedOutput& out, const Cone& cone, bool binary, const unsigned int* corners,
+               std::size_t count) {
+    const float* positions = cone.getVertices();
+    for (std::size_t t = 0, n = 0; t < count && out.ok(); t += n) {
+        std::size_t size = 0;
+        char* p = out.roomLeft(size);
+        n = binary ? std::min(count - t, size / BINARY_FACET_SIZE) : 1;
+        const unsigned int* const end = corners + 3 * (t + n);
+        for (const unsigned int* triangle = corners + 3 * t; triangle != end; triangle += 3) {
+            const float* a = position(positions, triangle, 0);
+            const float* b = position(positions, triangle, 1);
+            const float* c = position(positions, triangle, 2);
+            p = binary ? putBinaryFacet(p, a, b, c) : putTextFacet(p, a, b, c);
+        }
+        out.advance(p);
+    }
+}
+
+void putWeldedFacets(BufferedOutput& out, const Cone& cone, const SurfacePoints& points,
+                     bool binary) {
+    const unsigned int triangleCount = cone.getTriangleCount();
+    const unsigned int* indices = cone.getIndices();
+    const std::unique_ptr<unsigned int[]> block(new unsigned int[3 * WELDED_BLOCK]);
+    unsigned int gathered = 0;
+    unsigned int corner[3];
+    for (unsigned int t = 0; t < triangleCount && out.ok(); ++t) {
+        if (!cornerPoints(points, indices + 3 * t, corner))
+            continue;
+        unsigned int* vertex = block.get() + 3 * std::size_t(gathered);
+        for (int c = 0; c < 3; ++c)
+            vertex[c] = points.vertexAt(corner[c]);
+        if (++gathered == WELDED_BLOCK) {
+            putFacets(out, cone, binary, block.get(), gathered);
+            gathered = 0;
+        }
+    }
+    putFacets(out, cone, binary, block.get(), gathered);
+}
+
+unsigned int countTrianglesWithArea(const Cone& cone, const SurfacePoints& points) {
+    const unsigned int* indices = cone.getIndices();
+    unsigned int count = 0;
+    unsigned int corner[3];
+    for (unsigned int t = 0; t < cone.getTriangleCount(); ++t)
+        count += cornerPoints(points, indices + 3 * t, corner);
+    return count;
+}
+
+} // namespace
+
+std::array<float, 3> facetNormal(const float* a, const float* b, const float* c) {
+    // In double: the edges of a thin facet far from the origin are small
+    // differences of large coordinates, and their cross product would lose
+    // most of its digits in float; and no product of float differences can
+    // overflow a double.
+    const double e1x = static_cast<double>(b[0]) - a[0], e1y = static_cast<double>(b[1]) - a[1],
+                 e1z = static_cast<double>(b[2]) - a[2];
+    const double e2x = static_cast<double>(c[0]) - a[0], e2y = static_cast<double>(c[1]) - a[1],
+                 e2z = static_cast<double>(c[2]) - a[2];
+    const double x = e1y * e2z - e1z * e2y;
+    const double y = e1z * e2x - e1x * e2z;
+    const double z = e1x * e2y - e1y * e2x;
+    const double length = std::sqrt(x * x + y * y + z * z);
+    if (!(length > 0.0))
+        return {0.0f, 0.0f, 0.0f};
+    // One division; x * (1 / L) is within a double ulp of x / L, far below
+    // what the float keeps.
+    const double inverse = 1.0 / length;
+    return {static_cast<float>(x * inverse), static_cast<float>(y * inverse),
+            static_cast<float>(z * inverse)};
+}
+
+bool writeStl(const Cone& cone, const ExportOptions& options, BufferedOutput& out,
+              ExportSummary& summary, std::string& reason) {
+    const unsigned int triangleCount = cone.getTriangleCount();
+    std::unique_ptr<SurfacePoints> points;
+    summary.triangles = triangleCount;
+    if (writesWelded(options)) {
+        points.reset(new SurfacePoints(cone));
+        if (!points->check(reason))
+            return false;
+        summary.triangles = countTrianglesWithArea(cone, *points);
+        summary.trianglesLeftOut = triangleCount - summary.triangles;
+    }
+    if (!out.open(BUFFER_SIZE, reason))
+        return false;
+    putHeader(out, cone, options.binary, summary.triangles);
+    if (points)
+        putWeldedFacets(out, cone, *points, options.binary);
+    else
+        putFacets(out, cone, options.binary, cone.getIndices(), triangleCount);
+    if (!options.binary)
+        out.put(std::string("endsolid cone\n"));
+    return true;
+}
+
+} // namespace detail
+} // namespace cone

@@ -1,0 +1,196 @@
+// What every mesh format writes through: the file with its buffer, the
+// little-endian integers, and floats as bits or as text.
+//
+// Floats: a negative zero goes out as zero (every other value, NaN
+// included, as it is), so that a point on an axis plane has one position:
+// readers that join corners by their bits, as STL tools do, would otherwise
+// see the apex, which the cone holds with the signs of each sector's sine
+// and cosine, as several points. Binary numbers are little-endian in every
+// format (PLY's binary_little_endian, STL, glTF). Text is the shortest that
+// reads back to the same float, without any locale.
+//
+// Speed: AtomicFile hands every write straight to the system, so the
+// encoders format elements in place into one buffer (room(), then
+// advance() past what they wrote) that goes out whole; pieces of a quarter
+// of the buffer or more go past it, since copying them would only cost.
+#pragma once
+
+#include <cone/io/AtomicFile.h>
+#include <cone/meshfile/Export.h>
+
+#include <charconv>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <system_error>
+
+namespace cone {
+
+class Cone;
+
+namespace detail {
+
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+constexpr bool LITTLE_ENDIAN_HOST = false;
+#else
+constexpr bool LITTLE_ENDIAN_HOST = true;
+#endif
+
+constexpr std::uint32_t NEGATIVE_ZERO_BITS = 0x80000000u;
+
+// The bits for binary files and for joining corners, taken on the bits
+// without a floating-point compare.
+inline std::uint32_t fileBits(const float* value) {
+    std::uint32_t bits;
+    std::memcpy(&bits, value, sizeof bits);
+    return bits == NEGATIVE_ZERO_BITS ? 0u : bits;
+}
+
+// `value` as little-endian bytes at `out`; returns the end.
+template <typename Unsigned>
+char* putLittleEndian(char* out, Unsigned value) {
+    if (!LITTLE_ENDIAN_HOST) {
+        Unsigned swapped = 0;
+        for (std::size_t b = 0; b < sizeof value; ++b)
+            swapped = static_cast<Unsigned>(swapped << 8 | ((value >> (8 * b)) & 0xffu));
+        value = swapped;
+    }
+    std::memcpy(out, &value, sizeof value);
+    return out + sizeof value;
+}
+inline char* putU16(char* out, std::uint16_t value) {
+    return putLittleEndian(out, value);
+}
+inline char* putU32(char* out, std::uint32_t value) {
+    return putLittleEndian(out, value);
+}
+
+// Room writeFloat may need; its longest texts take 15, e.g. "-1.00211145e-36".
+constexpr std::size_t MAX_FLOAT_TEXT = 24;
+
+// The shortest text that reads back to exactly `value`, byte for byte what
+// std::to_chars's plain form gives (fixed or scientific, whichever is
+// shorter; never the locale's decimal comma), in every build: where the
+// standard library has no float to_chars, writeFloatPortable writes it.
+// Writes at most MAX_FLOAT_TEXT bytes, no terminator; returns the end.
+// Negative zero stays "-0" here: the files' text goes through putFloatText.
+CONE_MESHFILE_EXPORT char* writeFloat(char* out, float value);
+CONE_MESHFILE_EXPORT char* writeFloatPortable(char* out, float value);
+
+struct FloatReadResult {
+    const char* ptr;
+    std::errc ec;
+};
+
+// std::from_chars for a float in its general format, in every build (where
+// the standard library has none, readFloatPortable reads): correctly
+// rounded; no leading space or '+'; "inf", "infinity" and "nan" in any
+// case; result_out_of_range, with `value` left alone, for a number that
+// would round to an infinity or to zero. What reads numbers back as the
+// files write them.
+CONE_MESHFILE_EXPORT FloatReadResult readFloat(const char* first, const char* last, float& value);
+CONE_MESHFILE_EXPORT FloatReadResult readFloatPortable(const char* first, const char* last,
+                                                       float& value);
+
+// A float of a file's text.
+inline char* putFloatText(char* out, float value) {
+    return writeFloat(out, value == 0.0f ? 0.0f : value);
+}
+
+// `count` floats of a file's text separated by spaces, then a newline.
+inline char* putFloatLine(char* out, const float* values, int count) {
+    out = putFloatText(out, values[0]);
+    for (int i = 1; i < count; ++i) {
+        *out++ = ' ';
+        out = putFloatText(out, values[i]);
+    }
+    *out++ = '\n';
+    return out;
+}
+
+template <std::size_t N>
+char* putText(char* out, const char (&text)[N]) {
+    std::memcpy(out, text, N - 1);
+    return out + N - 1;
+}
+
+inline char* putUnsigned(char* out, unsigned int value) {
+    return std::to_chars(out, out + 10, value).ptr;
+}
+
+// One line naming the cone's parameters, for the files' comments and the
+// STL header.
+std::string describeCone(const Cone& cone);
+
+// The file an export writes and the buffer before it. Opened only once the
+// format's writer has done all that can fail without it, so that a refusal
+// neither creates a file nor touches the target.
+class BufferedOutput {
+public:
+    // More than the text or record of any one element takes: what room()
+    // promises when asked for nothing more.
+    static constexpr std::size_t ELEMENT_ROOM = 512;
+
+    // `path` "-" is standard output. Nothing is opened yet.
+    explicit BufferedOutput(const char* path) : path_(path) {}
+
+    // Opens the file with a buffer of `capacity` bytes, at least
+    // 4 ELEMENT_ROOM; false with the reason.
+    bool open(std::size_t capacity, std::string& reason);
+
+    // At least `size` (at most the capacity) writable bytes.
+    char* room(std::size_t size = ELEMENT_ROOM) {
+        if (capacity_ - used_ < size)
+            flush();
+        return buffer_.get() + used_;
+    }
+    // The same with `size` set to all the room left, at least ELEMENT_ROOM.
+    char* roomLeft(std::size_t& size) {
+        char* p = room();
+        size = capacity_ - used_;
+        return p;
+    }
+    void advance(char* end) { used_ = static_cast<std::size_t>(end - buffer_.get()); }
+
+    void put(const void* data, std::size_t size);
+    void put(const std::string& text) { put(text.data(), text.size()); }
+
+    void flush();
+    // False once a write failed: nothing more can reach the file, so the
+    // encoders stop early.
+    bool ok() const { return file_.errorNumber() == 0; }
+
+    // Writes what is left and renames the file over the target; false with
+    // the reason.
+    bool commit(std::string& reason);
+
+private:
+    const char* path_;
+    AtomicFile file_;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t capacity_ = 0;
+    std::size_t used_ = 0;
+};
+
+// `count` floats as little-endian binary with their file bits at `out`;
+// returns the end. A loop the compiler turns into vector selects.
+inline char* putFloatBits(char* out, const float* values, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i)
+        out = putU32(out, fileBits(values + i));
+    return out;
+}
+
+// The same through the buffer, as much at a time as it holds.
+inline void putFloats(BufferedOutput& out, const float* values, std::size_t count) {
+    for (std::size_t done = 0, n = 0; done < count && out.ok(); done += n) {
+        std::size_t size = 0;
+        char* p = out.roomLeft(size);
+        n = count - done < size / 4 ? count - done : size / 4;
+        out.advance(putFloatBits(p, values + done, n));
+    }
+}
+
+} // namespace detail
+} // namespace cone

@@ -1,0 +1,170 @@
+// The export rules (ExportOptions.h) that cone-mesh, the mesh page and the
+// examples ask: the format from a word or a file name, which options each
+// format takes, and the words of each refusal.
+#include <cone/meshfile/ExportOptions.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace cone {
+
+namespace {
+
+constexpr MeshFormat ALL_FORMATS[] = {MeshFormat::Obj, MeshFormat::Ply, MeshFormat::Stl,
+                                      MeshFormat::Glb, MeshFormat::Gltf};
+
+const char* const UNTOUCHED = "untouched";
+
+TEST(MeshFormatWords, EveryNameReadsBackAsItsFormat) {
+    for (const MeshFormat format : ALL_FORMATS) {
+        MeshFormat parsed = format == MeshFormat::Obj ? MeshFormat::Ply : MeshFormat::Obj;
+        std::string error = UNTOUCHED;
+        EXPECT_TRUE(parseMeshFormat(meshFormatName(format), parsed, error));
+        EXPECT_EQ(parsed, format) << meshFormatName(format);
+        EXPECT_EQ(error, UNTOUCHED);
+    }
+}
+
+TEST(MeshFormatWords, AnyCaseIsTheFormatAndAnythingElseIsRefusedInOneWording) {
+    const struct {
+        const char* word;
+        bool known;
+        MeshFormat format;
+    } cases[] = {
+        {"OBJ", true, MeshFormat::Obj},
+        {"Ply", true, MeshFormat::Ply},
+        {"sTl", true, MeshFormat::Stl},
+        {"GLB", true, MeshFormat::Glb},
+        {"glTF", true, MeshFormat::Gltf},
+        {"", false, {}},
+        {"ob", false, {}},
+        {"objx", false, {}},
+        {".obj", false, {}},
+        {"gltf ", false, {}},
+        {"png", false, {}},
+        {"gl", false, {}},
+    };
+    for (const auto& c : cases) {
+        MeshFormat format = MeshFormat::Ply;
+        std::string error = UNTOUCHED;
+        EXPECT_EQ(parseMeshFormat(c.word, format, error), c.known) << "'" << c.word << "'";
+        if (c.known) {
+            EXPECT_EQ(format, c.format) << c.word;
+            EXPECT_EQ(error, UNTOUCHED);
+        } else {
+            EXPECT_EQ(format, MeshFormat::Ply) << "changed by '" << c.word << "'";
+            EXPECT_EQ(error,
+                      "unknown format '" + std::string(c.word) + "' (obj, ply, stl, glb or gltf)");
+        }
+    }
+}
+
+TEST(MeshFormatFromPath, TheLastComponentsExtensionInAnyCase) {
+    const struct {
+        const char* path;
+        bool known;
+        MeshFormat format;
+    } cases[] = {
+        {"cone.obj", true, MeshFormat::Obj},
+        {"CONE.PLY", true, MeshFormat::Ply},
+        {"out/cone.Stl", true, MeshFormat::Stl},
+        {"cone.tar.glb", true, MeshFormat::Glb},
+        {"a.b/c.d/cone.gltf", true, MeshFormat::Gltf},
+        // A backslash separates folders on Windows and is a name's own
+        // character elsewhere: the same answer either way.
+        {"C:\\models\\cone.STL", true, MeshFormat::Stl},
+        {"C:\\models.obj\\cone", false, {}},
+        {"models.obj/cone", false, {}}, // a dot in a folder's name
+        {"cone", false, {}},
+        {"cone.", false, {}},
+        {"cone.obj.bak", false, {}},
+        {"cone.objects", false, {}},
+        {"cone.bmp", false, {}},
+        {"", false, {}},
+    };
+    for (const auto& c : cases) {
+        MeshFormat format = MeshFormat::Ply;
+        std::string error = UNTOUCHED;
+        EXPECT_EQ(meshFormatFromPath(c.path, format, error), c.known) << c.path;
+        if (c.known) {
+            EXPECT_EQ(format, c.format) << c.path;
+            EXPECT_EQ(error, UNTOUCHED);
+        } else {
+            EXPECT_EQ(error,
+                      "cannot tell the format of '" + std::string(c.path) + "' from its extension");
+        }
+    }
+}
+
+TEST(FormatTakes, EachFormatsOptions) {
+    const struct {
+        MeshFormat format;
+        bool ascii, lines, texture, weld;
+    } cases[] = {
+        {MeshFormat::Obj, true, true, false, true},  {MeshFormat::Ply, true, true, false, false},
+        {MeshFormat::Stl, true, false, false, true}, {MeshFormat::Glb, false, true, true, false},
+        {MeshFormat::Gltf, true, true, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(meshFormatName(c.format));
+        EXPECT_EQ(formatTakes(c.format, ExportOption::Ascii), c.ascii);
+        EXPECT_EQ(formatTakes(c.format, ExportOption::Lines), c.lines);
+        EXPECT_EQ(formatTakes(c.format, ExportOption::Texture), c.texture);
+        EXPECT_EQ(formatTakes(c.format, ExportOption::Weld), c.weld);
+    }
+}
+
+TEST(WritesWelded, StlUnlessExactTheOthersOnlyWhenAsked) {
+    for (const MeshFormat format : ALL_FORMATS) {
+        SCOPED_TRACE(meshFormatName(format));
+        ExportOptions options;
+        options.format = format;
+        EXPECT_EQ(writesWelded(options), format == MeshFormat::Stl);
+        options.welding = Welding::Exact;
+        EXPECT_FALSE(writesWelded(options));
+        options.welding = Welding::Welded;
+        EXPECT_TRUE(writesWelded(options));
+    }
+}
+
+TEST(CheckExportOptions, TheFirstRefusalInItsWordsOrNone) {
+    const TextureImage texture;
+    const char* const LINES = "lines need OBJ, PLY or glTF: STL has no line elements";
+    const char* const TEXTURE = "a texture needs glTF (glb or gltf): only glTF embeds a texture";
+    const char* const ASCII = "ASCII with glb: the text form of glTF is gltf";
+    const char* const WELD = "welding needs OBJ or STL: the other formats keep one normal and "
+                             "texture coordinate per vertex";
+    const struct {
+        const char* name;
+        ExportOptions options;
+        const char* refusal; // null: accepted
+    } cases[] = {
+        {"STL lines", {MeshFormat::Stl, true, true}, LINES},
+        {"ASCII exact STL lines", {MeshFormat::Stl, false, true, nullptr, Welding::Exact}, LINES},
+        {"STL lines and a texture", {MeshFormat::Stl, true, true, &texture}, LINES},
+        {"PLY texture", {MeshFormat::Ply, true, false, &texture}, TEXTURE},
+        {"OBJ texture", {MeshFormat::Obj, false, false, &texture}, TEXTURE},
+        {"ASCII glb", {MeshFormat::Glb, false, false}, ASCII},
+        {"ASCII glb, welded", {MeshFormat::Glb, false, false, nullptr, Welding::Welded}, ASCII},
+        {"welded PLY", {MeshFormat::Ply, true, false, nullptr, Welding::Welded}, WELD},
+        {"welded glb", {MeshFormat::Glb, true, false, nullptr, Welding::Welded}, WELD},
+        {"welded gltf", {MeshFormat::Gltf, false, false, nullptr, Welding::Welded}, WELD},
+        {"ASCII OBJ", {MeshFormat::Obj, false, true}, nullptr},
+        {"welded OBJ lines", {MeshFormat::Obj, true, true, nullptr, Welding::Welded}, nullptr},
+        {"ASCII exact STL", {MeshFormat::Stl, false, false, nullptr, Welding::Exact}, nullptr},
+        {"welded STL", {MeshFormat::Stl, true, false, nullptr, Welding::Welded}, nullptr},
+        {"ASCII PLY lines", {MeshFormat::Ply, false, true}, nullptr},
+        {"glb lines and a texture", {MeshFormat::Glb, true, true, &texture}, nullptr},
+        {"ASCII gltf, exact", {MeshFormat::Gltf, false, false, &texture, Welding::Exact}, nullptr},
+    };
+    for (const auto& c : cases) {
+        std::string error = UNTOUCHED;
+        EXPECT_EQ(checkExportOptions(c.options, error), c.refusal == nullptr) << c.name;
+        EXPECT_EQ(error, c.refusal ? c.refusal : UNTOUCHED) << c.name;
+    }
+}
+
+} // namespace
+
+} // namespace cone
