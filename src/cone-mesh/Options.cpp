@@ -11,7 +11,7 @@
 #include "cone-mesh/Options.h"
 
 #include <cone/geometry/Cone.h>
-#include <cone/meshfile/detail/MeshEncoding.h>
+#include <cone/meshfile/detail/MeshOutput.h>
 
 #include <cstring>
 
@@ -43,8 +43,8 @@ std::string quoted(const std::string& value) {
 // As the mesh files and the report write floats, also where the standard
 // library has no float to_chars (Emscripten's).
 std::string numberText(float value) {
-    char text[cone::MAX_FLOAT_TEXT];
-    return std::string(text, cone::writeFloat(text, value));
+    char text[cone::detail::MAX_FLOAT_TEXT];
+    return std::string(text, cone::detail::writeFloat(text, value));
 }
 
 const char* switchDefault(bool on) {

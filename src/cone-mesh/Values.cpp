@@ -1,6 +1,6 @@
 #include "cone-mesh/Values.h"
 
-#include <cone/meshfile/detail/MeshEncoding.h>
+#include <cone/meshfile/detail/MeshOutput.h>
 
 #include <charconv>
 #include <cmath>
@@ -18,7 +18,7 @@ bool parsePositiveValue(const std::string& what, const std::string& text, float&
                         std::string& message) {
     float parsed = 0.0f;
     const char* end = text.data() + text.size();
-    const auto [ptr, ec] = cone::readFloat(text.data(), end, parsed);
+    const auto [ptr, ec] = cone::detail::readFloat(text.data(), end, parsed);
     if (ec == std::errc::result_out_of_range) {
         message = what + " " + quoted(text) + " is out of the range of a float";
         return false;
