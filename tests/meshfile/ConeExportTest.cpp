@@ -768,6 +768,8 @@ TEST(ExportFailure, OptionsTheFormatCannotCarryAreRefusedAndNothingIsWritten) {
         {"welded glb",
          {MeshFormat::Glb, true, false, nullptr, Welding::Welded},
          "welding needs OBJ or STL"},
+        // Once written as a binary glb, as if the text form had been asked for.
+        {"ASCII glb", {MeshFormat::Glb, false, false}, "the text form of glTF is gltf"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
