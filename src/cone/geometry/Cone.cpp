@@ -82,6 +82,19 @@ struct MeshArrays {
     unsigned int* lines;
 };
 
+// The arrays in the cone's two blocks, laid out as Cone.h's getters read
+// them: the four vertex arrays one after the other, the triangles before
+// the lines.
+MeshArrays arraysIn(float* vertexData, std::size_t vertexCount, unsigned int* indexData,
+                    std::size_t triangleIndexCount) {
+    return {vertexData,
+            vertexData + 3 * vertexCount,
+            vertexData + 6 * vertexCount,
+            vertexData + 8 * vertexCount,
+            indexData,
+            indexData + triangleIndexCount};
+}
+
 // Ring i of m, from the base ring (i = 0) to the apex (i = m).
 struct Ring {
     float z;
@@ -200,6 +213,7 @@ void writeSmoothSide(const Shape& shape, const MeshArrays& out) {
     // up from the horizontal by the slope angle.
     const float slope = static_cast<float>(
         std::atan2(static_cast<double>(shape.radius), static_cast<double>(shape.height)));
+    // Its cosine is kept as a float and then scales the circle's doubles.
     const double cosSlope = static_cast<float>(std::cos(static_cast<double>(slope)));
     const float sinSlope = static_cast<float>(std::sin(static_cast<double>(slope)));
     const int n = shape.n;
@@ -402,13 +416,13 @@ void writeCircle(int n, double* out) {
 }
 
 template <int FROM, int TO>
-void turnAll(float* positions, float* normals, float* records, std::size_t count) {
+void turnAll(const MeshArrays& arrays, std::size_t count) {
     for (std::size_t v = 0; v < count; ++v) {
-        float* p = positions + 3 * v;
-        float* q = normals + 3 * v;
+        float* p = arrays.positions + 3 * v;
+        float* q = arrays.normals + 3 * v;
         const Vec3 position = turn<FROM, TO>({p[0], p[1], p[2]});
         const Vec3 normal = turn<FROM, TO>({q[0], q[1], q[2]});
-        float* record = records + 8 * v;
+        float* record = arrays.records + 8 * v;
         p[0] = record[0] = position.x, p[1] = record[1] = position.y;
         p[2] = record[2] = position.z;
         q[0] = record[3] = normal.x, q[1] = record[4] = normal.y, q[2] = record[5] = normal.z;
@@ -583,13 +597,7 @@ bool Cone::regenerate(const Parameters& next) noexcept {
 void Cone::generate() {
     const MeshCounts counts = meshCounts(sectorCount, stackCount, smoothShading);
     const Shape shape{sectorCount, stackCount, baseRadius, height, circle.get()};
-    float* vertices = vertexData.get();
-    const MeshArrays out{vertices,
-                         vertices + 3 * vertexCount,
-                         vertices + 6 * vertexCount,
-                         vertices + 8 * vertexCount,
-                         indexData.get(),
-                         indexData.get() + indexCount};
+    const MeshArrays out = arraysIn(vertexData.get(), vertexCount, indexData.get(), indexCount);
     switch (upAxis) {
     case 1:
         writeMesh<1>(shape, smoothShading, counts, out);
@@ -645,27 +653,25 @@ void Cone::setUpAxis(int axis) {
     if (axis == upAxis || axis < 1 || axis > 3) {
         return;
     }
-    float* positions = vertexData.get();
-    float* normals = positions + 3 * vertexCount;
-    float* records = positions + 8 * vertexCount;
+    const MeshArrays arrays = arraysIn(vertexData.get(), vertexCount, indexData.get(), indexCount);
     switch (upAxis * 4 + axis) {
     case 1 * 4 + 2:
-        turnAll<1, 2>(positions, normals, records, vertexCount);
+        turnAll<1, 2>(arrays, vertexCount);
         break;
     case 1 * 4 + 3:
-        turnAll<1, 3>(positions, normals, records, vertexCount);
+        turnAll<1, 3>(arrays, vertexCount);
         break;
     case 2 * 4 + 1:
-        turnAll<2, 1>(positions, normals, records, vertexCount);
+        turnAll<2, 1>(arrays, vertexCount);
         break;
     case 2 * 4 + 3:
-        turnAll<2, 3>(positions, normals, records, vertexCount);
+        turnAll<2, 3>(arrays, vertexCount);
         break;
     case 3 * 4 + 1:
-        turnAll<3, 1>(positions, normals, records, vertexCount);
+        turnAll<3, 1>(arrays, vertexCount);
         break;
     default:
-        turnAll<3, 2>(positions, normals, records, vertexCount);
+        turnAll<3, 2>(arrays, vertexCount);
         break;
     }
     upAxis = axis;

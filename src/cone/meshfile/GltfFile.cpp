@@ -442,7 +442,7 @@ void putFile(BufferedOutput& out, const Cone& cone, const GltfPlan& plan) {
 bool writeGltf(const Cone& cone, const ExportOptions& options, BufferedOutput& out,
                ExportSummary& summary, std::string& reason) {
     GltfPlan plan;
-    if (!planGltf(cone, options, plan, reason) || !out.open(BUFFER_SIZE, reason))
+    if (!planGltf(cone, options, plan, reason) || !out.open(reason, BUFFER_SIZE))
         return false;
     putFile(out, cone, plan);
     summary.triangles = cone.getTriangleCount();

@@ -17,8 +17,6 @@ namespace detail {
 
 namespace {
 
-constexpr std::size_t BUFFER_SIZE = std::size_t(1) << 20;
-
 char* putSegment(char* p, unsigned int a, unsigned int b) {
     p = putText(p, "l ");
     p = putUnsigned(p, a + 1);
@@ -32,7 +30,7 @@ bool writeExact(const Cone& cone, bool lines, BufferedOutput& out, std::string& 
     const unsigned int vertexCount = cone.getVertexCount();
     const unsigned int triangleCount = cone.getTriangleCount();
     const unsigned int segmentCount = cone.getLineIndexCount() / 2;
-    if (!out.open(BUFFER_SIZE, reason))
+    if (!out.open(reason))
         return false;
     std::string header = "# " + describeCone(cone) + "\n# " + std::to_string(vertexCount) +
                          " vertices, " + std::to_string(triangleCount) + " triangles";
@@ -129,7 +127,7 @@ bool writeWelded(const Cone& cone, bool lines, BufferedOutput& out, ExportSummar
         segmentsWritten +=
             points.pointOf(lineIndices[2 * s]) != points.pointOf(lineIndices[2 * s + 1]);
 
-    if (!out.open(BUFFER_SIZE, reason))
+    if (!out.open(reason))
         return false;
     std::string header =
         "# " + describeCone(cone) + "\n# welded: " + std::to_string(points.count()) + " points, " +

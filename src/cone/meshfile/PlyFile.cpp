@@ -14,8 +14,6 @@ namespace detail {
 
 namespace {
 
-constexpr std::size_t BUFFER_SIZE = std::size_t(1) << 20;
-
 std::string header(const Cone& cone, bool binary, bool lines) {
     std::string text =
         binary ? "ply\nformat binary_little_endian 1.0\n" : "ply\nformat ascii 1.0\n";
@@ -101,7 +99,7 @@ void putAscii(BufferedOutput& out, const Cone& cone, bool lines) {
 
 bool writePly(const Cone& cone, const ExportOptions& options, BufferedOutput& out,
               ExportSummary& summary, std::string& reason) {
-    if (!out.open(BUFFER_SIZE, reason))
+    if (!out.open(reason))
         return false;
     out.put(header(cone, options.binary, options.lines));
     if (options.binary)

@@ -24,7 +24,6 @@ namespace detail {
 
 namespace {
 
-constexpr std::size_t BUFFER_SIZE = std::size_t(1) << 20;
 // Welded facets gathered at a time (12 KiB of their corners).
 constexpr unsigned int WELDED_BLOCK = 1024;
 constexpr std::size_t BINARY_FACET_SIZE = 50;
@@ -159,7 +158,7 @@ bool writeStl(const Cone& cone, const ExportOptions& options, BufferedOutput& ou
         summary.triangles = countTrianglesWithArea(cone, *points);
         summary.trianglesLeftOut = triangleCount - summary.triangles;
     }
-    if (!out.open(BUFFER_SIZE, reason))
+    if (!out.open(reason))
         return false;
     putHeader(out, cone, options.binary, summary.triangles);
     if (points)

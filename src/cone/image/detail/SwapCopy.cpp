@@ -24,13 +24,7 @@ inline void swapLoop(unsigned char* __restrict dst, const unsigned char* __restr
     }
 }
 
-template <std::size_t PIXEL_BYTES>
-void copySwappedPlain(unsigned char* __restrict dst, const unsigned char* __restrict src,
-                      std::size_t pixelCount) {
-    swapLoop<PIXEL_BYTES>(dst, src, pixelCount);
-}
-
-const SwapCopyVariant PLAIN{"plain", copySwappedPlain<3>, copySwappedPlain<4>};
+const SwapCopyVariant PLAIN{"plain", swapLoop<3>, swapLoop<4>};
 
 #if CONE_X86_PATHS
 template <std::size_t PIXEL_BYTES>

@@ -200,7 +200,7 @@ std::string describeCone(const Cone& cone) {
     return std::string(text, p);
 }
 
-bool BufferedOutput::open(std::size_t capacity, std::string& reason) {
+bool BufferedOutput::open(std::string& reason, std::size_t capacity) {
     buffer_.reset(new char[capacity]);
     capacity_ = capacity;
     const bool toStandardOutput = path_ != nullptr && std::strcmp(path_, "-") == 0;

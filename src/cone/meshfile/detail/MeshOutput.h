@@ -136,9 +136,12 @@ public:
     // `path` "-" is standard output. Nothing is opened yet.
     explicit BufferedOutput(const char* path) : path_(path) {}
 
+    // What the formats write through unless they have a reason of their own.
+    static constexpr std::size_t CAPACITY = std::size_t(1) << 20;
+
     // Opens the file with a buffer of `capacity` bytes, at least
     // 4 ELEMENT_ROOM; false with the reason.
-    bool open(std::size_t capacity, std::string& reason);
+    bool open(std::string& reason, std::size_t capacity = CAPACITY);
 
     // At least `size` (at most the capacity) writable bytes.
     char* room(std::size_t size = ELEMENT_ROOM) {
