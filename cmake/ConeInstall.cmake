@@ -15,8 +15,28 @@
 # Every path in the package files is relative to the file itself, so the tree
 # works wherever it is installed or moved. Tests, benchmarks, tools and the
 # modules that call OpenGL stay in the build tree.
+#
+# Each rule belongs to one component, the contents of one Debian package
+# (cmake/ConeDebian.cmake, scripts/package.sh): demo (cone-demo, its data and
+# manual page), mesh (cone-mesh and its manual page) and dev (the libraries, headers and
+# package files). With CONE_DEBIAN_LAYOUT the files are laid out as Debian
+# wants them instead: the manual pages gzipped, and in
+# share/doc/<package>/ each package's copyright and changelog.gz in place of
+# LICENSE and OFL.txt.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
+
+option(CONE_DEBIAN_LAYOUT "Install in the layout of the Debian packages (scripts/package.sh)" OFF)
+# The component each program and its manual page belong to, and the Debian
+# package made of each component.
+set(CONE_COMPONENT_cone-demo demo)
+set(CONE_COMPONENT_cone-mesh mesh)
+set(CONE_DEBIAN_PACKAGE_demo cone-demo)
+set(CONE_DEBIAN_PACKAGE_mesh cone-mesh)
+set(CONE_DEBIAN_PACKAGE_dev libcone-dev)
+if(CONE_DEBIAN_LAYOUT)
+    include(${CMAKE_CURRENT_LIST_DIR}/ConeDebian.cmake)
+endif()
 
 # Dependents before their dependencies: the order a static link needs.
 # io is not asked for by name but image and meshfile write through it.
@@ -27,7 +47,7 @@ foreach(module ${CONE_INSTALLED_MODULES})
     # A module's own headers, not its detail/ folder: those are internal.
     file(GLOB headers CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/cone/${module}/*.h)
     install(FILES ${headers} ${CONE_GENERATED_INCLUDE_DIR}/cone/${module}/Export.h
-            DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/cone/${module})
+            DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/cone/${module} COMPONENT dev)
     target_include_directories(cone_${module} INTERFACE
                                $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
     set_target_properties(cone_${module} PROPERTIES
@@ -44,9 +64,9 @@ foreach(module ${CONE_INSTALLED_MODULES})
         endif()
     endif()
     install(TARGETS cone_${module} EXPORT coneTargets
-            ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
-            LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
-            RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+            ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev
+            LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev
+            RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT dev)
 endforeach()
 
 # The programs; a build for a platform without them installs the libraries alone.
@@ -65,22 +85,36 @@ foreach(program cone-demo cone-mesh)
                 endif()
                 set_target_properties(${program} PROPERTIES INSTALL_RPATH "${origin}/${libFromBin}")
             endif()
-            install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+            install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+                    COMPONENT ${CONE_COMPONENT_${program}})
         endif()
     endif()
 endforeach()
 install(FILES ${PROJECT_SOURCE_DIR}/data/grid512.bmp
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/cone-demo)
-# The manual pages carry the project's version.
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/cone-demo COMPONENT demo)
+# The manual pages carry the project's version. Debian keeps them gzipped,
+# without a timestamp (-n), so that the same page makes the same bytes.
 foreach(page cone-demo cone-mesh)
-    configure_file(${PROJECT_SOURCE_DIR}/man/${page}.1.in ${CMAKE_BINARY_DIR}/man/${page}.1 @ONLY)
-    install(FILES ${CMAKE_BINARY_DIR}/man/${page}.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    set(manPage ${CMAKE_BINARY_DIR}/man/${page}.1)
+    configure_file(${PROJECT_SOURCE_DIR}/man/${page}.1.in ${manPage} @ONLY)
+    if(CONE_DEBIAN_LAYOUT)
+        cone_gzip(${manPage} ${manPage}.gz)
+        set(manPage ${manPage}.gz)
+    endif()
+    install(FILES ${manPage} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+            COMPONENT ${CONE_COMPONENT_${page}})
 endforeach()
-install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/src/cone/font/OFL.txt
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/cone-demo)
+if(CONE_DEBIAN_LAYOUT)
+    foreach(component demo mesh dev)
+        cone_debian_docs(${component} ${CONE_DEBIAN_PACKAGE_${component}})
+    endforeach()
+else()
+    install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/src/cone/font/OFL.txt
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/cone-demo COMPONENT demo)
+endif()
 
 install(EXPORT coneTargets NAMESPACE cone:: FILE cone-targets.cmake
-        DESTINATION ${CONE_PACKAGE_DESTINATION})
+        DESTINATION ${CONE_PACKAGE_DESTINATION} COMPONENT dev)
 # The modules by the names users ask for, in the config file's own list.
 set(CONE_INSTALLED_MODULES_LIST ${CONE_INSTALLED_MODULES})
 list(SORT CONE_INSTALLED_MODULES_LIST)
@@ -91,7 +125,7 @@ write_basic_package_version_file(${CMAKE_BINARY_DIR}/package/cone-config-version
                                  VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
 install(FILES ${CMAKE_BINARY_DIR}/package/cone-config.cmake
               ${CMAKE_BINARY_DIR}/package/cone-config-version.cmake
-        DESTINATION ${CONE_PACKAGE_DESTINATION})
+        DESTINATION ${CONE_PACKAGE_DESTINATION} COMPONENT dev)
 
 # pkg-config finds the prefix from the .pc file's own folder (${pcfiledir}).
 set(CONE_PC_LIBS "")
@@ -102,4 +136,4 @@ set(pcDir ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 file(RELATIVE_PATH CONE_PC_PREFIX /${pcDir} /)
 string(REGEX REPLACE "/$" "" CONE_PC_PREFIX "${CONE_PC_PREFIX}")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/cone.pc.in ${CMAKE_BINARY_DIR}/package/cone.pc @ONLY)
-install(FILES ${CMAKE_BINARY_DIR}/package/cone.pc DESTINATION ${pcDir})
+install(FILES ${CMAKE_BINARY_DIR}/package/cone.pc DESTINATION ${pcDir} COMPONENT dev)
