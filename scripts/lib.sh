@@ -3,7 +3,10 @@
 # shellcheck shell=bash
 
 ROOT_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-JOBS=$(nproc 2>/dev/null || echo 2)
+# Parallel jobs of a build or a ctest run: the machine's cores, unless the
+# caller gives fewer (scripts/test.sh, whose stages run side by side, gives
+# each stage its share).
+JOBS=${CONE_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 # Installs the named Debian packages that are missing: as root with apt-get,
 # otherwise by printing the exact command and stopping.
@@ -77,8 +80,12 @@ PACKAGE_PACKAGES=(dpkg-dev lintian)
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix mingw-w64 googletest wine64)
 
 # configure_and_build <preset> [cmake cache options...] [-- targets...]
-# Configures only when the build tree has no cache yet or options are given,
-# so repeated runs build incrementally.
+# Configures only when the build tree has no cache yet or options are given;
+# otherwise it only builds, and the build itself configures again when a
+# CMakeLists.txt changed, with the tree's own cache. So a tree that
+# scripts/test.sh built (warnings as errors, the tests and benchmarks on) is
+# built on as it is, and nothing is compiled again for want of a changed
+# option.
 configure_and_build() {
     local preset=$1
     shift
@@ -89,12 +96,27 @@ configure_and_build() {
     done
     [ "${1:-}" = "--" ] && shift
     targets=("$@")
-    (cd "$ROOT_DIR" && cmake --preset "$preset" "${options[@]}" >/dev/null)
+    local binary_dir
+    binary_dir=$(preset_binary_dir "$preset")
+    if [ ! -f "$binary_dir/CMakeCache.txt" ] || [ ${#options[@]} -gt 0 ]; then
+        (cd "$ROOT_DIR" && cmake --preset "$preset" "${options[@]}" >/dev/null)
+    fi
     if [ ${#targets[@]} -gt 0 ]; then
         (cd "$ROOT_DIR" && cmake --build --preset "$preset" -j "$JOBS" --target "${targets[@]}")
     else
         (cd "$ROOT_DIR" && cmake --build --preset "$preset" -j "$JOBS")
     fi
+}
+
+# The build tree of a configure preset, from CMakePresets.json.
+preset_binary_dir() {
+    /usr/bin/python3 - "$ROOT_DIR" "$1" <<'PYTHON'
+import json, sys
+root, name = sys.argv[1:]
+with open(root + "/CMakePresets.json") as f:
+    presets = json.load(f)["configurePresets"]
+print(next(p for p in presets if p["name"] == name)["binaryDir"].replace("${sourceDir}", root))
+PYTHON
 }
 
 # Starts a private Xvfb and exports its DISPLAY; stop_xvfb ends it. The
