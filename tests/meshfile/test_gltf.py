@@ -14,7 +14,8 @@ and a flat 7 x 4 cone wearing an 8-bit and a 32-bit BMP. Then:
 - assimp and Open3D count the triangles.
 
 node, blender and assimp are installed by scripts/test.sh; a missing one
-fails the run, never skips it. Run with Debian's /usr/bin/python3 (numpy,
+fails the run, never skips it. Without tests/js's npm packages the
+validator's and three.js's tests are skipped (npmpackages.py). Run with Debian's /usr/bin/python3 (numpy,
 Open3D)."""
 
 import concurrent.futures
@@ -32,6 +33,7 @@ import numpy as np
 import open3d as o3d
 
 import meshtool
+import npmpackages
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE_DIR = os.path.dirname(os.path.dirname(HERE))
@@ -148,6 +150,7 @@ class GltfReaders(unittest.TestCase):
         return reports
 
     def test_the_khronos_validator_finds_no_error_and_no_warning(self):
+        npmpackages.require("gltf-validator")
         for case, report in zip(self.cases, self.node("validate_gltf.mjs", self.cases)):
             with self.subTest(case=case.name):
                 self.assertEqual((report["errors"], report["warnings"]), (0, 0),
@@ -159,6 +162,7 @@ class GltfReaders(unittest.TestCase):
                 self.assertRegex(info["generator"], r"^cone-mesh \d+\.\d+\.\d+$")
 
     def test_three_js_builds_the_cone_with_its_arrays_and_texture(self):
+        npmpackages.require("three")
         for case, report in zip(self.cases, self.node("load_gltf_three.mjs", self.cases)):
             with self.subTest(case=case.name):
                 reference = self.references[case.cone]

@@ -9,6 +9,7 @@ import os
 import shutil
 import unittest
 
+import npmpackages
 import readers
 
 NODE = shutil.which("node")
@@ -35,8 +36,10 @@ def expected(mesh):
 
 class ThreeJsLoaders(readers.ReaderCase):
     def test_every_file_has_the_cones_triangles_and_segments(self):
-        # Installed by scripts/test.sh: without them the test fails, never skips.
+        # node is installed by scripts/test.sh: without it the test fails, never
+        # skips; three.js is npm's, brought by npm ci in tests/js.
         self.assertIsNotNone(NODE, "node is not on PATH")
+        npmpackages.require("three")
         files = self.write_files(readers.KINDS)
         # One node for all files: its start-up is most of the time.
         result = readers.run([NODE, SCRIPT] + [mesh.path for mesh in files])
