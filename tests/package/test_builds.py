@@ -27,7 +27,9 @@ SOURCE_DIR = os.environ.get("CONE_SOURCE_DIR", "")
 VERSION = os.environ.get("CONE_VERSION", "")
 CMAKE = os.environ.get("CONE_CMAKE", "cmake")
 HERE = os.path.dirname(os.path.abspath(__file__))
-JOBS = str(os.cpu_count() or 2)
+# scripts/test.sh gives each of its stages, which run side by side, its
+# share of the processors.
+JOBS = os.environ.get("CONE_JOBS") or str(os.cpu_count() or 2)
 
 # What the test packages put where a compiler or CMake would look.
 TEST_PACKAGES = ("libgtest-dev", "libbenchmark-dev", "libglm-dev")
