@@ -298,6 +298,14 @@ class InstalledPackage(unittest.TestCase):
         result = run([programs["read-bmp"], texture])
         self.assertTrue(result.stdout.startswith("%s: 512 x 512, 24 bits per pixel\n" % texture),
                         result.stdout)
+        # A failure names the file, in cone-mesh's form, and the reader's reason.
+        for name, reason in (("missing.bmp", "Failed to open a BMP file to read."),
+                             ("cone.stl", "Magic ID is invalid.")):
+            path = os.path.join(output, name)
+            result = subprocess.run([programs["read-bmp"], path], capture_output=True, text=True,
+                                    timeout=60)
+            self.assertEqual((result.returncode, result.stdout, result.stderr),
+                             (1, "", "read-bmp: cannot read '%s': %s\n" % (path, reason)))
 
         result = run([programs["cone-report"], "7", "4"])
         self.assertEqual(result.stdout.count("===== Cone ====="), 2, result.stdout)
