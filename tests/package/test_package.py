@@ -368,7 +368,7 @@ class InstalledPackage(unittest.TestCase):
         ways = [(page, "cmake", text) for page, text in code_blocks("cmake")]
         ways += [(page, "sh", text) for page, text in code_blocks("sh")
                  if "pkg-config" in text and "<prefix>" in text]
-        self.assertEqual(sorted(way for _, way, _ in ways), ["cmake", "sh"], ways)
+        self.assertEqual({way for _, way, _ in ways}, {"cmake", "sh"}, ways)
         for page, way, text in ways:
             with self.subTest(page=page, way=way):
                 folder = self.work_folder("doc-" + way)
