@@ -101,11 +101,13 @@ stage() {
 
 # Starts a declared stage in the background. In the background rather than
 # in a subshell tested with ||, so that set -e still holds inside the
-# stage's own functions.
+# stage's own functions; in a process group of its own (set -m), so that
+# stop_stages ends all that it started, its X server with it.
 start_stage() {
     local name=$1
     local jobs=$((JOBS / STAGE_SHARE[$name]))
     [ "$jobs" -ge 1 ] || jobs=1
+    set -m
     (
         export CONE_JOBS=$jobs STAGE_LOG=${STAGE_LOG_FILE[$name]}
         JOBS=$jobs
@@ -117,8 +119,21 @@ start_stage() {
         eval "${STAGE_COMMAND[$name]}"
     ) >"${STAGE_LOG_FILE[$name]}" 2>&1 </dev/null &
     STAGE_PID[$name]=$!
+    set +m
     STAGE_START[$name]=$(milliseconds)
 }
+
+# The stages still running, ended with everything they started: on an
+# interrupt, or when this script stops on an error of its own. (A
+# background job of a script ignores the terminal's Ctrl-C.)
+stop_stages() {
+    local pid
+    for pid in "${STAGE_PID[@]}"; do
+        kill -TERM -- "-$pid" 2>/dev/null || true
+    done
+}
+trap stop_stages EXIT
+trap 'echo; echo "Interrupted: the running stages are stopped."; exit 130' INT TERM
 
 # blocking_stage NAME: the first stage that NAME needs and that did not
 # pass; "" when all passed; status 1 while one it needs has not finished.
@@ -338,6 +353,21 @@ test_debian_packages() {
             PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 -m unittest -v test_debian)
 }
 
+# scripts/run.sh (the demo under a private Xvfb, a screenshot) and
+# scripts/web.sh --build-only, after the builds above: they build the same
+# trees, whose options they leave alone, so they compile and link nothing.
+run_scripts_without_rebuild() {
+    local output status=0
+    output=$("$ROOT_DIR/scripts/run.sh" "$ROOT_DIR/build/Testing/run-screenshot.png" 2>&1 &&
+        "$ROOT_DIR/scripts/web.sh" --build-only 2>&1) || status=$?
+    printf '%s\n' "$output"
+    [ "$status" -eq 0 ] || return "$status"
+    if grep -E '^\[ *[0-9]+%\] (Building|Linking)|Re-running CMake' <<<"$output"; then
+        echo "run.sh or web.sh built the above again after this run's builds."
+        return 1
+    fi
+}
+
 install_packages() {
     ensure_packages "${RUNTIME_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${READER_PACKAGES[@]}" \
         "${WINDOWS_PACKAGES[@]}" "${WEB_PACKAGES[@]}" "${WEB_TEST_PACKAGES[@]}" \
@@ -377,6 +407,8 @@ stage --share 4 "web build" build_web_tree
 stage --after "web build" --after build --share 3 "web tests under Node.js" run_ctest --preset web
 stage --after "web build" --after build --display --share 4 "browser tests" run_browser_tests
 stage --after "web build" --after build --share 4 "mesh page tests" run_studio_tests
+
+stage --after build --after "web build" "run.sh and web.sh" run_scripts_without_rebuild
 
 stage --share 4 "sanitizer build" build_sanitizer_tree
 stage --after "sanitizer build" --share 4 "sanitizer unit tests" run_ctest --preset asan-unit
