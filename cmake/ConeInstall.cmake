@@ -17,12 +17,12 @@
 # modules that call OpenGL stay in the build tree.
 #
 # Each rule belongs to one component, the contents of one Debian package
-# (cmake/ConeDebian.cmake, scripts/package.sh): demo (cone-demo, its data and
-# manual page), mesh (cone-mesh and its manual page) and dev (the libraries, headers and
-# package files). With CONE_DEBIAN_LAYOUT the files are laid out as Debian
-# wants them instead: the manual pages gzipped, and in
-# share/doc/<package>/ each package's copyright and changelog.gz in place of
-# LICENSE and OFL.txt.
+# (cmake/ConeDebian.cmake, scripts/package.sh): demo (cone-demo, its data
+# and manual page), mesh (cone-mesh and its manual page) and dev (the
+# libraries, headers and package files). With CONE_DEBIAN_LAYOUT the files
+# are laid out as Debian wants them instead: the manual pages gzipped, and
+# in share/doc/<package>/ each package's copyright and changelog.gz in place
+# of LICENSE and OFL.txt.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 

@@ -1,4 +1,4 @@
-# Shared by run.sh and test.sh: Debian packages, configure-and-build, and a
+# Shared by the scripts: Debian packages, configure-and-build, and a
 # private X server for running GL programs without a display.
 # shellcheck shell=bash
 
