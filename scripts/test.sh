@@ -73,6 +73,12 @@ stage() {
     while [ $# -gt 0 ]; do
         case "$1" in
             --after)
+                # Declared before: so each pass of run_stages settles every
+                # stage whose needs are settled, and a misspelt name stops here.
+                if [ -z "${STAGE_LOG_FILE[$2]:-}" ]; then
+                    echo "stage --after '$2': no such stage declared before" >&2
+                    exit 2
+                fi
                 after+="$2"$'\n'
                 shift 2
                 ;;
