@@ -18,6 +18,12 @@ if(BUILD_SHARED_LIBS)
                         "configure with -DBUILD_SHARED_LIBS=OFF")
 endif()
 
+if(NOT CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+    # Debian's packages own /usr; /usr/local belongs to the machine's admin.
+    message(FATAL_ERROR "The Debian packages (CONE_DEBIAN_LAYOUT) install into /usr: "
+                        "configure with -DCMAKE_INSTALL_PREFIX=/usr (cmake --preset deb)")
+endif()
+
 set(CONE_DEBIAN_MAINTAINER "cone-demo authors <cone-demo@example.org>"
     CACHE STRING "The Maintainer field of the Debian packages: Name <address>")
 
@@ -93,16 +99,15 @@ function(cone_debian_changelog package out)
                       " -- ${CONE_DEBIAN_MAINTAINER}  ${date}\n")
 endfunction()
 
-# cone_debian_docs(<component> <package>): the package's copyright and
-# changelog.gz in share/doc/<package>.
-function(cone_debian_docs component package)
+# cone_debian_docs(<component> <package> <out>): the package's copyright
+# and changelog.gz, made in the build tree; their paths in <out>.
+function(cone_debian_docs component package out)
     set(dir ${CMAKE_BINARY_DIR}/debian/${package})
     file(MAKE_DIRECTORY ${dir})
     cone_debian_copyright(${component} ${dir}/copyright)
     cone_debian_changelog(${package} ${dir}/changelog)
     cone_gzip(${dir}/changelog ${dir}/changelog.gz)
-    install(FILES ${dir}/copyright ${dir}/changelog.gz
-            DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${package} COMPONENT ${component})
+    set(${out} ${dir}/copyright ${dir}/changelog.gz PARENT_SCOPE)
 endfunction()
 
 set(CPACK_GENERATOR DEB)

@@ -106,7 +106,10 @@ foreach(page cone-demo cone-mesh)
 endforeach()
 if(CONE_DEBIAN_LAYOUT)
     foreach(component demo mesh dev)
-        cone_debian_docs(${component} ${CONE_DEBIAN_PACKAGE_${component}})
+        set(package ${CONE_DEBIAN_PACKAGE_${component}})
+        cone_debian_docs(${component} ${package} docs)
+        install(FILES ${docs} DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${package}
+                COMPONENT ${component})
     endforeach()
 else()
     install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/src/cone/font/OFL.txt
