@@ -386,10 +386,11 @@ stage "packages" install_packages
 run_stages
 [ "${STAGE_RESULT[packages]}" = passed ] || finish
 
-# The shares: the release build has half the processors while the browser,
-# sanitizer, fuzzer and package builds beside it have a quarter each; the
-# test stages that follow have a third or a quarter, as most of their time
-# goes to programs that use one or two processors each.
+# The shares: the release build has half the processors; the browser and
+# sanitizer builds beside it, the longest (the sanitizer build and its tests
+# take longest of all), a third each; the short fuzzer and package builds a
+# quarter. The test stages that follow have a third or a quarter, as most of
+# their time goes to programs that use one or two processors each.
 stage --share 2 "configure" cmake --preset release -DCONE_WARNINGS_AS_ERRORS=ON -DBUILD_TESTING=ON \
     -DCONE_BUILD_BENCHMARKS=ON
 stage --after configure --share 2 "build" build_tree --preset release
@@ -409,14 +410,14 @@ stage --after "Windows cross-build" --share 4 "Windows tests under Wine" scripts
 # The browser build needs nothing of the release build; its tests compare
 # the page with the desktop program and cone-mesh.js with cone-mesh, both
 # from the release build.
-stage --share 4 "web build" build_web_tree
+stage --share 3 "web build" build_web_tree
 stage --after "web build" --after build --share 3 "web tests under Node.js" run_ctest --preset web
 stage --after "web build" --after build --display --share 4 "browser tests" run_browser_tests
 stage --after "web build" --after build --share 4 "mesh page tests" run_studio_tests
 
-stage --after build --after "web build" "run.sh and web.sh" run_scripts_without_rebuild
+stage --after build --after "web build" --share 4 "run.sh and web.sh" run_scripts_without_rebuild
 
-stage --share 4 "sanitizer build" build_sanitizer_tree
+stage --share 3 "sanitizer build" build_sanitizer_tree
 stage --after "sanitizer build" --share 4 "sanitizer unit tests" run_ctest --preset asan-unit
 stage --after "sanitizer build" --display --share 4 "sanitizer end-to-end tests" \
     run_ctest --preset asan-e2e
