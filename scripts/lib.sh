@@ -71,13 +71,13 @@ WEB_TEST_PACKAGES=(googletest libglm-dev)
 # Headless Chromium, with WebGL 2 on its SwiftShader renderer: the browser of
 # scripts/web.sh --screenshot and of the browser tests.
 BROWSER_PACKAGES=(chromium)
+# The Windows cross-build and its test runs (scripts/test-windows.sh): the
+# mingw-w64 compilers, GoogleTest's sources to build for them, and Wine.
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix mingw-w64 googletest wine64)
 # The Debian packages (scripts/package.sh): dpkg-dev's dpkg-shlibdeps finds
 # the programs' dependencies, and lintian checks the packages against
 # Debian's policy (scripts/test.sh).
 PACKAGE_PACKAGES=(dpkg-dev lintian)
-# The Windows cross-build and its test runs (scripts/test-windows.sh): the
-# mingw-w64 compilers, GoogleTest's sources to build for them, and Wine.
-WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix mingw-w64 googletest wine64)
 
 # configure_and_build <preset> [cmake cache options...] [-- targets...]
 # Configures only when the build tree has no cache yet or options are given;
