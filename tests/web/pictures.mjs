@@ -55,9 +55,10 @@ export class Picture {
 }
 
 // Everything but the frame-rate text in the top-right corner, which
-// changes by itself (as tests/e2e/harness.py leaves it out).
-export function inScene(x, y) {
-  return !(y < 20 && x >= WIDTH - 200);
+// changes by itself (as tests/e2e/harness.py leaves it out): the top 20 of
+// 500 rows, the right 200 of 1500 columns, in a picture of any size.
+export function inScene(x, y, width = WIDTH, height = HEIGHT) {
+  return !(y * 25 < height && x * 15 >= width * 13);
 }
 
 // The cones, below the parameter lines and above the hint.
@@ -70,7 +71,7 @@ export function shareDiffering(a, b, levels = 3) {
   let total = 0;
   for (let y = 0; y < a.height; ++y) {
     for (let x = 0; x < a.width; ++x) {
-      if (!inScene(x, y)) continue;
+      if (!inScene(x, y, a.width, a.height)) continue;
       ++total;
       const i = (y * a.width + x) * 3;
       if (Math.abs(a.rgb[i] - b.rgb[i]) > levels || Math.abs(a.rgb[i + 1] - b.rgb[i + 1]) > levels ||
