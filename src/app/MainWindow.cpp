@@ -67,7 +67,7 @@ GLFWwindow* createMainWindow(int width, int height, const char* title) {
         coneWebCreateFramebuffer();
         emscripten_set_webglcontextlost_callback("#canvas", nullptr, EM_FALSE, onContextLost);
         emscripten_set_webglcontextrestored_callback("#canvas", nullptr, EM_FALSE,
-                                                      onContextRestored);
+                                                     onContextRestored);
     }
     return window;
 #else
