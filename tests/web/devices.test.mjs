@@ -46,6 +46,24 @@ const BROWSERS = [
   },
 ];
 
+// The canvas's sizes on the page and the line the program prints for them:
+// the window is its CSS size, but never narrower than the overlay's room.
+function canvasLayout(page) {
+  return page.evaluate(() => ({
+    scrollWidth: document.documentElement.scrollWidth,
+    pageWidth: document.documentElement.clientWidth,
+    css: [canvas.clientWidth, canvas.clientHeight],
+    buffer: [canvas.width, canvas.height],
+    ratio: devicePixelRatio,
+  }));
+}
+
+function resizeLine({ css: [width, height], buffer }) {
+  const scale = Math.max(1, MIN_WINDOW_WIDTH / width);
+  return `Framebuffer resized: ${buffer[0]}x${buffer[1]} ` +
+         `(Window: ${Math.round(width * scale)}x${Math.round(height * scale)})`;
+}
+
 const sleep = (ms) => new Promise((resolvePromise) => setTimeout(resolvePromise, ms));
 
 let server;
@@ -283,32 +301,45 @@ for (const { name, launch } of BROWSERS) {
     for (const [device, viewport] of [['phone', PHONE], ['tablet', TABLET]]) {
       test(`the ${device} layout: the page's width at 3:1, no sideways scrolling, a buffer at the pixel ratio`, async () => {
         const demo = await Demo.open(browser, viewport);
-        const layout = await demo.page.evaluate(() => ({
-          scrollWidth: document.documentElement.scrollWidth,
-          clientWidth: document.documentElement.clientWidth,
-          css: [canvas.clientWidth, canvas.clientHeight],
-          buffer: [canvas.width, canvas.height],
+        const layout = await canvasLayout(demo.page);
+        assert.ok(layout.scrollWidth <= layout.pageWidth, `scrolls sideways: ${JSON.stringify(layout)}`);
+        const [width, height] = layout.css;
+        // The page's width (the viewport's but for a classic scroll bar).
+        assert.equal(width, layout.pageWidth);
+        assert.ok(width > viewport.width - 20, `${width} of ${viewport.width}`);
+        assert.ok(Math.abs(height - width / 3) <= 1, `3:1: ${width} x ${height}`);
+        const ratio = viewport.deviceScaleFactor;
+        assert.equal(layout.ratio, ratio);
+        assert.deepEqual(layout.buffer, [Math.round(width * ratio), Math.round(height * ratio)]);
+        assert.equal(demo.lines().filter((text) => text.startsWith('Framebuffer resized: ')).at(-1),
+                     resizeLine(layout));
+
+        const page = await demo.page.evaluate(() => ({
           controls: [...document.querySelectorAll('a, button, input, select, textarea')]
             .map((element) => [element.textContent.trim(), element.getBoundingClientRect().height]),
           viewport: document.querySelector('meta[name=viewport]')?.content,
         }));
-        assert.equal(layout.viewport, 'width=device-width, initial-scale=1');
-        assert.ok(layout.scrollWidth <= layout.clientWidth, `scrolls sideways: ${JSON.stringify(layout)}`);
-        const [width, height] = layout.css;
-        assert.equal(width, viewport.width);
-        assert.ok(Math.abs(height - width / 3) <= 1, `3:1: ${width} x ${height}`);
-        const ratio = viewport.deviceScaleFactor;
-        assert.deepEqual(layout.buffer, [Math.round(width * ratio), Math.round(height * ratio)]);
-        const scale = Math.max(1, MIN_WINDOW_WIDTH / width);
-        assert.equal(demo.lines().filter((text) => text.startsWith('Framebuffer resized: ')).at(-1),
-                     `Framebuffer resized: ${layout.buffer[0]}x${layout.buffer[1]} ` +
-                     `(Window: ${Math.round(width * scale)}x${Math.round(height * scale)})`);
-        assert.ok(layout.controls.length > 0);
-        for (const [text, controlHeight] of layout.controls) {
+        assert.equal(page.viewport, 'width=device-width, initial-scale=1');
+        assert.ok(page.controls.length > 0);
+        for (const [text, controlHeight] of page.controls) {
           assert.ok(controlHeight >= 24, `"${text}" is ${controlHeight} px tall`);
         }
       });
     }
+
+    test('turning the phone resizes the window as a desktop resize does', async () => {
+      const demo = await Demo.open(browser, PHONE);
+      const upright = await canvasLayout(demo.page);
+      await demo.page.setViewport({ ...PHONE, width: PHONE.height, height: PHONE.width });
+      await waitForLine(demo.consoleLines, (text) => text.startsWith('Framebuffer resized: ') &&
+                        text !== resizeLine(upright));
+      const turnedLayout = await canvasLayout(demo.page);
+      assert.ok(turnedLayout.css[0] > PHONE.height - 20, JSON.stringify(turnedLayout));
+      assert.equal(demo.lines().at(-1), resizeLine(turnedLayout));
+      const turned = await demo.picture();
+      assert.deepEqual([turned.width, turned.height], turnedLayout.buffer);
+      assert.ok(litShare(turned, MIDDLE_CONE) > 0.2, 'the cones are drawn at the new size');
+    });
 
     test('at a pixel ratio of 2 the framebuffer doubles and a drag turns as far as at 1', async () => {
       const sharp = await Demo.open(browser, { ...DESKTOP, deviceScaleFactor: 2 });
