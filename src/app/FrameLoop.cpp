@@ -15,6 +15,7 @@ void (*shutdownFunction)() = nullptr;
 void onAnimationFrame() {
     if (glfwWindowShouldClose(mainWindow)) {
         emscripten_cancel_main_loop();
+        stopWatchingContext();
         shutdownFunction();
         return;
     }

@@ -50,6 +50,11 @@ EM_BOOL onContextRestored(int /*eventType*/, const void* /*reserved*/, void* /*u
 void followCanvas() {
     coneWebFollowCanvas(MIN_WINDOW_WIDTH);
 }
+
+void stopWatchingContext() {
+    emscripten_set_webglcontextlost_callback("#canvas", nullptr, EM_FALSE, nullptr);
+    emscripten_set_webglcontextrestored_callback("#canvas", nullptr, EM_FALSE, nullptr);
+}
 #endif
 
 GLFWwindow* createMainWindow(int width, int height, const char* title) {

@@ -23,4 +23,8 @@ void makeContextCurrent(GLFWwindow* window);
 // shows the picture scaled down). A change arrives as a framebuffer resize,
 // with its line on the console. Called before every frame.
 void followCanvas();
+
+// Once the program has ended its context is gone: a loss or a return of it
+// is then nothing to the program. Called before the shutdown.
+void stopWatchingContext();
 #endif

@@ -367,8 +367,12 @@ for (const { name, launch } of BROWSERS) {
 
     test('a lost context is said in the page and comes back with the same picture', async () => {
       const demo = await Demo.open(browser, DESKTOP);
-      // The extension object is kept: a lost context gives out none.
+      // The extension object is kept: a lost context gives out none. A
+      // listener after the program's sees whether it kept the default from
+      // happening, which is what asks the browser for the context back.
       await demo.page.evaluate(() => {
+        window.lossPrevented = [];
+        canvas.addEventListener('webglcontextlost', (event) => window.lossPrevented.push(event.defaultPrevented));
         window.loseContext = canvas.getContext('webgl2').getExtension('WEBGL_lose_context');
         window.loseContext.loseContext();
       });
@@ -390,6 +394,15 @@ for (const { name, launch } of BROWSERS) {
       assert.ok(!sameScene(await demo.picture(), restored), 'Space after the restore');
       await demo.key('d');
       assert.ok(litShare(await demo.picture(), MIDDLE_CONE) < litShare(restored, MIDDLE_CONE) / 2, 'D');
+
+      // Once the program has ended, a loss is nothing to it: it asks for no
+      // context back, to make objects for a program that is gone.
+      await demo.key('Escape');
+      await waitForLine(demo.consoleLines, (text) => text === 'Terminate program');
+      await demo.page.evaluate(() => window.loseContext.loseContext());
+      await sleep(300);
+      assert.deepEqual(await demo.page.evaluate(() => window.lossPrevented), [true, false]);
+      assert.equal(demo.lines().filter((text) => !COMPOSITOR_NOTE.test(text)).at(-1), 'Terminate program');
     });
 
     for (const [viewportName, viewport] of [['desktop', DESKTOP], ['phone', PHONE]]) {
