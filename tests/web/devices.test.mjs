@@ -445,8 +445,8 @@ describe('the demo page without WebGL 2', { timeout: 120000 }, () => {
         assert.match(notice.text, /needs WebGL 2/);
         assert.equal(notice.role, 'alert');
         assert.ok(!demo.requests.some((request) => request.endsWith('cone-demo.js')), 'the program is not fetched');
-        assert.ok(!(await demo.page.evaluate(() => canvas.getAttribute('aria-label'))).includes('Three cones'),
-                  'the canvas no longer claims to show the cones');
+        assert.equal(await demo.page.evaluate(() => canvas.getBoundingClientRect().height), 0,
+                     'no empty picture in its place');
       } finally {
         // The pages' errors and console are checked after the test all the same.
         await browser.close();
