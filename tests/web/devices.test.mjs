@@ -59,9 +59,13 @@ function canvasLayout(page) {
 }
 
 function resizeLine({ css: [width, height], buffer }) {
-  const scale = Math.max(1, MIN_WINDOW_WIDTH / width);
+  const scale = windowWidth(width) / width;
   return `Framebuffer resized: ${buffer[0]}x${buffer[1]} ` +
          `(Window: ${Math.round(width * scale)}x${Math.round(height * scale)})`;
+}
+
+function windowWidth(cssWidth) {
+  return Math.max(cssWidth, MIN_WINDOW_WIDTH);
 }
 
 const sleep = (ms) => new Promise((resolvePromise) => setTimeout(resolvePromise, ms));
@@ -135,11 +139,16 @@ class Demo {
     return this.page.bringToFront();
   }
 
-  // The canvas once two pictures in a row show the same scene.
+  // The canvas once two pictures in a row show the same scene, with its
+  // pixels per window unit (the overlay's scale).
   async picture(timeout = 15000) {
     await this.front();
     const canvas = await this.page.$('canvas');
-    const shot = async () => Picture.fromPng(await canvas.screenshot({ type: 'png' }));
+    const shot = async () => {
+      const picture = Picture.fromPng(await canvas.screenshot({ type: 'png' }));
+      picture.unit = picture.width / windowWidth((await canvasLayout(this.page)).css[0]);
+      return picture;
+    };
     const deadline = Date.now() + timeout;
     let previous = await shot();
     for (;;) {
@@ -237,7 +246,9 @@ function halved(picture) {
       }
     }
   }
-  return new Picture(width, height, rgb);
+  const result = new Picture(width, height, rgb);
+  result.unit = picture.unit / 2;
+  return result;
 }
 
 for (const { name, launch } of BROWSERS) {
@@ -261,25 +272,32 @@ for (const { name, launch } of BROWSERS) {
                 'D draws lines, not filled faces');
     });
 
-    test('a one-finger drag turns the cones as a left drag does, and back', async () => {
+    test('a one-finger drag turns the cones as a left drag does, and back', async (t) => {
       const touched = await Demo.open(browser, PHONE);
       const from = await touched.at(0.5, 0.5);
       await touched.touchDrag(from, [40, 24]);
       const turned = await touched.picture();
-      assert.ok(!sameScene(turned, touched.first), 'the drag turned the cones');
+      const turnedShare = shareDiffering(turned, touched.first, 3);
+      assert.ok(turnedShare > 0.05, 'the drag turned the cones');
 
+      // The browser may merge moves under load, and the angles add up in
+      // floats, so the same drag can end a rounding apart: far less than
+      // a drag of another length does.
       const clicked = await Demo.open(browser, PHONE);
       await clicked.mouseDrag('left', from, [40, 24]);
       const share = shareDiffering(turned, await clicked.picture(), 3);
-      assert.ok(share < 0.001, `${(share * 100).toFixed(2)}% of the pixels differ from the mouse's turn`);
-
       await touched.touchDrag([from[0] + 40, from[1] + 24], [-40, -24]);
-      assert.ok(shareDiffering(await touched.picture(), touched.first, 3) < 0.001, 'turned back');
+      const backShare = shareDiffering(await touched.picture(), touched.first, 3);
+      t.diagnostic(`differing pixels: ${(turnedShare * 100).toFixed(2)}% turned against the first ` +
+                   `picture, ${(share * 100).toFixed(2)}% against the mouse's turn, ` +
+                   `${(backShare * 100).toFixed(2)}% turned back`);
+      assert.ok(share < 0.002, `${(share * 100).toFixed(2)}% of the pixels differ from the mouse's turn`);
+      assert.ok(backShare < 0.002, 'turned back');
       assert.deepEqual(await touched.page.evaluate(() => [visualViewport.scale, scrollX, scrollY]),
                        [1, 0, 0], 'the page neither zoomed nor scrolled');
     });
 
-    test('a pinch brings the cones nearer as a right drag down does; the page keeps its scale', async () => {
+    test('a pinch brings the cones nearer as a right drag down does; the page keeps its scale', async (t) => {
       const pinched = await Demo.open(browser, PHONE);
       const centre = await pinched.at(0.5, 0.5);
       // Four CSS pixels, about one unit of eye distance at the phone's scale.
@@ -293,7 +311,9 @@ for (const { name, launch } of BROWSERS) {
       const dragged = await Demo.open(browser, PHONE);
       await dragged.mouseDrag('right', centre, [0, 4], 2);
       const share = shareDiffering(nearer, await dragged.picture(), 3);
-      assert.ok(share < 0.001, `${(share * 100).toFixed(2)}% of the pixels differ from the right drag's`);
+      t.diagnostic(`differing pixels: ${(shareDiffering(nearer, pinched.first, 3) * 100).toFixed(2)}% ` +
+                   `pinched against the first picture, ${(share * 100).toFixed(2)}% against the right drag's`);
+      assert.ok(share < 0.002, `${(share * 100).toFixed(2)}% of the pixels differ from the right drag's`);
     });
 
     // The window takes the canvas's CSS size but never less than the
