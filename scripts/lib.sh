@@ -69,8 +69,9 @@ READER_PACKAGES=(admesh meshlab blender xauth)
 WEB_PACKAGES=(emscripten nodejs cmake make libfmt-dev libfast-float-dev libstb-dev)
 WEB_TEST_PACKAGES=(googletest libglm-dev)
 # Headless Chromium, with WebGL 2 on its SwiftShader renderer: the browser of
-# scripts/web.sh --screenshot and of the browser tests.
-BROWSER_PACKAGES=(chromium)
+# scripts/web.sh --screenshot and of the browser tests; Firefox ESR, with
+# WebGL 2 on Mesa's llvmpipe, the second browser the pages are tested in.
+BROWSER_PACKAGES=(chromium firefox-esr)
 # The Windows cross-build and its test runs (scripts/test-windows.sh): the
 # mingw-w64 compilers, GoogleTest's sources to build for them, and Wine.
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix mingw-w64 googletest wine64)

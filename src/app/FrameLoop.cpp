@@ -5,6 +5,8 @@
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 
+#include "app/MainWindow.h"
+
 namespace {
 
 void (*frameFunction)() = nullptr;
@@ -13,9 +15,11 @@ void (*shutdownFunction)() = nullptr;
 void onAnimationFrame() {
     if (glfwWindowShouldClose(mainWindow)) {
         emscripten_cancel_main_loop();
+        stopWatchingContext();
         shutdownFunction();
         return;
     }
+    followCanvas();
     frameFunction();
 }
 

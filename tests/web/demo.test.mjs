@@ -158,7 +158,10 @@ class Demo {
     await sleep(100);
   }
 
-  async drag(button, [x0, y0], [x1, y1], steps = 10) {
+  // From and to points of the canvas (the page's heading is above it).
+  async drag(button, [cx0, cy0], [cx1, cy1], steps = 10) {
+    const box = await (await this.page.$('canvas')).boundingBox();
+    const [x0, y0, x1, y1] = [box.x + cx0, box.y + cy0, box.x + cx1, box.y + cy1];
     const mouse = this.page.mouse;
     await mouse.move(x0, y0);
     await mouse.down({ button });

@@ -55,9 +55,17 @@ export class Picture {
 }
 
 // Everything but the frame-rate text in the top-right corner, which
-// changes by itself (as tests/e2e/harness.py leaves it out).
-export function inScene(x, y) {
-  return !(y < 20 && x >= WIDTH - 200);
+// changes by itself (as tests/e2e/harness.py leaves it out): 200 x 20
+// window units, at `unit` pixels of the picture to a unit (1 for the
+// desktop's 1500 x 500; a picture may say its own, see pixelsPerUnit).
+export function inScene(x, y, width = WIDTH, unit = 1) {
+  return !(y < 20 * unit && x >= width - 200 * unit);
+}
+
+// A picture's pixels per window unit: its own if it says, else as if its
+// window were 1500 units wide.
+function pixelsPerUnit(picture) {
+  return picture.unit ?? picture.width / WIDTH;
 }
 
 // The cones, below the parameter lines and above the hint.
@@ -66,11 +74,12 @@ export const CONES = [0, 130, WIDTH, 470];
 // The share of scene pixels whose channels differ by more than `levels`.
 export function shareDiffering(a, b, levels = 3) {
   if (a.width !== b.width || a.height !== b.height) return 1;
+  const unit = pixelsPerUnit(a);
   let differing = 0;
   let total = 0;
   for (let y = 0; y < a.height; ++y) {
     for (let x = 0; x < a.width; ++x) {
-      if (!inScene(x, y)) continue;
+      if (!inScene(x, y, a.width, unit)) continue;
       ++total;
       const i = (y * a.width + x) * 3;
       if (Math.abs(a.rgb[i] - b.rgb[i]) > levels || Math.abs(a.rgb[i + 1] - b.rgb[i + 1]) > levels ||

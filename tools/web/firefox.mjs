@@ -1,0 +1,63 @@
+// Debian's firefox-esr, headless, driven by puppeteer-core over WebDriver
+// BiDi: the second browser the pages are tested in. Its WebGL runs on Mesa's
+// processor renderer (llvmpipe) inside the content process, so no GPU or
+// display is needed; without these settings Firefox headless turns WebGL off
+// on a machine without a GPU.
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { HEIGHT, WIDTH } from './chromium.mjs';
+
+const require = createRequire(new URL('../../tests/js/package.json', import.meta.url));
+const puppeteer = require('puppeteer-core');
+
+// CONE_FIREFOX, or firefox-esr (or firefox) on PATH.
+export function findFirefox() {
+  if (process.env.CONE_FIREFOX) return process.env.CONE_FIREFOX;
+  for (const name of ['firefox-esr', 'firefox']) {
+    try {
+      return execFileSync('sh', ['-c', `command -v ${name}`], { encoding: 'utf8' }).trim();
+    } catch {
+      // not this one
+    }
+  }
+  throw new Error('firefox not found: install the Debian package firefox-esr, or set CONE_FIREFOX');
+}
+
+// Software GL through EGL, in the content process: the GPU process and GLX
+// paths find no usable driver under a headless run.
+const WEBGL_ENV = { LIBGL_ALWAYS_SOFTWARE: '1', MOZ_WEBGL_FORCE_EGL: '1' };
+const WEBGL_PREFS = {
+  'webgl.out-of-process': false,
+  'webgl.force-enabled': true,
+  // The machine may have no network: nothing but the page is fetched.
+  'network.captive-portal-service.enabled': false,
+  'browser.safebrowsing.update.enabled': false,
+  'app.update.enabled': false,
+};
+
+// A new headless Firefox with a profile of its own, removed on close.
+// `extraPrefs` are set in that profile after the usual ones.
+export async function launchFirefox(extraPrefs = {}) {
+  const profile = mkdtempSync(join(tmpdir(), 'cone-firefox-'));
+  const browser = await puppeteer.launch({
+    browser: 'firefox',
+    executablePath: findFirefox(),
+    headless: true,
+    userDataDir: profile,
+    extraPrefsFirefox: { ...WEBGL_PREFS, ...extraPrefs },
+    env: { ...process.env, ...WEBGL_ENV },
+    args: [`--width=${WIDTH}`, `--height=${HEIGHT}`],
+    defaultViewport: { width: WIDTH, height: HEIGHT, deviceScaleFactor: 1 },
+  });
+  browser.process()?.once('exit', () => {
+    try {
+      rmSync(profile, { recursive: true, force: true, maxRetries: 5 });
+    } catch {
+      // left for the system's cleaning of its temporary folder
+    }
+  });
+  return browser;
+}
