@@ -48,6 +48,7 @@ GLuint coneVao = 0;
 GLuint coneVbo = 0;
 GLuint coneIbo = 0;
 GLuint gridTexture = 0;
+bool gpuReady = false; // the program and the texture exist in the context
 unsigned int drawnIndexCount = 0; // of the cone in the preview's buffers
 // The line mode's edges are two thirds of the index buffer and a third of a
 // change's upload: they are put in only while the preview draws lines.
@@ -109,28 +110,34 @@ void perspective(cone::Mat4& m, float aspect, float nearPlane, float farPlane) {
     m[14] = -2.0f * farPlane * nearPlane / (farPlane - nearPlane);
 }
 
-} // namespace
+// Whether GL calls reach a context: none is made without WebGL 2, and a
+// lost one drops every call until the browser restores it.
+bool gpuUsable() {
+    return gpuReady && context > 0 && !emscripten_is_webgl_context_lost(context);
+}
 
-extern "C" {
-
-// Makes the WebGL 2 context on the page's canvas, the lighting program and
-// the grid texture. 1 when all three exist.
-EMSCRIPTEN_KEEPALIVE int studioInit(const char* canvasSelector) {
-    EmscriptenWebGLContextAttributes attributes;
-    emscripten_webgl_init_context_attributes(&attributes);
-    attributes.majorVersion = 2;
-    attributes.minorVersion = 0;
-    attributes.alpha = false;
-    attributes.depth = true;
-    attributes.antialias = false;
-    // The test reads the canvas back after a frame.
-    attributes.preserveDrawingBuffer = true;
-    context = emscripten_webgl_create_context(canvasSelector, &attributes);
-    if (context <= 0 ||
-        emscripten_webgl_make_context_current(context) != EMSCRIPTEN_RESULT_SUCCESS) {
-        std::fputs("cone-studio: no WebGL 2 context\n", stderr);
-        return 0;
+// The current cone into the preview's buffers. False when the GL had no
+// memory for it: the preview then draws nothing until the next cone.
+bool uploadCone() {
+    drawnIndexCount = 0;
+    if (!currentCone || !gpuUsable()) {
+        return true;
     }
+    emscripten_webgl_make_context_current(context);
+    fillConeBuffers(*currentCone, coneVao, coneVbo, coneIbo, drawingLines);
+    edgesInBuffer = drawingLines;
+    glBindVertexArray(0);
+    if (glGetError() == GL_OUT_OF_MEMORY) {
+        return false;
+    }
+    drawnIndexCount = currentCone->getIndexCount();
+    return true;
+}
+
+// The program, the texture and the cone's buffers, made from what the
+// program holds (the shaders' text, grid512.bmp, the current cone): at the
+// start and again when the browser gives back a lost context. 1 when all exist.
+int createGpuObjects() {
     if (!createLightingProgram()) {
         return 0;
     }
@@ -144,7 +151,54 @@ EMSCRIPTEN_KEEPALIVE int studioInit(const char* canvasSelector) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glDepthFunc(GL_LEQUAL);
-    return 1;
+    gpuReady = true;
+    return uploadCone() ? 1 : 0;
+}
+
+} // namespace
+
+extern "C" {
+
+// Makes the WebGL 2 context on the page's canvas, the lighting program and
+// the grid texture. 1 when all three exist; without them the page still
+// makes, checks and writes cones, only the preview is not drawn.
+EMSCRIPTEN_KEEPALIVE int studioInit(const char* canvasSelector) {
+    EmscriptenWebGLContextAttributes attributes;
+    emscripten_webgl_init_context_attributes(&attributes);
+    attributes.majorVersion = 2;
+    attributes.minorVersion = 0;
+    attributes.alpha = false;
+    attributes.depth = true;
+    attributes.antialias = false;
+    // The test reads the canvas back after a frame.
+    attributes.preserveDrawingBuffer = true;
+    context = emscripten_webgl_create_context(canvasSelector, &attributes);
+    if (context <= 0 ||
+        emscripten_webgl_make_context_current(context) != EMSCRIPTEN_RESULT_SUCCESS) {
+        // The page says so where the preview would be.
+        context = 0;
+        return 0;
+    }
+    return createGpuObjects();
+}
+
+// The browser gave the lost context back, empty: the names the program kept
+// belong to the lost one (deleting them would be an error of the new one),
+// so they are forgotten and every object is made anew. 1 when all exist.
+EMSCRIPTEN_KEEPALIVE int studioRestoreContext() {
+    if (context <= 0 || emscripten_is_webgl_context_lost(context)) {
+        return 0;
+    }
+    gpuReady = false;
+    lightingProgram = 0;
+    gridTexture = 0;
+    coneVao = 0;
+    coneVbo = 0;
+    coneIbo = 0;
+    drawnIndexCount = 0;
+    edgesInBuffer = false;
+    emscripten_webgl_make_context_current(context);
+    return createGpuObjects();
 }
 
 // The bad values' lines ("" when all are good), as studioSet would refuse them.
@@ -212,15 +266,8 @@ EMSCRIPTEN_KEEPALIVE const char* studioSet(const char* radiusText, const char* h
         return lastText.c_str();
     }
     currentCone = std::move(made);
-    emscripten_webgl_make_context_current(context);
-    fillConeBuffers(*currentCone, coneVao, coneVbo, coneIbo, drawingLines);
-    edgesInBuffer = drawingLines;
-    glBindVertexArray(0);
-    if (glGetError() == GL_OUT_OF_MEMORY) {
+    if (!uploadCone()) {
         lastText = outOfMemory;
-        drawnIndexCount = 0;
-    } else {
-        drawnIndexCount = currentCone->getIndexCount();
     }
     return lastText.c_str();
 }
@@ -244,7 +291,7 @@ EMSCRIPTEN_KEEPALIVE const char* studioReport() {
 // from `zoom` times a distance that frames it; mode 0 fill, 1 lines, 2 points.
 EMSCRIPTEN_KEEPALIVE void studioDraw(int width, int height, float yaw, float pitch, float zoom,
                                      int textured, int mode) {
-    if (width <= 0 || height <= 0 || lightingProgram == 0) {
+    if (width <= 0 || height <= 0 || !gpuUsable()) {
         return;
     }
     emscripten_webgl_make_context_current(context);
