@@ -48,7 +48,7 @@ GLuint coneVao = 0;
 GLuint coneVbo = 0;
 GLuint coneIbo = 0;
 GLuint gridTexture = 0;
-bool gpuReady = false; // the program and the texture exist in the context
+bool gpuReady = false;            // the program and the texture exist in the context
 unsigned int drawnIndexCount = 0; // of the cone in the preview's buffers
 // The line mode's edges are two thirds of the index buffer and a third of a
 // change's upload: they are put in only while the preview draws lines.
