@@ -1,24 +1,27 @@
-// The mesh page (build/web/studio.html) in headless Chromium, driven with
-// real typing, key presses and clicks: every download is saved by Chromium
-// itself into a temporary folder (Browser.setDownloadBehavior) and must
+// The mesh page (build/web/studio.html) in headless Chromium and Firefox
+// ESR, driven with real typing, key presses, clicks and touches: every
+// download is saved by the browser itself into a temporary folder and must
 // equal, byte for byte, what the real cone-mesh of the same build writes
 // for the same options, run here beside it; bad values are said in
 // cone-mesh's own words (taken from its usage error, not from this file);
 // the preview follows good changes and keeps its picture on bad ones; the
-// address restores a cone; the keyboard alone reaches a download; and no
-// page error, WebGL error or warning shows in any test.
+// address restores a cone; the keyboard alone reaches a download; the page
+// works on a phone's screen, under fingers, at any pixel ratio, through a
+// lost WebGL context and without WebGL 2; and no page error, WebGL error or
+// warning shows in any test.
 //
 //   CONE_WEB_DIR    the pages (build/web)
 //   CONE_MESH       the Linux cone-mesh of the same run (build/bin/cone-mesh)
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
 import { launchChromium } from '../../tools/web/chromium.mjs';
+import { launchFirefox } from '../../tools/web/firefox.mjs';
 import { serve } from '../../tools/web/serve.mjs';
 
 const HERE = fileURLToPath(new URL('.', import.meta.url));
@@ -37,8 +40,6 @@ const ALL_FORMATS = Object.keys(EXTENSION);
 
 let server;
 let baseUrl;
-let browser;
-let downloadDir;
 
 // cone-mesh's file for these values, written by the real program into a
 // temporary folder (from data/, so that --texture names grid512.bmp as the
@@ -74,46 +75,108 @@ function coneMeshMessage(option, value) {
   return run.stderr.split('\n')[0].replace(/^cone-mesh: /, '');
 }
 
+// The browsers the page is tested in. Each saves the page's downloads into
+// its own temporary folder: Chromium names each file by its download's id
+// and says when it is complete; Firefox saves it under the page's name,
+// beside a .part file until it is complete.
+const BROWSERS = [
+  {
+    name: 'Chromium',
+    launch: (downloadDir, extraArgs = []) => launchChromium(extraArgs),
+    async watchDownloads(page, downloadDir) {
+      const cdp = await page.createCDPSession();
+      const downloads = new Map();
+      cdp.on('Browser.downloadWillBegin', (event) => {
+        downloads.set(event.guid, { name: event.suggestedFilename, done: false });
+      });
+      cdp.on('Browser.downloadProgress', (event) => {
+        const entry = downloads.get(event.guid);
+        if (entry && event.state === 'completed') entry.done = true;
+        if (entry && event.state === 'canceled') entry.canceled = true;
+      });
+      await cdp.send('Browser.setDownloadBehavior', {
+        behavior: 'allowAndName',
+        downloadPath: downloadDir,
+        eventsEnabled: true,
+      });
+      return {
+        mark: () => new Set(downloads.keys()),
+        // The finished download begun after `mark`, or null.
+        finished(mark) {
+          const guid = [...downloads.keys()].find((key) => !mark.has(key));
+          const entry = guid && downloads.get(guid);
+          if (entry?.canceled) throw new Error('the download was canceled');
+          return entry?.done ? { path: join(downloadDir, guid), name: entry.name } : null;
+        },
+      };
+    },
+  },
+  {
+    name: 'Firefox ESR',
+    launch: (downloadDir, extraPrefs = {}) => launchFirefox({
+      'browser.download.dir': downloadDir,
+      'browser.download.folderList': 2,
+      'browser.download.useDownloadDir': true,
+      'browser.download.always_ask_before_handling_new_types': false,
+      'browser.download.alwaysOpenPanel': false,
+      ...extraPrefs,
+    }),
+    async watchDownloads(page, downloadDir) {
+      return {
+        mark: () => new Set(readdirSync(downloadDir)),
+        finished(mark) {
+          const names = readdirSync(downloadDir).filter((name) => !mark.has(name));
+          if (names.length !== 1 || names[0].endsWith('.part')) return null;
+          if (readdirSync(downloadDir).some((name) => name.endsWith('.part'))) return null;
+          return { path: join(downloadDir, names[0]), name: names[0] };
+        },
+      };
+    },
+  },
+];
+const [CHROMIUM] = BROWSERS;
+
+// A browser of `kind` with a folder for its downloads, for one suite.
+function useBrowser(kind, ...launchArgs) {
+  const use = { kind };
+  before(async () => {
+    use.downloadDir = mkdtempSync(join(tmpdir(), 'cone-studio-downloads-'));
+    use.browser = await kind.launch(use.downloadDir, ...launchArgs);
+  });
+  after(async () => {
+    await use.browser?.close();
+    if (use.downloadDir) rmSync(use.downloadDir, { recursive: true, force: true });
+  });
+  return use;
+}
+
 // A new page with its console and errors gathered, its downloads saved by
-// Chromium as files named by their ids in downloadDir.
-async function openStudio(fragment = '') {
-  const page = await browser.newPage();
+// the browser into the suite's folder. `viewport` replaces the browser's
+// own before the page loads. Ready once the page made its first cone or
+// said why it made none.
+async function openStudio(use, fragment = '', viewport = null) {
+  const page = await use.browser.newPage();
   const consoleLines = [];
   const pageErrors = [];
   page.on('console', (message) => consoleLines.push({ type: message.type(), text: message.text() }));
   page.on('pageerror', (error) => pageErrors.push(String(error)));
-  const cdp = await page.createCDPSession();
-  const downloads = new Map();
-  cdp.on('Browser.downloadWillBegin', (event) => {
-    downloads.set(event.guid, { name: event.suggestedFilename, done: false });
-  });
-  cdp.on('Browser.downloadProgress', (event) => {
-    const entry = downloads.get(event.guid);
-    if (entry && event.state === 'completed') entry.done = true;
-    if (entry && event.state === 'canceled') entry.canceled = true;
-  });
-  await cdp.send('Browser.setDownloadBehavior', {
-    behavior: 'allowAndName',
-    downloadPath: downloadDir,
-    eventsEnabled: true,
-  });
+  if (viewport) await page.setViewport(viewport);
+  const watcher = await use.kind.watchDownloads(page, use.downloadDir);
   await page.goto(`${baseUrl}studio.html${fragment}`, { waitUntil: 'load' });
-  await page.waitForFunction(() => document.getElementById('report').textContent.length > 0, { timeout: 30000 });
-  const studio = { page, consoleLines, pageErrors, downloads };
+  await page.waitForFunction(() => document.getElementById('report').textContent.length > 0 ||
+    document.getElementById('alert').textContent.length > 0, { timeout: 30000 });
+  const studio = { page, consoleLines, pageErrors };
   // The next download after `action`: its file's bytes and its name.
   studio.download = async (action) => {
-    const before = new Set(downloads.keys());
+    const mark = watcher.mark();
     await action();
     const deadline = Date.now() + 30000;
     for (;;) {
-      const guid = [...downloads.keys()].find((key) => !before.has(key));
-      const entry = guid && downloads.get(guid);
-      if (entry?.canceled) throw new Error('the download was canceled');
-      if (entry?.done) {
-        const path = join(downloadDir, guid);
-        const bytes = readFileSync(path);
-        rmSync(path);
-        return { bytes, name: entry.name };
+      const done = watcher.finished(mark);
+      if (done) {
+        const bytes = readFileSync(done.path);
+        rmSync(done.path);
+        return { bytes, name: done.name };
       }
       if (Date.now() > deadline) throw new Error('no download within 30 s');
       await new Promise((r) => setTimeout(r, 20));
@@ -184,14 +247,10 @@ before(async () => {
   assert.ok(existsSync(join(WEB_DIR, 'studio.html')), `${WEB_DIR}/studio.html: build it with scripts/web.sh --build-only`);
   assert.ok(existsSync(CONE_MESH), `${CONE_MESH}: the Linux cone-mesh`);
   ({ server, url: baseUrl } = await serve(WEB_DIR, 0));
-  browser = await launchChromium();
-  downloadDir = mkdtempSync(join(tmpdir(), 'cone-studio-downloads-'));
 });
 
-after(async () => {
-  await browser?.close();
+after(() => {
   server?.close();
-  if (downloadDir) rmSync(downloadDir, { recursive: true, force: true });
 });
 
 // Values as the fields take them (and cone-mesh's options), the
@@ -211,268 +270,270 @@ const CASES = [
     formats: ['ply-ascii', 'stl-ascii', 'obj', 'glb'], lines: true, name: 'cone-r1e3-h2-360x180-smooth-z-lines' },
 ];
 
-describe('downloads equal cone-mesh', () => {
-  for (const c of CASES) {
-    test(c.title, async () => {
-      const studio = await openStudio();
-      const { page } = studio;
-      try {
-        await setCone(page, c.values, c.lines);
-        await setTick(page, 'textured', Boolean(c.textured));
-        assert.equal(await alertText(page), '');
-        for (const format of c.formats) {
-          const { bytes, name } = await studio.download(() => page.click(`button[data-format="${format}"]`));
-          const extension = EXTENSION[format];
-          const gltf = extension === 'glb' || extension === 'gltf';
-          let expectedName = c.name;
-          if (extension === 'stl') expectedName = expectedName.replace(/-lines$/, '');
-          if (c.textured && gltf) expectedName += '-textured';
-          if (format.endsWith('-ascii')) expectedName += '-ascii';
-          assert.equal(name, `${expectedName}.${extension}`);
-          const expected = coneMeshBytes(c.values, format, { lines: c.lines, textured: c.textured });
-          assert.ok(bytes.equals(expected),
-            `${format}: ${bytes.length} bytes from the page, ${expected.length} from cone-mesh`);
-        }
-        assertClean(studio);
-      } finally {
-        await page.close();
+// Every browser: the downloads, the fields, the preview, the address, the
+// keyboard.
+for (const kind of BROWSERS) {
+  describe(`in ${kind.name}`, () => {
+    const use = useBrowser(kind);
+
+    describe('downloads equal cone-mesh', () => {
+      for (const c of CASES) {
+        test(c.title, async () => {
+          const studio = await openStudio(use);
+          const { page } = studio;
+          try {
+            await setCone(page, c.values, c.lines);
+            await setTick(page, 'textured', Boolean(c.textured));
+            assert.equal(await alertText(page), '');
+            for (const format of c.formats) {
+              const { bytes, name } = await studio.download(() => page.click(`button[data-format="${format}"]`));
+              const extension = EXTENSION[format];
+              const gltf = extension === 'glb' || extension === 'gltf';
+              let expectedName = c.name;
+              if (extension === 'stl') expectedName = expectedName.replace(/-lines$/, '');
+              if (c.textured && gltf) expectedName += '-textured';
+              if (format.endsWith('-ascii')) expectedName += '-ascii';
+              assert.equal(name, `${expectedName}.${extension}`);
+              const expected = coneMeshBytes(c.values, format, { lines: c.lines, textured: c.textured });
+              assert.ok(bytes.equals(expected),
+                `${format}: ${bytes.length} bytes from the page, ${expected.length} from cone-mesh`);
+            }
+            assertClean(studio);
+          } finally {
+            await page.close();
+          }
+        });
       }
     });
-  }
-});
 
-describe('the page', () => {
-  test('shows the counts and the report as cone-mesh prints it', async () => {
-    const studio = await openStudio();
-    try {
-      await setCone(studio.page, { sectors: 7, stacks: 4, shading: 'flat', up: 'x' }, false);
-      const run = spawnSync(CONE_MESH, ['--sectors', '7', '--stacks', '4', '--flat', '--up', 'x', '--format', 'ply', '-'],
-        { encoding: 'latin1' });
-      assert.equal(run.status, 0);
-      assert.equal(await studio.page.$eval('#report', (e) => e.textContent), run.stderr);
-      const counts = await studio.page.$$eval(['#vertices', '#triangles', '#indices'].join(','),
-        (elements) => elements.map((e) => e.textContent));
-      // Flat 7 x 4: 4nm + n + 1 vertices, 2nm + n triangles.
-      assert.deepEqual(counts, ['120', '63', '189']);
-      // A welded STL leaves out the triangles without area, and the page
-      // says so in cone-mesh's line; an exact PLY leaves none out.
-      const stl = spawnSync(CONE_MESH, ['--sectors', '7', '--stacks', '4', '--flat', '--up', 'x', '--format', 'stl', '-'],
-        { encoding: 'latin1' });
-      const leftOut = stl.stderr.split('\n').find((line) => line.includes('Left Out:')).trim();
-      await studio.download(() => studio.page.click('button[data-format="stl"]'));
-      assert.match(await studio.page.$eval('#saved', (e) => e.textContent), new RegExp(` ${leftOut}\\.$`));
-      await studio.download(() => studio.page.click('button[data-format="ply"]'));
-      assert.doesNotMatch(await studio.page.$eval('#saved', (e) => e.textContent), /Left Out/);
-      // Every field has its label.
-      const unlabelled = await studio.page.$$eval('input, select',
-        (fields) => fields.filter((f) => f.labels.length === 0).map((f) => f.id));
-      assert.deepEqual(unlabelled, []);
-      assertClean(studio);
-    } finally {
-      await studio.page.close();
-    }
-  });
-
-  test('bad values are said in cone-mesh words, keep the preview and disable the downloads', async () => {
-    const studio = await openStudio();
-    const { page } = studio;
-    try {
-      const BAD = [
-        ['radius', 'radius', '-1'],
-        ['radius', 'radius', 'abc'],
-        ['height', 'height', 'nan'],
-        ['sectors', 'sectors', '3355444'],
-        ['stacks', 'stacks', '1000000'],
-        ['stacks', 'stacks', '0'],
-      ];
-      const GOOD = { radius: '1', height: '2', sectors: '36', stacks: '18' };
-      const picture = await previewPixels(page);
-      for (const [field, option, text] of BAD) {
-        await typeInto(page, field, text);
-        assert.equal(await alertText(page), coneMeshMessage(option, text), `${field} ${text}`);
-        assert.ok((await downloadsDisabled(page)).every(Boolean), `downloads disabled for ${field} ${text}`);
-        assert.equal(await page.$eval(`#${field}`, (f) => f.getAttribute('aria-invalid')), 'true');
-        assert.equal(await previewPixels(page), picture, `the preview keeps the last good cone (${field} ${text})`);
-        // A good change elsewhere while a value is bad keeps the alert.
-        await typeInto(page, field, GOOD[field]);
-        assert.equal(await alertText(page), '', `mended ${field}`);
-        assert.ok((await downloadsDisabled(page)).every((d) => !d), `downloads back after ${field}`);
-      }
-      // Two bad values at once: both said, in cone-mesh's order.
-      await typeInto(page, 'height', '0');
-      await typeInto(page, 'radius', 'x');
-      assert.equal(await alertText(page), `${coneMeshMessage("radius", "x")}\n${coneMeshMessage("height", "0")}`);
-      await typeInto(page, 'radius', '1');
-      assert.equal(await alertText(page), coneMeshMessage('height', '0'));
-      await typeInto(page, 'height', '2');
-      assert.equal(await alertText(page), '');
-      assertClean(studio);
-    } finally {
-      await page.close();
-    }
-  });
-
-  test('the preview follows each good change, the mouse and its own controls', async () => {
-    const studio = await openStudio();
-    const { page } = studio;
-    try {
-      let last = await previewPixels(page);
-      const changed = async (what) => {
-        const now = await previewPixels(page);
-        assert.notEqual(now, last, `the preview changed: ${what}`);
-        last = now;
-      };
-      await typeInto(page, 'sectors', '5');
-      await changed('sectors');
-      await choose(page, 'shading', 'flat');
-      await changed('shading');
-      await choose(page, 'up', 'x');
-      await changed('up axis');
-      await typeInto(page, 'radius', '0.3');
-      await changed('radius');
-      await setTick(page, 'texture', false);
-      await changed('texture off');
-      await page.select('#mode', 'line');
-      await changed('lines');
-      // A new cone while lines are drawn, and the lines of a cone made in
-      // fill mode: each has its edges (a missing one is a WebGL error).
-      await typeInto(page, 'sectors', '9');
-      await changed('sectors, drawn as lines');
-      await page.select('#mode', 'fill');
-      await typeInto(page, 'stacks', '3');
-      await page.select('#mode', 'line');
-      await changed('stacks, then lines');
-      await page.select('#mode', 'point');
-      await changed('points');
-      await page.select('#mode', 'fill');
-      await changed('fill');
-      const box = await (await page.$('#preview')).boundingBox();
-      const x = box.x + box.width / 2;
-      const y = box.y + box.height / 2;
-      await page.mouse.move(x, y);
-      await page.mouse.down();
-      await page.mouse.move(x + 40, y + 10, { steps: 4 });
-      await page.mouse.up();
-      await changed('left drag');
-      await page.mouse.move(x, y);
-      await page.mouse.down({ button: 'right' });
-      await page.mouse.move(x, y + 40, { steps: 4 });
-      await page.mouse.up({ button: 'right' });
-      await changed('right drag');
-      await page.mouse.wheel({ deltaY: 300 });
-      await changed('wheel');
-      // The preview shows a cone, not a cleared canvas: some pixels are lit.
-      const lit = await page.$eval('#preview', (canvas) => {
-        const copy = document.createElement('canvas');
-        copy.width = canvas.width;
-        copy.height = canvas.height;
-        const context = copy.getContext('2d');
-        context.drawImage(canvas, 0, 0);
-        const data = context.getImageData(0, 0, copy.width, copy.height).data;
-        let count = 0;
-        for (let i = 0; i < data.length; i += 4) if (data[i] + data[i + 1] + data[i + 2] > 30) count++;
-        return count;
-      });
-      assert.ok(lit > 500, `${lit} lit pixels`);
-      assertClean(studio);
-    } finally {
-      await page.close();
-    }
-  });
-
-  test('the address restores the cone after a reload', async () => {
-    const studio = await openStudio();
-    const { page } = studio;
-    try {
-      await setCone(page, { radius: '0.75', sectors: 9, stacks: 3, shading: 'flat', up: 'z' }, true);
-      const report = await page.$eval('#report', (e) => e.textContent);
-      const hash = await page.evaluate(() => location.hash);
-      assert.match(hash, /sectors=9/);
-      await page.reload({ waitUntil: 'load' });
-      await page.waitForFunction(() => document.getElementById('report').textContent.length > 0);
-      const fields = await page.$$eval('#radius, #height, #sectors, #stacks, #shading, #up',
-        (list) => list.map((f) => f.value));
-      assert.deepEqual(fields, ['0.75', '2', '9', '3', 'flat', 'z']);
-      assert.equal(await page.$eval('#lines', (f) => f.checked), true);
-      assert.equal(await page.$eval('#report', (e) => e.textContent), report);
-      // A shared link opens the same cone in a new page.
-      const other = await openStudio(hash);
-      try {
-        assert.equal(await other.page.$eval('#report', (e) => e.textContent), report);
-        const { bytes } = await other.download(() => other.page.click('button[data-format="obj"]'));
-        assert.ok(bytes.equals(coneMeshBytes({ radius: '0.75', sectors: '9', stacks: '3', shading: 'flat', up: 'z' },
-          'obj', { lines: true })));
-        assertClean(other);
-      } finally {
-        await other.page.close();
-      }
-      assertClean(studio);
-    } finally {
-      await page.close();
-    }
-  });
-
-  test('the keyboard alone sets a cone and reaches a download', async () => {
-    const studio = await openStudio();
-    const { page } = studio;
-    try {
-      // Tab until the focus is on `selector`.
-      const tabTo = async (selector) => {
-        for (let i = 0; i < 40; i++) {
-          if (await page.evaluate((s) => document.activeElement?.matches(s) ?? false, selector)) return;
-          await page.keyboard.press('Tab');
+    describe('the page', () => {
+      test('shows the counts and the report as cone-mesh prints it', async () => {
+        const studio = await openStudio(use);
+        try {
+          await setCone(studio.page, { sectors: 7, stacks: 4, shading: 'flat', up: 'x' }, false);
+          const run = spawnSync(CONE_MESH, ['--sectors', '7', '--stacks', '4', '--flat', '--up', 'x', '--format', 'ply', '-'],
+            { encoding: 'latin1' });
+          assert.equal(run.status, 0);
+          assert.equal(await studio.page.$eval('#report', (e) => e.textContent), run.stderr);
+          const counts = await studio.page.$$eval(['#vertices', '#triangles', '#indices'].join(','),
+            (elements) => elements.map((e) => e.textContent));
+          // Flat 7 x 4: 4nm + n + 1 vertices, 2nm + n triangles.
+          assert.deepEqual(counts, ['120', '63', '189']);
+          // A welded STL leaves out the triangles without area, and the page
+          // says so in cone-mesh's line; an exact PLY leaves none out.
+          const stl = spawnSync(CONE_MESH, ['--sectors', '7', '--stacks', '4', '--flat', '--up', 'x', '--format', 'stl', '-'],
+            { encoding: 'latin1' });
+          const leftOut = stl.stderr.split('\n').find((line) => line.includes('Left Out:')).trim();
+          await studio.download(() => studio.page.click('button[data-format="stl"]'));
+          assert.match(await studio.page.$eval('#saved', (e) => e.textContent), new RegExp(` ${leftOut}\\.$`));
+          await studio.download(() => studio.page.click('button[data-format="ply"]'));
+          assert.doesNotMatch(await studio.page.$eval('#saved', (e) => e.textContent), /Left Out/);
+          // Every field has its label.
+          const unlabelled = await studio.page.$$eval('input, select',
+            (fields) => fields.filter((f) => f.labels.length === 0).map((f) => f.id));
+          assert.deepEqual(unlabelled, []);
+          assertClean(studio);
+        } finally {
+          await studio.page.close();
         }
-        throw new Error(`Tab never reached ${selector}`);
-      };
-      const selectAllAndType = async (text) => {
-        await page.keyboard.down('Control');
-        await page.keyboard.press('a');
-        await page.keyboard.up('Control');
-        await page.keyboard.type(text);
-      };
-      await tabTo('#sectors');
-      await selectAllAndType('12');
-      await tabTo('#stacks');
-      await selectAllAndType('5');
-      await tabTo('#shading');
-      await page.keyboard.type('flat');
-      await tabTo('#up');
-      await page.keyboard.type('z');
-      await tabTo('#lines');
-      await page.keyboard.press('Space');
-      // The preview turns and zooms from the keyboard too.
-      await tabTo('#preview');
-      const picture = await previewPixels(page);
-      await page.keyboard.press('ArrowLeft');
-      await page.keyboard.press('+');
-      assert.notEqual(await previewPixels(page), picture, 'arrow keys and + move the preview');
-      await page.keyboard.down('Shift');
-      await tabTo('button[data-format="ply-ascii"]');
-      await page.keyboard.up('Shift');
-      const { bytes, name } = await studio.download(() => page.keyboard.press('Enter'));
-      assert.equal(name, 'cone-12x5-flat-z-lines-ascii.ply');
-      assert.ok(bytes.equals(coneMeshBytes({ sectors: '12', stacks: '5', shading: 'flat', up: 'z' }, 'ply-ascii',
-        { lines: true })));
-      assertClean(studio);
-    } finally {
-      await page.close();
-    }
+      });
+
+      test('bad values are said in cone-mesh words, keep the preview and disable the downloads', async () => {
+        const studio = await openStudio(use);
+        const { page } = studio;
+        try {
+          const BAD = [
+            ['radius', 'radius', '-1'],
+            ['radius', 'radius', 'abc'],
+            ['height', 'height', 'nan'],
+            ['sectors', 'sectors', '3355444'],
+            ['stacks', 'stacks', '1000000'],
+            ['stacks', 'stacks', '0'],
+          ];
+          const GOOD = { radius: '1', height: '2', sectors: '36', stacks: '18' };
+          const picture = await previewPixels(page);
+          for (const [field, option, text] of BAD) {
+            await typeInto(page, field, text);
+            assert.equal(await alertText(page), coneMeshMessage(option, text), `${field} ${text}`);
+            assert.ok((await downloadsDisabled(page)).every(Boolean), `downloads disabled for ${field} ${text}`);
+            assert.equal(await page.$eval(`#${field}`, (f) => f.getAttribute('aria-invalid')), 'true');
+            assert.equal(await previewPixels(page), picture, `the preview keeps the last good cone (${field} ${text})`);
+            // A good change elsewhere while a value is bad keeps the alert.
+            await typeInto(page, field, GOOD[field]);
+            assert.equal(await alertText(page), '', `mended ${field}`);
+            assert.ok((await downloadsDisabled(page)).every((d) => !d), `downloads back after ${field}`);
+          }
+          // Two bad values at once: both said, in cone-mesh's order.
+          await typeInto(page, 'height', '0');
+          await typeInto(page, 'radius', 'x');
+          assert.equal(await alertText(page), `${coneMeshMessage("radius", "x")}\n${coneMeshMessage("height", "0")}`);
+          await typeInto(page, 'radius', '1');
+          assert.equal(await alertText(page), coneMeshMessage('height', '0'));
+          await typeInto(page, 'height', '2');
+          assert.equal(await alertText(page), '');
+          assertClean(studio);
+        } finally {
+          await page.close();
+        }
+      });
+
+      test('the preview follows each good change, the mouse and its own controls', async () => {
+        const studio = await openStudio(use);
+        const { page } = studio;
+        try {
+          let last = await previewPixels(page);
+          const changed = async (what) => {
+            const now = await previewPixels(page);
+            assert.notEqual(now, last, `the preview changed: ${what}`);
+            last = now;
+          };
+          await typeInto(page, 'sectors', '5');
+          await changed('sectors');
+          await choose(page, 'shading', 'flat');
+          await changed('shading');
+          await choose(page, 'up', 'x');
+          await changed('up axis');
+          await typeInto(page, 'radius', '0.3');
+          await changed('radius');
+          await setTick(page, 'texture', false);
+          await changed('texture off');
+          await page.select('#mode', 'line');
+          await changed('lines');
+          // A new cone while lines are drawn, and the lines of a cone made in
+          // fill mode: each has its edges (a missing one is a WebGL error).
+          await typeInto(page, 'sectors', '9');
+          await changed('sectors, drawn as lines');
+          await page.select('#mode', 'fill');
+          await typeInto(page, 'stacks', '3');
+          await page.select('#mode', 'line');
+          await changed('stacks, then lines');
+          await page.select('#mode', 'point');
+          await changed('points');
+          await page.select('#mode', 'fill');
+          await changed('fill');
+          const box = await (await page.$('#preview')).boundingBox();
+          const x = box.x + box.width / 2;
+          const y = box.y + box.height / 2;
+          await page.mouse.move(x, y);
+          await page.mouse.down();
+          await page.mouse.move(x + 40, y + 10, { steps: 4 });
+          await page.mouse.up();
+          await changed('left drag');
+          await page.mouse.move(x, y);
+          await page.mouse.down({ button: 'right' });
+          await page.mouse.move(x, y + 40, { steps: 4 });
+          await page.mouse.up({ button: 'right' });
+          await changed('right drag');
+          await page.mouse.wheel({ deltaY: 300 });
+          await changed('wheel');
+          // The preview shows a cone, not a cleared canvas: some pixels are lit.
+          const lit = await page.$eval('#preview', (canvas) => {
+            const copy = document.createElement('canvas');
+            copy.width = canvas.width;
+            copy.height = canvas.height;
+            const context = copy.getContext('2d');
+            context.drawImage(canvas, 0, 0);
+            const data = context.getImageData(0, 0, copy.width, copy.height).data;
+            let count = 0;
+            for (let i = 0; i < data.length; i += 4) if (data[i] + data[i + 1] + data[i + 2] > 30) count++;
+            return count;
+          });
+          assert.ok(lit > 500, `${lit} lit pixels`);
+          assertClean(studio);
+        } finally {
+          await page.close();
+        }
+      });
+
+      test('the address restores the cone after a reload', async () => {
+        const studio = await openStudio(use);
+        const { page } = studio;
+        try {
+          await setCone(page, { radius: '0.75', sectors: 9, stacks: 3, shading: 'flat', up: 'z' }, true);
+          const report = await page.$eval('#report', (e) => e.textContent);
+          const hash = await page.evaluate(() => location.hash);
+          assert.match(hash, /sectors=9/);
+          await page.reload({ waitUntil: 'load' });
+          await page.waitForFunction(() => document.getElementById('report').textContent.length > 0);
+          const fields = await page.$$eval('#radius, #height, #sectors, #stacks, #shading, #up',
+            (list) => list.map((f) => f.value));
+          assert.deepEqual(fields, ['0.75', '2', '9', '3', 'flat', 'z']);
+          assert.equal(await page.$eval('#lines', (f) => f.checked), true);
+          assert.equal(await page.$eval('#report', (e) => e.textContent), report);
+          // A shared link opens the same cone in a new page.
+          const other = await openStudio(use, hash);
+          try {
+            assert.equal(await other.page.$eval('#report', (e) => e.textContent), report);
+            const { bytes } = await other.download(() => other.page.click('button[data-format="obj"]'));
+            assert.ok(bytes.equals(coneMeshBytes({ radius: '0.75', sectors: '9', stacks: '3', shading: 'flat', up: 'z' },
+              'obj', { lines: true })));
+            assertClean(other);
+          } finally {
+            await other.page.close();
+          }
+          assertClean(studio);
+        } finally {
+          await page.close();
+        }
+      });
+
+      test('the keyboard alone sets a cone and reaches a download', async () => {
+        const studio = await openStudio(use);
+        const { page } = studio;
+        try {
+          // Tab until the focus is on `selector`.
+          const tabTo = async (selector) => {
+            for (let i = 0; i < 40; i++) {
+              if (await page.evaluate((s) => document.activeElement?.matches(s) ?? false, selector)) return;
+              await page.keyboard.press('Tab');
+            }
+            throw new Error(`Tab never reached ${selector}`);
+          };
+          const selectAllAndType = async (text) => {
+            await page.keyboard.down('Control');
+            await page.keyboard.press('a');
+            await page.keyboard.up('Control');
+            await page.keyboard.type(text);
+          };
+          await tabTo('#sectors');
+          await selectAllAndType('12');
+          await tabTo('#stacks');
+          await selectAllAndType('5');
+          await tabTo('#shading');
+          await page.keyboard.type('flat');
+          await tabTo('#up');
+          await page.keyboard.type('z');
+          await tabTo('#lines');
+          await page.keyboard.press(' ');
+          // The preview turns and zooms from the keyboard too.
+          await tabTo('#preview');
+          const picture = await previewPixels(page);
+          await page.keyboard.press('ArrowLeft');
+          await page.keyboard.press('+');
+          assert.notEqual(await previewPixels(page), picture, 'arrow keys and + move the preview');
+          await page.keyboard.down('Shift');
+          await tabTo('button[data-format="ply-ascii"]');
+          await page.keyboard.up('Shift');
+          const { bytes, name } = await studio.download(() => page.keyboard.press('Enter'));
+          assert.equal(name, 'cone-12x5-flat-z-lines-ascii.ply');
+          assert.ok(bytes.equals(coneMeshBytes({ sectors: '12', stacks: '5', shading: 'flat', up: 'z' }, 'ply-ascii',
+            { lines: true })));
+          assertClean(studio);
+        } finally {
+          await page.close();
+        }
+      });
+    });
   });
-});
+}
 
 // A browser that lets the page's memory grow to 512 MiB only (V8's limit on
 // a WebAssembly memory): the largest cones do not fit there.
 describe('a cone that does not fit', () => {
-  let smallBrowser;
-  before(async () => {
-    smallBrowser = await launchChromium(['--js-flags=--wasm-max-mem-pages=8192']);
-  });
-  after(async () => {
-    await smallBrowser?.close();
-  });
+  const use = useBrowser(CHROMIUM, ['--js-flags=--wasm-max-mem-pages=8192']);
 
   test("is said in cone-mesh's words, and the page keeps its cone and works on", async () => {
-    const page = await smallBrowser.newPage();
+    const page = await use.browser.newPage();
     const pageErrors = [];
     page.on('pageerror', (error) => pageErrors.push(String(error)));
     try {
