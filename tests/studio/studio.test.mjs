@@ -82,6 +82,7 @@ function coneMeshMessage(option, value) {
 const BROWSERS = [
   {
     name: 'Chromium',
+    withoutWebgl2: ['--disable-webgl2'],
     launch: (downloadDir, extraArgs = []) => launchChromium(extraArgs),
     async watchDownloads(page, downloadDir) {
       const cdp = await page.createCDPSession();
@@ -113,6 +114,7 @@ const BROWSERS = [
   },
   {
     name: 'Firefox ESR',
+    withoutWebgl2: { 'webgl.enable-webgl2': false },
     launch: (downloadDir, extraPrefs = {}) => launchFirefox({
       'browser.download.dir': downloadDir,
       'browser.download.folderList': 2,
@@ -186,12 +188,13 @@ async function openStudio(use, fragment = '', viewport = null) {
 }
 
 // What no test may leave on the page: a page error, a console error or
-// warning (WebGL's among them), but the compositor's own note.
-function assertClean(studio) {
+// warning (WebGL's among them), but the compositor's own note and the lines
+// that `allowed` matches.
+function assertClean(studio, allowed = null) {
   assert.deepEqual(studio.pageErrors, [], 'page errors');
   const bad = studio.consoleLines.filter(
     (line) => (line.type === 'error' || line.type === 'warn' || line.type === 'warning' || /WebGL/.test(line.text)) &&
-      !COMPOSITOR_NOTE.test(line.text));
+      !COMPOSITOR_NOTE.test(line.text) && !allowed?.test(line.text));
   assert.deepEqual(bad, [], 'console errors or warnings');
 }
 
@@ -233,6 +236,21 @@ async function setCone(page, values, lines) {
 
 async function previewPixels(page) {
   return page.$eval('#preview', (canvas) => canvas.toDataURL('image/png'));
+}
+
+// How many of the preview's pixels the cone lights.
+async function litPixels(page) {
+  return page.$eval('#preview', (canvas) => {
+    const copy = document.createElement('canvas');
+    copy.width = canvas.width;
+    copy.height = canvas.height;
+    const context = copy.getContext('2d');
+    context.drawImage(canvas, 0, 0);
+    const data = context.getImageData(0, 0, copy.width, copy.height).data;
+    let count = 0;
+    for (let i = 0; i < data.length; i += 4) if (data[i] + data[i + 1] + data[i + 2] > 30) count++;
+    return count;
+  });
 }
 
 async function alertText(page) {
@@ -427,17 +445,7 @@ for (const kind of BROWSERS) {
           await page.mouse.wheel({ deltaY: 300 });
           await changed('wheel');
           // The preview shows a cone, not a cleared canvas: some pixels are lit.
-          const lit = await page.$eval('#preview', (canvas) => {
-            const copy = document.createElement('canvas');
-            copy.width = canvas.width;
-            copy.height = canvas.height;
-            const context = copy.getContext('2d');
-            context.drawImage(canvas, 0, 0);
-            const data = context.getImageData(0, 0, copy.width, copy.height).data;
-            let count = 0;
-            for (let i = 0; i < data.length; i += 4) if (data[i] + data[i + 1] + data[i + 2] > 30) count++;
-            return count;
-          });
+          const lit = await litPixels(page);
           assert.ok(lit > 500, `${lit} lit pixels`);
           assertClean(studio);
         } finally {
@@ -524,8 +532,286 @@ for (const kind of BROWSERS) {
         }
       });
     });
+
+    describe('values the page refuses itself', () => {
+      // A NUL would cut the value short of what the field shows (the cone
+      // of "1" written under the name of "1\0" + "2"); every control
+      // character is refused alike, in the page's words, from the address
+      // as from the keyboard.
+      const REFUSED = [
+        { title: 'a NUL in the address', fragment: '#radius=1%002', field: 'radius', value: '1\u00002',
+          line: 'radius holds the control character U+0000 (character 2), which no value may hold' },
+        { title: 'a tab in the address', fragment: '#sectors=%0936', field: 'sectors', value: '\t36',
+          line: 'sector count holds the control character U+0009 (character 1), which no value may hold' },
+        { title: 'DEL typed', typed: '2\u007f', field: 'height', value: '2\u007f',
+          line: 'height holds the control character U+007F (character 2), which no value may hold' },
+        { title: 'a C1 control typed', typed: '1\u00858', field: 'stacks', value: '1\u00858',
+          line: 'stack count holds the control character U+0085 (character 2), which no value may hold' },
+      ];
+      for (const c of REFUSED) {
+        test(c.title, async () => {
+          const studio = await openStudio(use, c.fragment ?? '');
+          const { page } = studio;
+          try {
+            if (c.typed) {
+              await page.click(`#${c.field}`, { count: 3 });
+              await page.keyboard.press('Backspace');
+              // As text is pasted or put in by an input method: characters,
+              // not keys.
+              for (const character of c.typed) await page.keyboard.sendCharacter(character);
+              await page.keyboard.press('Tab');
+            }
+            assert.equal(await page.$eval(`#${c.field}`, (f) => f.value), c.value);
+            assert.equal(await alertText(page), c.line);
+            assert.equal(await page.$eval(`#${c.field}`, (f) => f.getAttribute('aria-invalid')), 'true');
+            assert.ok((await downloadsDisabled(page)).every(Boolean), 'downloads disabled');
+            // With another bad value: both said, in the fields' order.
+            const other = c.field === 'radius' ? ['height', 'height', '0'] : ['radius', 'radius', '-1'];
+            await typeInto(page, other[0], other[2]);
+            const both = [c.line, coneMeshMessage(other[1], other[2])];
+            if (other[0] === 'radius') both.reverse();
+            assert.equal(await alertText(page), both.join('\n'));
+            await typeInto(page, other[0], other[0] === 'radius' ? '1' : '2');
+            // Mended, the download is the cone of the value typed, under a
+            // clean name.
+            await typeInto(page, c.field, '3');
+            assert.equal(await alertText(page), '');
+            const { bytes, name } = await studio.download(() => page.click('button[data-format="ply"]'));
+            const values = { radius: c.field === 'radius' ? '3' : '1', height: c.field === 'height' ? '3' : '2',
+              sectors: c.field === 'sectors' ? '3' : '36', stacks: c.field === 'stacks' ? '3' : '18' };
+            assert.match(name, /^cone-[0-9a-z.-]+\.ply$/);
+            assert.ok(bytes.equals(coneMeshBytes(values, 'ply')), name);
+            assertClean(studio);
+          } finally {
+            await page.close();
+          }
+        });
+      }
+
+      // A long value is quoted whole, and wraps inside the alert, on a wide
+      // screen and on a phone's; one longer than the page hands over is
+      // refused before it reaches the program.
+      const LONG = '9'.repeat(10240);
+      for (const viewport of [null, { width: 390, height: 844, deviceScaleFactor: 1 }]) {
+        test(`a 10 KB value wraps inside the alert (${viewport ? 'phone' : 'wide'})`, async () => {
+          const studio = await openStudio(use, `#height=${LONG}`, viewport);
+          const { page } = studio;
+          try {
+            assert.equal(await alertText(page), coneMeshMessage('height', LONG));
+            const sizes = await page.$eval('[role=alert]', (alert) => ({
+              alert: [alert.scrollWidth, alert.clientWidth],
+              page: [document.documentElement.scrollWidth, window.innerWidth],
+            }));
+            assert.ok(sizes.alert[0] <= sizes.alert[1], `the alert overflows: ${sizes.alert}`);
+            assert.ok(sizes.page[0] <= sizes.page[1], `the page scrolls sideways: ${sizes.page}`);
+            await page.evaluate(() => { location.hash = `#height=${'9'.repeat(70000)}`; });
+            await page.waitForFunction(() => document.getElementById('alert').textContent.length < 1000);
+            assert.equal(await alertText(page), 'height is 70000 characters long; the page takes 65536 at most');
+            assertClean(studio);
+          } finally {
+            await page.close();
+          }
+        });
+      }
+    });
+
+    test('a lost context is said, the downloads work on, and the preview comes back as it was', async () => {
+      const studio = await openStudio(use);
+      const { page } = studio;
+      try {
+        const status = () => page.$eval('#preview-status', (e) => e.textContent);
+        // Lines: the edges, which only the line mode's buffer holds, must
+        // come back too.
+        await page.select('#mode', 'line');
+        const picture = await previewPixels(page);
+        await page.evaluate(() => {
+          window.contextLoss = document.getElementById('preview').getContext('webgl2').getExtension('WEBGL_lose_context');
+          window.contextLoss.loseContext();
+        });
+        await page.waitForFunction(() => document.getElementById('preview-status').textContent !== '');
+        assert.match(await status(), /^The preview lost its WebGL context/);
+        // A new cone and its download while the context is away.
+        await typeInto(page, 'stacks', '5');
+        assert.equal(await alertText(page), '');
+        assert.equal(await page.$eval('#vertices', (e) => e.textContent), '259');
+        const { bytes } = await studio.download(() => page.click('button[data-format="glb"]'));
+        assert.ok(bytes.equals(coneMeshBytes({ stacks: '5' }, 'glb')));
+        await typeInto(page, 'stacks', '18');
+        await page.evaluate(() => window.contextLoss.restoreContext());
+        await page.waitForFunction(() => document.getElementById('preview-status').textContent === '');
+        assert.equal(await previewPixels(page), picture, 'the picture before the loss');
+        // The rebuilt objects draw new cones too, as a page that never lost
+        // its context does.
+        await page.select('#mode', 'fill');
+        await typeInto(page, 'sectors', '7');
+        const fresh = await openStudio(use, await page.evaluate(() => location.hash));
+        try {
+          assert.equal(await previewPixels(page), await previewPixels(fresh.page));
+        } finally {
+          await fresh.page.close();
+        }
+        assertClean(studio, kind.contextLossNote);
+      } finally {
+        await page.close();
+      }
+    });
+  });
+
+  describe(`without WebGL 2, in ${kind.name}`, () => {
+    const use = useBrowser(kind, kind.withoutWebgl2);
+
+    test('the preview says it needs WebGL 2; the values, the report and every download work', async () => {
+      const studio = await openStudio(use);
+      const { page } = studio;
+      try {
+        assert.match(await page.$eval('#preview-status', (e) => e.textContent), /^The preview needs WebGL 2/);
+        assert.equal(await page.$eval('#preview', (c) => c.getBoundingClientRect().height), 0, 'no empty canvas shown');
+        const values = { radius: '0.5', sectors: 7, stacks: 4, shading: 'flat', up: 'z' };
+        await setCone(page, values, true);
+        await setTick(page, 'textured', true);
+        assert.equal(await alertText(page), '');
+        for (const format of ALL_FORMATS) {
+          const { bytes } = await studio.download(() => page.click(`button[data-format="${format}"]`));
+          assert.ok(bytes.equals(coneMeshBytes(values, format, { lines: true, textured: true })), format);
+        }
+        const run = spawnSync(CONE_MESH, ['--radius', '0.5', '--sectors', '7', '--stacks', '4', '--flat', '--up', 'z',
+          '--format', 'ply', '-'], { encoding: 'latin1' });
+        assert.equal(await page.$eval('#report', (e) => e.textContent), run.stderr);
+        await typeInto(page, 'sectors', '2');
+        assert.equal(await alertText(page), coneMeshMessage('sectors', '2'));
+        assert.ok((await downloadsDisabled(page)).every(Boolean));
+        // The view's keys and drags have nothing to draw and fail nothing.
+        await page.keyboard.press('+');
+        assertClean(studio);
+      } finally {
+        await page.close();
+      }
+    });
   });
 }
+
+// A phone's screen and fingers, and screens of any pixel ratio (Chromium:
+// its touch events and pixel ratios are emulated through its own protocol).
+describe('on phones and high-DPI screens', () => {
+  const use = useBrowser(CHROMIUM);
+  const PHONE = { width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
+
+  // Touch points moved together, step by step, as the browser's own touch
+  // events: `steps` lists each step's points (one per finger).
+  async function touch(page, steps) {
+    const cdp = await page.createCDPSession();
+    const points = (step) => step.map(([x, y], id) => ({ x, y, id }));
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: points(steps[0]) });
+    for (const step of steps.slice(1)) {
+      await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: points(step) });
+    }
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    await cdp.detach();
+  }
+
+  // The preview in the middle of the screen; its centre.
+  async function previewCentre(page) {
+    await page.$eval('#preview', (canvas) => canvas.scrollIntoView({ block: 'center' }));
+    const box = await (await page.$('#preview')).boundingBox();
+    return [box.x + box.width / 2, box.y + box.height / 2];
+  }
+
+  const pageState = (page) => page.evaluate(() => [window.scrollX, window.scrollY, window.visualViewport.scale]);
+
+  test('one finger turns as the left drag does, two fingers zoom as + does, and the page stays put', async () => {
+    const touched = await openStudio(use, '', PHONE);
+    const moused = await openStudio(use, '', PHONE);
+    try {
+      // Each page in front while it takes its gestures: a page behind
+      // another is not drawn, and takes no touch.
+      await touched.page.bringToFront();
+      const [x, y] = await previewCentre(touched.page);
+      const still = await pageState(touched.page);
+      const first = await previewPixels(touched.page);
+      // Downwards and sideways: a page would scroll under this finger.
+      await touch(touched.page, [[[x, y]], [[x + 10, y + 40]], [[x + 20, y + 80]], [[x + 30, y + 120]]]);
+      assert.deepEqual(await pageState(touched.page), still, 'the page neither scrolled nor zoomed');
+      const turned = await previewPixels(touched.page);
+      assert.notEqual(turned, first);
+      await moused.page.bringToFront();
+      const [mx, my] = await previewCentre(moused.page);
+      await moused.page.mouse.move(mx, my);
+      await moused.page.mouse.down();
+      await moused.page.mouse.move(mx + 30, my + 120, { steps: 3 });
+      await moused.page.mouse.up();
+      assert.equal(turned, await previewPixels(moused.page), 'the same turn as the mouse');
+      // Fingers from 100 to 110 pixels apart: the cone grows as by one +.
+      await touched.page.bringToFront();
+      await touch(touched.page, [[[x - 50, y], [x + 50, y]], [[x - 55, y], [x + 55, y]]]);
+      assert.deepEqual(await pageState(touched.page), still, 'the page neither scrolled nor zoomed');
+      await moused.page.bringToFront();
+      await moused.page.focus('#preview');
+      await moused.page.keyboard.press('+');
+      const pinched = await previewPixels(touched.page);
+      assert.notEqual(pinched, turned);
+      assert.equal(pinched, await previewPixels(moused.page), 'the same zoom as +');
+      assertClean(touched);
+      assertClean(moused);
+    } finally {
+      await touched.page.close();
+      await moused.page.close();
+    }
+  });
+
+  for (const width of [390, 320]) {
+    test(`${width} px wide: one column, no sideways scroll, every control at least 24 px tall`, async () => {
+      const studio = await openStudio(use, '', { ...PHONE, width });
+      const { page } = studio;
+      try {
+        assert.equal(await page.$eval('meta[name=viewport]', (m) => m.content), 'width=device-width, initial-scale=1');
+        const layout = await page.evaluate(() => ({
+          scroll: [document.documentElement.scrollWidth, window.innerWidth],
+          columns: ['#cone-form', '#preview-section', 'section[aria-label="The cone"]'].map((selector) => {
+            const r = document.querySelector(selector).getBoundingClientRect();
+            return { selector, left: r.left, right: r.right, top: r.top, bottom: r.bottom };
+          }),
+          short: [...document.querySelectorAll('input, select, button')]
+            .map((e) => [e.id || e.textContent, e.getBoundingClientRect().height])
+            .filter(([, height]) => height < 24),
+        }));
+        assert.ok(layout.scroll[0] <= layout.scroll[1], `the page scrolls sideways: ${layout.scroll}`);
+        for (let i = 1; i < layout.columns.length; i++) {
+          const [above, below] = [layout.columns[i - 1], layout.columns[i]];
+          assert.ok(below.top >= above.bottom, `${below.selector} below ${above.selector}`);
+        }
+        for (const column of layout.columns) assert.ok(column.right <= width, `${column.selector} fits`);
+        assert.deepEqual(layout.short, [], 'controls under 24 px');
+        assertClean(studio);
+      } finally {
+        await page.close();
+      }
+    });
+  }
+
+  test("the drawing buffer is the preview's CSS size times the pixel ratio", async () => {
+    const lit = {};
+    for (const ratio of [1, 1.5, 2, 3]) {
+      const studio = await openStudio(use, '', { width: 1500, height: 500, deviceScaleFactor: ratio });
+      try {
+        const sizes = await studio.page.$eval('#preview', (canvas) => {
+          const rect = canvas.getBoundingClientRect();
+          return [canvas.width, canvas.height, rect.width * window.devicePixelRatio, rect.height * window.devicePixelRatio];
+        });
+        assert.deepEqual(sizes.slice(0, 2), [Math.round(sizes[2]), Math.round(sizes[3])], `ratio ${ratio}`);
+        assert.equal(sizes[2], 640 * ratio);
+        lit[ratio] = await litPixels(studio.page);
+        assertClean(studio);
+      } finally {
+        await studio.page.close();
+      }
+    }
+    // The cone fills the larger buffer as it filled the small one.
+    for (const ratio of [1.5, 2, 3]) {
+      const share = lit[ratio] / (lit[1] * ratio * ratio);
+      assert.ok(share > 0.95 && share < 1.05, `${ratio}: ${lit[ratio]} lit pixels against ${lit[1]}`);
+    }
+  });
+});
 
 // A browser that lets the page's memory grow to 512 MiB only (V8's limit on
 // a WebAssembly memory): the largest cones do not fit there.
