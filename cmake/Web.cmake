@@ -36,6 +36,8 @@ set(CONE_WEB_DIR "${CMAKE_BINARY_DIR}/web" CACHE PATH
 # The program becomes <target>.js and <target>.wasm in CONE_WEB_DIR, beside
 # the page (copied as PAGE_NAME, index.html by default) and <target>.data, which holds the PRELOAD
 # files in the root of the program's file system, its working directory.
+# Each of these files gets a Brotli (.br) and a gzip (.gz) copy beside it,
+# for hosts that serve such copies to the browsers that accept them.
 function(cone_web_page target)
     cmake_parse_arguments(ARG "" "PAGE;PAGE_NAME" "PRELOAD" ${ARGN})
     if(NOT ARG_PAGE_NAME)
@@ -50,8 +52,17 @@ function(cone_web_page target)
         target_link_options(${target} PRIVATE "SHELL:--preload-file ${file}@/${name}")
         set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${file})
     endforeach()
+    set(outputs ${CONE_WEB_DIR}/${ARG_PAGE_NAME} ${CONE_WEB_DIR}/${target}.js
+                ${CONE_WEB_DIR}/${target}.wasm)
+    if(ARG_PRELOAD)
+        list(APPEND outputs ${CONE_WEB_DIR}/${target}.data)
+    endif()
+    if(NOT CONE_NODE)
+        message(FATAL_ERROR "cone_web_page: Node.js (CONE_NODE) compresses the page's files")
+    endif()
     add_custom_command(TARGET ${target} POST_BUILD
         COMMAND ${CMAKE_COMMAND} -E copy_if_different ${ARG_PAGE} ${CONE_WEB_DIR}/${ARG_PAGE_NAME}
+        COMMAND ${CONE_NODE} ${PROJECT_SOURCE_DIR}/tools/web/compress.mjs ${outputs}
         VERBATIM)
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${ARG_PAGE})
 endfunction()

@@ -2,7 +2,10 @@
 # Builds the demo for the browser (WebAssembly and WebGL 2, with Debian's
 # Emscripten) into build/web: index.html, cone-demo.js, cone-demo.wasm and
 # cone-demo.data, and beside it the mesh page, studio.html with
-# cone-studio.js, .wasm and .data: static files that any web host can serve.
+# cone-studio.js, .wasm and .data: static files that any web host can serve,
+# each with a Brotli (.br) and a gzip (.gz) copy beside it for hosts that
+# send such copies. The server here sends them compressed as the browser
+# accepts (tools/web/serve.mjs).
 #   scripts/web.sh                      build, then serve build/web on
 #                                       http://127.0.0.1:8000/ until interrupted
 #   scripts/web.sh --port N             the same on port N
@@ -19,7 +22,7 @@ set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 
 usage() {
-    sed -n '2,17s/^# \{0,1\}//p' "$0" >&2
+    sed -n '2,20s/^# \{0,1\}//p' "$0" >&2
     exit 2
 }
 

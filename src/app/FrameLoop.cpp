@@ -5,6 +5,8 @@
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 
+#include "app/MainWindow.h"
+
 namespace {
 
 void (*frameFunction)() = nullptr;
@@ -16,6 +18,7 @@ void onAnimationFrame() {
         shutdownFunction();
         return;
     }
+    followCanvas();
     frameFunction();
 }
 

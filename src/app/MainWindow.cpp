@@ -1,5 +1,57 @@
 #include "app/MainWindow.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/html5.h>
+
+#include "app/AppState.h"
+#include "app/Handlers.h"
+#include "app/Scene.h"
+#include "gpu/ConeBuffers.h"
+#include "gpu/LightingProgram.h"
+
+// In web/CanvasWindow.js.
+extern "C" void coneWebCreateFramebuffer();
+extern "C" void coneWebFollowCanvas(int minWidth);
+
+namespace {
+
+// The overlay's room: its longest line, the Space hint, is 421 units wide,
+// and its seven lines need about 140 units of height, 420 of width at the
+// canvas's 3:1.
+constexpr int MIN_WINDOW_WIDTH = 480;
+
+// A lost context's objects are gone, and deleting them then is silent; their
+// names are let go here so that the restored context gets new ones. The
+// frames wait meanwhile: there is nothing to draw into.
+EM_BOOL onContextLost(int /*eventType*/, const void* /*reserved*/, void* /*userData*/) {
+    emscripten_pause_main_loop();
+    releaseGpuObjects();
+    overlayFont.release();
+    glDeleteProgram(lightingProgram);
+    lightingProgram = 0;
+    // Preventing the default is what lets the browser give the context back.
+    return EM_TRUE;
+}
+
+// The restored context has its default state and no objects: everything is
+// made again from what the program holds, and the frames go on with the
+// same state as before.
+EM_BOOL onContextRestored(int /*eventType*/, const void* /*reserved*/, void* /*userData*/) {
+    setupGlState();
+    createGpuObjects();
+    applyRenderMode(renderMode);
+    setPerspectiveProjection();
+    emscripten_resume_main_loop();
+    return EM_TRUE;
+}
+
+} // namespace
+
+void followCanvas() {
+    coneWebFollowCanvas(MIN_WINDOW_WIDTH);
+}
+#endif
+
 GLFWwindow* createMainWindow(int width, int height, const char* title) {
 #ifdef __EMSCRIPTEN__
     // WebGL 2 is OpenGL ES 3.0. An opaque canvas, like the desktop's window:
@@ -10,6 +62,14 @@ GLFWwindow* createMainWindow(int width, int height, const char* title) {
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
     glfwWindowHint(GLFW_ALPHA_BITS, 0);
     glfwWindowHint(GLFW_SAMPLES, 0);
+    GLFWwindow* window = glfwCreateWindow(width, height, title, nullptr, nullptr);
+    if (window) {
+        coneWebCreateFramebuffer();
+        emscripten_set_webglcontextlost_callback("#canvas", nullptr, EM_FALSE, onContextLost);
+        emscripten_set_webglcontextrestored_callback("#canvas", nullptr, EM_FALSE,
+                                                      onContextRestored);
+    }
+    return window;
 #else
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
@@ -18,8 +78,8 @@ GLFWwindow* createMainWindow(int width, int height, const char* title) {
     // macOS gives a 3.3 core context only to a forward-compatible request.
     glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
 #endif
-#endif
     return glfwCreateWindow(width, height, title, nullptr, nullptr);
+#endif
 }
 
 void makeContextCurrent(GLFWwindow* window) {

@@ -15,3 +15,12 @@ GLFWwindow* createMainWindow(int width, int height, const char* title);
 
 // Makes the window's context current and loads the OpenGL entry points.
 void makeContextCurrent(GLFWwindow* window);
+
+#ifdef __EMSCRIPTEN__
+// The window follows the canvas's size on the page, as a desktop window
+// follows its frame: in CSS pixels, with the drawing buffer at the screen's
+// pixel ratio, and never narrower than the overlay needs (a narrower canvas
+// shows the picture scaled down). A change arrives as a framebuffer resize,
+// with its line on the console. Called before every frame.
+void followCanvas();
+#endif

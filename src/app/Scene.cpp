@@ -4,11 +4,17 @@
 
 #include "gpu/GlDialect.h"
 
+#include <string>
+
 #include "app/AppState.h"
+#include "app/Console.h"
 #include "app/Handlers.h"
 #include "app/Overlay.h"
 #include "app/WindowSizeGuard.h"
+#include "gpu/ConeBuffers.h"
 #include "gpu/LightingProgram.h"
+#include "gpu/Texture.h"
+#include <cone/font/FontCourier20.h>
 
 using cone::Cone;
 using cone::Mat4;
@@ -16,6 +22,7 @@ using cone::Mat4;
 namespace {
 
 constexpr float CONE_SPACING = 2.5f;
+const char* const TEXTURE_FILE = "grid512.bmp";
 
 // What a cone does with the texture flag before it draws.
 enum class TextureFlag { Off, Keep, On };
@@ -46,6 +53,19 @@ void drawCone(const Mat4& view, const Mat4& model, TextureFlag textureFlag, GLui
 }
 
 } // namespace
+
+void createGpuObjects() {
+    createLightingProgram();
+    buildConeBuffers();
+    overlayFont.load(cone::fontDescriptor, cone::bitmapCourier20);
+
+    // Standard error, which keeps standard output the program's log.
+    std::string textureError;
+    gridTexture = loadTextureFromBmp(TEXTURE_FILE, true, textureError);
+    if (gridTexture == 0) {
+        printErrorLine(std::string("cone-demo: ") + TEXTURE_FILE + ": " + textureError);
+    }
+}
 
 void setupGlState() {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);

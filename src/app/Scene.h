@@ -8,6 +8,13 @@
 // clear to transparent black with depth 1.
 void setupGlState();
 
+// Makes the lighting program, the cones' buffers, the font's objects and
+// atlas and the grid texture from what the program holds (its cones, its
+// font, grid512.bmp in its working directory): at start-up, and in the
+// browser again once a lost context is given back. A texture that cannot be
+// made leaves the right cone black and is reported on standard error.
+void createGpuObjects();
+
 // Draws one frame, the overlay included, and swaps the buffers of mainWindow.
 // Leaves modelViewMatrix holding the right-hand cone's model-view matrix.
 // Draws nothing, and does not swap, while the window is larger than the

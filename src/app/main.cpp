@@ -20,14 +20,8 @@
 #include "app/MainWindow.h"
 #include "app/Scene.h"
 #include "app/WindowSizeGuard.h"
-#include "gpu/ConeBuffers.h"
-#include "gpu/LightingProgram.h"
-#include "gpu/Texture.h"
-#include <cone/font/FontCourier20.h>
 
 namespace {
-
-const char* const TEXTURE_FILE = "grid512.bmp";
 
 void frame() {
     drawFrame();
@@ -74,9 +68,9 @@ int main(int argc, char** argv) {
     setupGlState();
     limitWindowSize(width, height, fbWidth, fbHeight);
     initWindowSizeGuard();
-    createLightingProgram();
-    buildConeBuffers();
-    overlayFont.load(cone::fontDescriptor, cone::bitmapCourier20);
+    // Making them calls no GLFW function, so the callbacks set after them
+    // miss nothing.
+    createGpuObjects();
 
     glfwSetFramebufferSizeCallback(mainWindow, onFramebufferResize);
     glfwSetKeyCallback(mainWindow, onKey);
@@ -84,13 +78,6 @@ int main(int argc, char** argv) {
     glfwSetCursorPosCallback(mainWindow, onCursorMove);
     glfwSetErrorCallback(onError);
 
-    // A texture that cannot be made leaves the right cone black; say why on
-    // standard error, which keeps standard output the program's log.
-    std::string textureError;
-    gridTexture = loadTextureFromBmp(TEXTURE_FILE, true, textureError);
-    if (gridTexture == 0) {
-        printErrorLine(std::string("cone-demo: ") + TEXTURE_FILE + ": " + textureError);
-    }
     setPerspectiveProjection();
     glfwSwapInterval(1);
 

@@ -1,12 +1,17 @@
 // A static file server for build/web, on 127.0.0.1 only: what scripts/web.sh
 // serves the page with, and what the browser tests and the screenshot start
 // on a free port. WebAssembly must come as application/wasm, or the browser
-// compiles it the slow way and says so on the console.
+// compiles it the slow way and says so on the console. The program, its
+// loader, its data and the pages go compressed as the browser accepts
+// (compress.mjs): a fresh copy beside the file (FILE.br, FILE.gz, which the
+// build writes) as it is, or else compressed here once and kept in memory.
 //   node tools/web/serve.mjs DIR [PORT]      (PORT 0: any free port)
-import { createReadStream, statSync } from 'node:fs';
+import { createReadStream, readFileSync, statSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { extname, join, resolve, sep } from 'node:path';
 import { fileURLToPath } from 'node:url';
+
+import { chooseEncoding, isCompressed } from './compress.mjs';
 
 const TYPES = {
   '.html': 'text/html; charset=utf-8',
@@ -18,9 +23,39 @@ const TYPES = {
   '.css': 'text/css; charset=utf-8',
 };
 
+function statOrNull(file) {
+  try {
+    return statSync(file);
+  } catch {
+    return null;
+  }
+}
+
 // Resolves with the server and its address once it listens.
 export function serve(directory, port = 0) {
   const root = resolve(directory);
+  // file -> { key, encodings: { name: bytes } }, for files without a fresh
+  // copy on disk: each is compressed once per change.
+  const compressedInMemory = new Map();
+
+  // The bytes to send for a file of these stats in this encoding: its copy
+  // on disk when that is at least as new, read whole so that the length
+  // sent is the length of what is sent.
+  function encodedBytes(file, stats, encoding) {
+    const copy = statOrNull(file + encoding.suffix);
+    if (copy && copy.isFile() && copy.mtimeMs >= stats.mtimeMs) {
+      return readFileSync(file + encoding.suffix);
+    }
+    const key = `${stats.mtimeMs}:${stats.size}`;
+    let entry = compressedInMemory.get(file);
+    if (!entry || entry.key !== key) {
+      entry = { key, encodings: {} };
+      compressedInMemory.set(file, entry);
+    }
+    entry.encodings[encoding.name] ??= encoding.compress(readFileSync(file));
+    return entry.encodings[encoding.name];
+  }
+
   const server = createServer((request, response) => {
     if (request.method !== 'GET' && request.method !== 'HEAD') {
       response.writeHead(405, { Allow: 'GET, HEAD' }).end();
@@ -53,17 +88,43 @@ export function serve(directory, port = 0) {
       response.writeHead(404, { 'Content-Type': 'text/plain' }).end('Not found\n');
       return;
     }
-    response.writeHead(200, {
+    const headers = {
       'Content-Type': TYPES[extname(file)] || 'application/octet-stream',
-      'Content-Length': stats.size,
       // A rebuilt page is seen at the next load.
       'Cache-Control': 'no-cache',
-    });
+    };
+    let bytes = null;
+    if (isCompressed(file)) {
+      // Caches must keep the plain and the compressed answers apart.
+      headers.Vary = 'Accept-Encoding';
+      const encoding = chooseEncoding(request.headers['accept-encoding']);
+      if (encoding) {
+        try {
+          bytes = encodedBytes(file, stats, encoding);
+          headers['Content-Encoding'] = encoding.name;
+        } catch {
+          // unreadable now: the plain file's own error follows below
+        }
+      }
+    }
+    headers['Content-Length'] = bytes ? bytes.length : stats.size;
     if (request.method === 'HEAD') {
-      response.end();
+      response.writeHead(200, headers).end();
       return;
     }
-    createReadStream(file).pipe(response);
+    if (bytes) {
+      response.writeHead(200, headers).end(bytes);
+      return;
+    }
+    const stream = createReadStream(file);
+    stream.once('open', () => {
+      response.writeHead(200, headers);
+      stream.pipe(response);
+    });
+    stream.once('error', () => {
+      if (!response.headersSent) response.writeHead(404, { 'Content-Type': 'text/plain' });
+      response.end();
+    });
   });
   return new Promise((resolvePromise, reject) => {
     server.once('error', reject);
