@@ -18,6 +18,7 @@ import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { after, before, describe, test } from 'node:test';
+import { createRequire } from 'node:module';
 import { fileURLToPath } from 'node:url';
 
 import { launchChromium } from '../../tools/web/chromium.mjs';
@@ -29,6 +30,7 @@ const ROOT = resolve(HERE, '..', '..');
 const WEB_DIR = process.env.CONE_WEB_DIR || join(ROOT, 'build', 'web');
 const CONE_MESH = resolve(process.env.CONE_MESH || join(ROOT, 'build', 'bin', 'cone-mesh'));
 const DATA_DIR = join(ROOT, 'data');
+const AXE = createRequire(join(ROOT, 'tests', 'js', 'package.json')).resolve('axe-core/axe.min.js');
 
 // Chromium's software compositor reads every WebGL frame back for the
 // headless screen and ANGLE notes it as a performance message on any WebGL
@@ -809,6 +811,60 @@ describe('on phones and high-DPI screens', () => {
     for (const ratio of [1.5, 2, 3]) {
       const share = lit[ratio] / (lit[1] * ratio * ratio);
       assert.ok(share > 0.95 && share < 1.05, `${ratio}: ${lit[ratio]} lit pixels against ${lit[1]}`);
+    }
+  });
+});
+
+// axe-core's every rule (its best practices among them) on the page as it
+// starts, with an alert, and on a phone; and the landmarks and text
+// alternative it cannot judge alone.
+describe('accessibility', () => {
+  const use = useBrowser(CHROMIUM);
+  const STATES = [
+    { title: 'as it starts', fragment: '' },
+    { title: 'with two bad values in the alert', fragment: '#radius=-1&sectors=2' },
+    { title: 'on a phone', fragment: '', viewport: { width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true } },
+  ];
+  for (const state of STATES) {
+    test(`axe-core finds no violation ${state.title}`, async () => {
+      const studio = await openStudio(use, state.fragment, state.viewport);
+      const { page } = studio;
+      try {
+        await page.addScriptTag({ path: AXE });
+        const violations = await page.evaluate(async () => {
+          const results = await window.axe.run(document, { resultTypes: ['violations'] });
+          return results.violations.map((v) => `${v.id} (${v.impact}): ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
+        });
+        assert.deepEqual(violations, []);
+        const landmarks = await page.evaluate(() => ({
+          h1: document.querySelectorAll('h1').length,
+          main: document.querySelectorAll('main').length,
+          header: document.querySelectorAll('body > header').length,
+        }));
+        assert.deepEqual(landmarks, { h1: 1, main: 1, header: 1 });
+        assertClean(studio);
+      } finally {
+        await page.close();
+      }
+    });
+  }
+
+  test("the preview's text alternative says which cone it shows", async () => {
+    const studio = await openStudio(use);
+    const { page } = studio;
+    try {
+      const label = () => page.$eval('#preview', (c) => [c.getAttribute('role'), c.getAttribute('aria-label')]);
+      assert.deepEqual(await label(), ['img',
+        'Preview of the cone: smooth, radius 1, height 2, 36 sectors by 18 stacks, y up; ' +
+        'drag or use the arrow keys to turn it, + and - to zoom']);
+      await setCone(page, { sectors: 5, shading: 'flat', up: 'z' }, false);
+      assert.match((await label())[1], /^Preview of the cone: flat, radius 1, height 2, 5 sectors by 18 stacks, z up;/);
+      // A bad value leaves the cone, and so its words.
+      await typeInto(page, 'sectors', '2');
+      assert.match((await label())[1], /5 sectors by 18 stacks/);
+      assertClean(studio);
+    } finally {
+      await page.close();
     }
   });
 });
