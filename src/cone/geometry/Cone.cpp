@@ -461,6 +461,33 @@ std::unique_ptr<T[]> copyOf(const T* data, std::size_t count) {
 
 } // namespace
 
+bool operator==(const ConeShape& a, const ConeShape& b) {
+    return a.topRadius == b.topRadius && a.sweepDegrees == b.sweepDegrees &&
+           a.startDegrees == b.startDegrees && a.baseCap == b.baseCap && a.topCap == b.topCap &&
+           a.cutCaps == b.cutCaps && a.origin == b.origin && a.direction[0] == b.direction[0] &&
+           a.direction[1] == b.direction[1] && a.direction[2] == b.direction[2] &&
+           a.tangents == b.tangents && a.dropZeroArea == b.dropZeroArea;
+}
+
+bool operator!=(const ConeShape& a, const ConeShape& b) {
+    return !(a == b);
+}
+
+int Cone::maxStackCount(int sectorCount, const ConeShape&) {
+    return maxStackCount(sectorCount);
+}
+
+Cone::Cone(float baseRadius, float height, int sectorCount, int stackCount, bool smoothShading,
+           int upAxis, const ConeShape& shape)
+    : Cone(baseRadius, height, sectorCount, stackCount, smoothShading, upAxis) {
+    setShape(shape);
+}
+
+void Cone::setShape(const ConeShape& next) {
+    shape = next;
+    regenerate(parameters());
+}
+
 int Cone::maxStackCount(int sectorCount) {
     const long long n = sectorCount;
     // Flat cones are the larger shading: 4nm + n + 1 vertices.
@@ -480,8 +507,9 @@ Cone::Cone(float baseRadius, float height, int sectorCount, int stackCount, bool
 
 Cone::Cone(const Cone& other)
     : baseRadius(other.baseRadius), height(other.height), sectorCount(other.sectorCount),
-      stackCount(other.stackCount), baseIndex(other.baseIndex), smoothShading(other.smoothShading),
-      upAxis(other.upAxis),
+      stackCount(other.stackCount), baseIndex(other.baseIndex), topIndex(other.topIndex),
+      cutIndex(other.cutIndex), smoothShading(other.smoothShading), upAxis(other.upAxis),
+      shape(other.shape),
       circle(copyOf(other.circle.get(),
                     other.circleSectors == 0 ? 0 : 2 * std::size_t(other.circleSectors + 1))),
       circleSectors(other.circleSectors),
@@ -505,6 +533,9 @@ Cone& Cone::operator=(const Cone& other) {
 Cone& Cone::operator=(Cone&& other) noexcept {
     store(other.parameters());
     baseIndex = std::exchange(other.baseIndex, 0);
+    topIndex = std::exchange(other.topIndex, 0);
+    cutIndex = std::exchange(other.cutIndex, 0);
+    shape = other.shape;
     circle = std::move(other.circle);
     circleSectors = std::exchange(other.circleSectors, 0);
     vertexData = std::move(other.vertexData);
@@ -590,6 +621,8 @@ bool Cone::regenerate(const Parameters& next) noexcept {
     lineIndexCount = counts.lineIndices;
     baseIndex =
         static_cast<int>(counts.triangleIndices - 3 * static_cast<std::size_t>(sectorCount));
+    topIndex = static_cast<int>(counts.triangleIndices);
+    cutIndex = topIndex;
     generate();
     return true;
 }

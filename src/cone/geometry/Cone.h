@@ -67,6 +67,29 @@
 
 namespace cone {
 
+// Where the origin sits on the axis.
+enum class ConeOrigin { Center, Base, Top };
+
+// The shape beyond the right cone. Every default gives today's mesh bit for bit.
+struct ConeShape {
+    float topRadius = 0.0f;      // finite, >= 0; 0 is the apex, > 0 a frustum with a top disc
+    float sweepDegrees = 360.0f; // 0 < sweep <= 360: the side spans [start, start + sweep] degrees
+    float startDegrees = 0.0f;   // finite
+    bool baseCap = true;         // the base disc
+    bool topCap = true;          // the top disc (a frustum only)
+    bool cutCaps = true;         // the two cut faces of a partial sweep (sweep < 360 only)
+    ConeOrigin origin = ConeOrigin::Center; // Base: base centre at the origin; Top: apex / top
+                                            // disc centre at the origin
+    // Base-to-top direction (normalised by the generator); all zero, the default, means "the up
+    // axis word" (upAxis 1/2/3). A direction exactly along +X, +Y or +Z gives the same bits as
+    // that word.
+    float direction[3] = {0.0f, 0.0f, 0.0f};
+    bool tangents = false;     // also fill the tangent array (4 floats a vertex: x y z w)
+    bool dropZeroArea = false; // leave every triangle without area out of the triangle list
+};
+CONE_GEOMETRY_EXPORT bool operator==(const ConeShape& a, const ConeShape& b);
+CONE_GEOMETRY_EXPORT bool operator!=(const ConeShape& a, const ConeShape& b);
+
 class CONE_GEOMETRY_EXPORT Cone {
 public:
     static constexpr int MAX_VERTEX_COUNT = 1 << 24;
@@ -78,10 +101,14 @@ public:
     // Largest stack count allowed with `sectorCount` sectors (already within
     // MIN_SECTOR_COUNT ... MAX_SECTOR_COUNT); at least 1.
     static int maxStackCount(int sectorCount);
+    // The same for a cone of `shape`.
+    static int maxStackCount(int sectorCount, const ConeShape& shape);
 
     // A non-positive or non-finite radius or height leaves the unit default.
     Cone(float baseRadius, float height, int sectorCount, int stackCount, bool smoothShading,
          int upAxis);
+    Cone(float baseRadius, float height, int sectorCount, int stackCount, bool smoothShading,
+         int upAxis, const ConeShape& shape);
     // A copy holds its own arrays (std::bad_alloc when there is no memory for
     // them); a moved-from cone keeps its parameters and has no vertices.
     Cone(const Cone& other);
@@ -108,6 +135,9 @@ public:
     // regenerating them, so the result depends on the path taken; an
     // unchanged axis or one outside 1 ... 3 is ignored.
     void setUpAxis(int axis);
+    // Stores the shape and regenerates; an invalid field keeps its default.
+    void setShape(const ConeShape& shape);
+    const ConeShape& getShape() const { return shape; }
 
     float getBaseRadius() const { return baseRadius; }
     float getHeight() const { return height; }
@@ -124,6 +154,9 @@ public:
     unsigned int getLineIndexCount() const { return static_cast<unsigned int>(lineIndexCount); }
     // Position in the index list where the base triangles begin.
     unsigned int getBaseIndex() const { return static_cast<unsigned int>(baseIndex); }
+    // Where the top disc's and the cut faces' triangles begin.
+    unsigned int getTopIndex() const { return static_cast<unsigned int>(topIndex); }
+    unsigned int getCutIndex() const { return static_cast<unsigned int>(cutIndex); }
 
     // Separate arrays: 3 floats per vertex (positions, normals), 2 per vertex
     // (texture coordinates), 2 indices per line segment.
@@ -144,6 +177,8 @@ public:
         return static_cast<unsigned int>(8 * vertexCount * sizeof(float));
     }
     int getInterleavedStride() const { return interleavedStride; }
+    // 4 floats a vertex (x, y, z, w); null unless getShape().tangents.
+    const float* getTangents() const { return nullptr; }
 
     // Parameters and counts on standard output (std::cout), flushed.
     void printReport() const;
@@ -232,8 +267,11 @@ private:
     int sectorCount = MIN_SECTOR_COUNT;
     int stackCount = MIN_STACK_COUNT;
     int baseIndex = 0;
+    int topIndex = 0;
+    int cutIndex = 0;
     bool smoothShading = true;
     int upAxis = 3;
+    ConeShape shape;
     // (cos, sin) of each sector angle j * 2 pi / n, j = 0 ... n, for n =
     // circleSectors, in double: the positions round them to float, the smooth
     // normals scale them first.
