@@ -201,9 +201,13 @@ public:
     // compatibility-profile context; defined in ConeDraw.cpp, library
     // cone::geometry_gl, which defines CONE_GEOMETRY_GL for its users). They
     // use whatever lighting, material and texture state the caller has set.
+    // draw() is every part; the others one part each, nothing for a part
+    // the shape leaves out.
     void draw() const;
     void drawSide() const;
     void drawBase() const;
+    void drawTop() const;
+    void drawCuts() const;
     // `lineColor` is RGBA; leaves lighting and 2D texturing enabled and the
     // colour and front diffuse material set to it.
     void drawLines(const float* lineColor) const;
@@ -224,6 +228,14 @@ public:
     }
     template <typename Unavailable = void>
     void drawBase() const {
+        fixedFunctionUnavailable<Unavailable>();
+    }
+    template <typename Unavailable = void>
+    void drawTop() const {
+        fixedFunctionUnavailable<Unavailable>();
+    }
+    template <typename Unavailable = void>
+    void drawCuts() const {
         fixedFunctionUnavailable<Unavailable>();
     }
     template <typename Unavailable = void>
