@@ -31,6 +31,9 @@ struct ExportOptions {
     MeshFormat format = MeshFormat::Ply;
     bool binary = true; // false (ASCII): PLY and STL; OBJ and .gltf are text, .glb binary
     bool lines = false; // OBJ, PLY and glTF
+    // PLY and glTF: each vertex's tangent (x, y, z, w), which the cone must
+    // hold (ConeShape::tangents).
+    bool tangents = false;
     // glTF only: embedded as a PNG file. The image must outlive the call.
     const TextureImage* texture = nullptr;
     Welding welding = Welding::FormatDefault; // Welded: OBJ and STL only
@@ -52,10 +55,11 @@ CONE_MESHFILE_EXPORT bool meshFormatFromPath(const std::string& path, MeshFormat
                                              std::string& error);
 
 // The options that depend on the format, as cone-mesh names them.
-enum class ExportOption { Ascii, Lines, Texture, Weld };
+enum class ExportOption { Ascii, Lines, Texture, Weld, Tangents };
 
 // True when `format` takes `option`: ASCII all but glb (OBJ and .gltf are
-// text anyway), lines all but STL, a texture glTF alone, welding OBJ and STL.
+// text anyway), lines all but STL, a texture glTF alone, welding OBJ and STL,
+// tangents PLY and glTF.
 CONE_MESHFILE_EXPORT bool formatTakes(MeshFormat format, ExportOption option);
 
 // True when the options write the welded form (ConeExport.h).
