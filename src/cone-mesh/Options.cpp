@@ -69,6 +69,12 @@ const Option OPTIONS[] = {
      [](const std::string& value, Settings& settings) {
          check(parsePositiveValue, "radius", value, settings.radius);
      }},
+    {"--top-radius", 0, "R", numberText(CONE_MESH_DEFAULT_TOP_RADIUS),
+     "top radius, 0 or more: 0 is the apex, above 0 a\n"
+     "frustum with a top disc",
+     [](const std::string& value, Settings& settings) {
+         check(parseNonNegativeValue, "top radius", value, settings.shape.topRadius);
+     }},
     {"--height", 0, "H", numberText(CONE_MESH_DEFAULT_HEIGHT), "height from base to apex, above 0",
      [](const std::string& value, Settings& settings) {
          check(parsePositiveValue, "height", value, settings.height);
@@ -85,48 +91,43 @@ const Option OPTIONS[] = {
          check(parseCountValue, "stack count", value, settings.stacks);
          settings.stackText = value;
      }},
-    {"--flat", 0, nullptr, switchDefault(!CONE_MESH_DEFAULT_SMOOTH), "shading: a normal per face",
-     [](const std::string&, Settings& settings) { settings.smooth = false; }},
-    {"--smooth", 0, nullptr, switchDefault(CONE_MESH_DEFAULT_SMOOTH), "shading: smooth normals",
-     [](const std::string&, Settings& settings) { settings.smooth = true; }},
-    {"--top-radius", 0, "R", numberText(CONE_MESH_DEFAULT_TOP_RADIUS),
-     "top radius, 0 or more: 0 is the apex, above 0 a frustum\n"
-     "with a top disc",
-     [](const std::string& value, Settings& settings) {
-         check(parseNonNegativeValue, "top radius", value, settings.shape.topRadius);
-     }},
     {"--sweep", 0, "DEG", numberText(CONE_MESH_DEFAULT_SWEEP),
-     "degrees of the side around the axis, above 0, at most 360:\n"
-     "below 360 a wedge, its two cut faces closed by --caps cuts",
+     "degrees of the side around the axis, above 0, at most\n"
+     "360; below 360 a wedge, with two cut faces",
      [](const std::string& value, Settings& settings) {
          check(parseSweepValue, "sweep", value, settings.shape.sweepDegrees);
      }},
     {"--start", 0, "DEG", numberText(CONE_MESH_DEFAULT_START),
-     "angle in degrees where the side starts, any finite number",
+     "angle in degrees where the side starts",
      [](const std::string& value, Settings& settings) {
          check(parseFiniteValue, "start angle", value, settings.shape.startDegrees);
      }},
     {"--caps", 0, "LIST", "all",
-     "the discs and faces that close the side: all, none, or a\n"
-     "comma list of base, top (a frustum's) and cuts (a wedge's)",
+     "what closes the side: all, none, or a comma list of\n"
+     "base, top (a frustum's disc) and cuts (a wedge's\n"
+     "faces)",
      [](const std::string& value, Settings& settings) {
          check(parseCapsValue, value, settings.shape);
      }},
+    {"--flat", 0, nullptr, switchDefault(!CONE_MESH_DEFAULT_SMOOTH), "shading: a normal per face",
+     [](const std::string&, Settings& settings) { settings.smooth = false; }},
+    {"--smooth", 0, nullptr, switchDefault(CONE_MESH_DEFAULT_SMOOTH), "shading: smooth normals",
+     [](const std::string&, Settings& settings) { settings.smooth = true; }},
     {"--up", 0, "x|y|z|X,Y,Z", axisName(CONE_MESH_DEFAULT_UP_AXIS),
-     "direction from base to apex: an axis, or three numbers,\n"
-     "not all 0",
+     "direction from base to apex: an axis, or three\n"
+     "numbers, not all 0",
      [](const std::string& value, Settings& settings) {
          check(parseUpValue, value, settings.upAxis, settings.shape.direction);
      }},
     {"--origin", 0, "center|base|top", "center",
      "where the origin sits on the axis: halfway, the base\n"
-     "centre, or the apex (a frustum's top disc centre)",
+     "centre, or the apex or top disc centre",
      [](const std::string& value, Settings& settings) {
          check(parseOriginValue, value, settings.shape.origin);
      }},
     {"--drop-zero-area", 0, nullptr, "",
-     "leave the triangles without area out (the apex's), in\n"
-     "every format",
+     "leave the triangles without area (at the apex) out\n"
+     "of the cone, in every format",
      [](const std::string&, Settings& settings) { settings.shape.dropZeroArea = true; }},
     {"--format", 0, "obj|ply|stl|glb|gltf", "",
      "file format; without it, taken from OUTPUT's extension\n"
