@@ -31,12 +31,13 @@ struct ExportOptions {
     MeshFormat format = MeshFormat::Ply;
     bool binary = true; // false (ASCII): PLY and STL; OBJ and .gltf are text, .glb binary
     bool lines = false; // OBJ, PLY and glTF
-    // PLY and glTF: each vertex's tangent (x, y, z, w), which the cone must
-    // hold (ConeShape::tangents).
-    bool tangents = false;
     // glTF only: embedded as a PNG file. The image must outlive the call.
     const TextureImage* texture = nullptr;
     Welding welding = Welding::FormatDefault; // Welded: OBJ and STL only
+    // PLY and glTF: each vertex's tangent (x, y, z, w), which the cone must
+    // hold (ConeShape::tangents). Last, so that the brace forms written
+    // before it still mean what they did.
+    bool tangents = false;
 };
 
 // The format's word: "obj", "ply", "stl", "glb" or "gltf".
