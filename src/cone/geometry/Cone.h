@@ -101,8 +101,12 @@ public:
     // Largest stack count allowed with `sectorCount` sectors (already within
     // MIN_SECTOR_COUNT ... MAX_SECTOR_COUNT); at least 1.
     static int maxStackCount(int sectorCount);
-    // The same for a cone of `shape`.
+    // The same for a cone of `shape`, with `sectorCount` within
+    // MIN_SECTOR_COUNT ... maxSectorCount(shape).
     static int maxStackCount(int sectorCount, const ConeShape& shape);
+    // Largest sector count for which a one-stack cone of `shape` fits:
+    // MAX_SECTOR_COUNT for the default shape, less where the shape adds parts.
+    static int maxSectorCount(const ConeShape& shape);
 
     // A non-positive or non-finite radius or height leaves the unit default.
     Cone(float baseRadius, float height, int sectorCount, int stackCount, bool smoothShading,
@@ -178,7 +182,9 @@ public:
     }
     int getInterleavedStride() const { return interleavedStride; }
     // 4 floats a vertex (x, y, z, w); null unless getShape().tangents.
-    const float* getTangents() const { return nullptr; }
+    const float* getTangents() const {
+        return shape.tangents ? getInterleavedVertices() + 8 * vertexCount : nullptr;
+    }
 
     // Parameters and counts on standard output (std::cout), flushed.
     void printReport() const;
@@ -231,7 +237,7 @@ public:
 #endif
 
 private:
-    // The six values a mesh is generated from.
+    // The values a mesh is generated from.
     struct Parameters {
         float baseRadius;
         float height;
@@ -239,8 +245,22 @@ private:
         int stackCount;
         bool smoothShading;
         int upAxis;
+        ConeShape shape;
+    };
+    // What the unit circle was computed for.
+    struct CircleKey {
+        int sectors = 0;
+        float sweepDegrees = 0.0f;
+        float startDegrees = 0.0f;
+        bool exactSeam = false;
+        bool operator==(const CircleKey& o) const {
+            return sectors == o.sectors && sweepDegrees == o.sweepDegrees &&
+                   startDegrees == o.startDegrees && exactSeam == o.exactSeam;
+        }
     };
 
+    // `p` with its counts clamped to the bounds of its shape.
+    static Parameters clamped(Parameters p);
     Parameters parameters() const;
     void store(const Parameters& p);
     // Generates the mesh of `next`. False when memory ran out; the cone is
@@ -272,18 +292,19 @@ private:
     bool smoothShading = true;
     int upAxis = 3;
     ConeShape shape;
-    // (cos, sin) of each sector angle j * 2 pi / n, j = 0 ... n, for n =
-    // circleSectors, in double: the positions round them to float, the smooth
-    // normals scale them first.
+    // (cos, sin) of each sector angle start + j sweep / n, j = 0 ... n, for
+    // the sectors and sweep of circleKey, in double: the positions round them
+    // to float, the smooth normals scale them first.
     std::unique_ptr<double[]> circle;
-    int circleSectors = 0;
+    CircleKey circleKey;
     // The four vertex arrays one after the other, each vertexCount long:
     // positions, normals, texture coordinates, interleaved records (16 floats
-    // a vertex), in room for vertexCapacity vertices. Plain new[] storage:
+    // a vertex), then the tangents when the shape has them (4 more), in room
+    // for vertexFloatCapacity floats. Plain new[] storage:
     // sizing it costs no zero-fill pass, as the generator writes every float.
     std::unique_ptr<float[]> vertexData;
     std::size_t vertexCount = 0;
-    std::size_t vertexCapacity = 0;
+    std::size_t vertexFloatCapacity = 0;
     // The triangle indices, then the line indices, in room for indexCapacity.
     std::unique_ptr<unsigned int[]> indexData;
     std::size_t indexCount = 0;
