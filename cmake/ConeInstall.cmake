@@ -94,7 +94,14 @@ install(FILES ${CMAKE_BINARY_DIR}/package/cone-config.cmake
         DESTINATION ${CONE_PACKAGE_DESTINATION})
 
 # pkg-config finds the prefix from the .pc file's own folder (${pcfiledir}).
+# A shared build's Libs carry the library folder as the program's run path:
+# a program linked through find_package gets that from CMake, and one linked
+# through pkg-config should start just as well, wherever the prefix is, with
+# no LD_LIBRARY_PATH. The path is the folder's when the program is linked.
 set(CONE_PC_LIBS "")
+if(BUILD_SHARED_LIBS AND NOT WIN32)
+    set(CONE_PC_LIBS " -Wl,-rpath,\${libdir}")
+endif()
 foreach(module ${CONE_INSTALLED_MODULES})
     string(APPEND CONE_PC_LIBS " -lcone_${module}")
 endforeach()

@@ -11,8 +11,10 @@ int main(int argc, char** argv) {
     }
     cone::Bmp bmp;
     if (!bmp.read(argv[1])) {
-        // The reader says why: a missing file, a cut-off row, an unsupported kind...
-        std::fprintf(stderr, "read-bmp: %s\n", bmp.errorMessage().c_str());
+        // The reader says why (a missing file, a cut-off row, an unsupported
+        // kind...) but not which file: with several in a script, that matters.
+        std::fprintf(stderr, "read-bmp: cannot read '%s': %s\n", argv[1],
+                     bmp.errorMessage().c_str());
         return 1;
     }
     std::printf("%s: %d x %d, %d bits per pixel\n", argv[1], bmp.width(), bmp.height(),

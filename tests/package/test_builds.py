@@ -9,8 +9,9 @@
 - the shared build, -DBUILD_SHARED_LIBS=ON: its unit tests pass against the
   shared modules; installed into a prefix that is then moved, the modules
   carry sonames and export only names in namespace cone, the installed
-  cone-mesh finds them, and the consumer program links them through
-  find_package.
+  cone-mesh finds them, the consumer program links them through
+  find_package, and an example linked through pkg-config starts without
+  LD_LIBRARY_PATH.
 
 Each builds the whole project once (tens of seconds with a job per CPU),
 so the test is labelled slow too.
@@ -170,6 +171,22 @@ class SharedBuild(unittest.TestCase):
         os.makedirs(output)
         result = run([os.path.join(consumer, "consumer"), output], env=environment)
         self.assertIn("as expected", result.stdout)
+
+        # Through pkg-config, as the docs' command line has it: the program
+        # starts with the prefix outside the loader's path and no
+        # LD_LIBRARY_PATH, run from another folder, as one linked through
+        # find_package does.
+        linked = os.path.join(self.folder.name, "pkg-config")
+        os.makedirs(linked)
+        flags = run(["pkg-config", "--cflags", "--libs", "cone"],
+                    env=dict(environment, PKG_CONFIG_PATH=os.path.join(prefix, "lib/pkgconfig"))).stdout
+        program = os.path.join(linked, "cone-to-file")
+        run(["c++", "-std=c++17", os.path.join(SOURCE_DIR, "examples", "cone-to-file.cpp"), "-o",
+             program, *shlex.split(flags)])
+        mesh = os.path.join(self.folder.name, "cone.glb")
+        result = run([program, mesh], env=environment, cwd=self.folder.name)
+        self.assertEqual(result.stdout, "%s: 740 vertices, 1332 triangles\n" % mesh)
+        self.assertIn("libcone_meshfile.so.%s" % major, run(["readelf", "-d", program]).stdout)
 
 
 if __name__ == "__main__":

@@ -3,8 +3,9 @@ into a prefix that is then moved (nothing may lead back to the build tree or
 to the first prefix), the files it holds, the consumer program (with names and
 a math/Vectors.h of its own, and a shared library of its own that links the
 package) built through find_package and through pkg-config and run, the
-README's example and examples/ built both ways and run, components asked for
-by name, the fixed-function drawing refused at compile time, and the manual
+README's example and examples/ built both ways and run, the code blocks of
+the README and of docs/ as a reader copies them, components asked for by
+name, the fixed-function drawing refused at compile time, and the manual
 pages rendered.
 
 The build tree, its compiler and flags come from the environment (CONE_BUILD_DIR,
@@ -83,6 +84,28 @@ def readme_example():
     return match.group(1)
 
 
+def code_blocks(language):
+    """The fenced blocks of one language in the README and the pages of
+    docs/, as (page, text), in the order a reader meets them."""
+    pages = ["README.md"] + sorted(
+        os.path.relpath(path, SOURCE_DIR) for path in glob.glob(os.path.join(SOURCE_DIR, "docs", "*.md")))
+    blocks = []
+    for page in pages:
+        with open(os.path.join(SOURCE_DIR, page)) as f:
+            for match in re.finditer(r"^```(\w*)\n(.*?)^```", f.read(), re.S | re.M):
+                if match.group(1) == language:
+                    blocks.append((page, match.group(2)))
+    return blocks
+
+
+def files_under(folder):
+    found = set()
+    for root, _, files in os.walk(folder):
+        for name in files:
+            found.add(os.path.relpath(os.path.join(root, name), folder))
+    return found
+
+
 def pkg_config_environment(prefix):
     environment = dict(os.environ, PKG_CONFIG_LIBDIR=os.path.join(prefix, "lib/pkgconfig"))
     environment.pop("PKG_CONFIG_PATH", None)
@@ -111,11 +134,7 @@ class InstalledPackage(unittest.TestCase):
         return path
 
     def installed(self):
-        found = set()
-        for root, _, files in os.walk(self.prefix):
-            for name in files:
-                found.add(os.path.relpath(os.path.join(root, name), self.prefix))
-        return found
+        return files_under(self.prefix)
 
     def cmake_project(self, source, name, *options):
         build = self.work_folder(name)
@@ -279,6 +298,14 @@ class InstalledPackage(unittest.TestCase):
         result = run([programs["read-bmp"], texture])
         self.assertTrue(result.stdout.startswith("%s: 512 x 512, 24 bits per pixel\n" % texture),
                         result.stdout)
+        # A failure names the file, in cone-mesh's form, and the reader's reason.
+        for name, reason in (("missing.bmp", "Failed to open a BMP file to read."),
+                             ("cone.stl", "Magic ID is invalid.")):
+            path = os.path.join(output, name)
+            result = subprocess.run([programs["read-bmp"], path], capture_output=True, text=True,
+                                    timeout=60)
+            self.assertEqual((result.returncode, result.stdout, result.stderr),
+                             (1, "", "read-bmp: cannot read '%s': %s\n" % (path, reason)))
 
         result = run([programs["cone-report"], "7", "4"])
         self.assertEqual(result.stdout.count("===== Cone ====="), 2, result.stdout)
@@ -321,6 +348,70 @@ class InstalledPackage(unittest.TestCase):
         programs["readme"] = os.path.join(self.work_folder("readme-pkg-config"), "readme")
         self.compile_with_pkg_config([readme], programs["readme"])
         self.run_examples(programs, self.work_folder("examples-pkg-config-output"))
+
+    def test_the_documentation_builds_its_cpp_cmake_and_pkg_config_blocks(self):
+        # Every C++ block built and run as a reader would: through the
+        # package's pkg-config module, in a folder of its own.
+        cpp = code_blocks("cpp")
+        self.assertTrue(cpp, "no ```cpp block in the README or docs/")
+        for number, (page, text) in enumerate(cpp):
+            with self.subTest(page=page, block=number):
+                folder = self.work_folder("doc-cpp-%d" % number)
+                source = os.path.join(folder, "app.cpp")
+                with open(source, "w") as f:
+                    f.write(text)
+                self.compile_with_pkg_config([source], os.path.join(folder, "app"))
+                run([os.path.join(folder, "app")], cwd=folder)
+
+        # The CMake and pkg-config lines around the README's example, word
+        # for word, with <prefix> the installed one.
+        ways = [(page, "cmake", text) for page, text in code_blocks("cmake")]
+        ways += [(page, "sh", text) for page, text in code_blocks("sh")
+                 if "pkg-config" in text and "<prefix>" in text]
+        self.assertEqual(sorted(way for _, way, _ in ways), ["cmake", "sh"], ways)
+        for page, way, text in ways:
+            with self.subTest(page=page, way=way):
+                folder = self.work_folder("doc-" + way)
+                with open(os.path.join(folder, "app.cpp"), "w") as f:
+                    f.write(readme_example())
+                if way == "cmake":
+                    with open(os.path.join(folder, "CMakeLists.txt"), "w") as f:
+                        f.write("cmake_minimum_required(VERSION 3.16)\nproject(App CXX)\n" + text)
+                    build, result = self.cmake_project(folder, "doc-cmake-build")
+                    self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+                    run([CMAKE, "--build", build])
+                    run([os.path.join(build, "app")], cwd=build)
+                else:
+                    # The reader's own compiler flags are this tree's, so a
+                    # sanitizer tree links what its libraries need.
+                    script = text.replace("<prefix>", shlex.quote(self.prefix)).replace(
+                        "c++ -std=c++17", shlex.join([CXX, "-std=c++17", *CXX_FLAGS, *LINKER_FLAGS]))
+                    environment = dict(os.environ)
+                    environment.pop("PKG_CONFIG_PATH", None)
+                    environment.pop("PKG_CONFIG_LIBDIR", None)
+                    run(["bash", "-euo", "pipefail", "-c", script], cwd=folder, env=environment)
+                    self.assertTrue(os.path.getsize(os.path.join(folder, "cone.ply")) > 0)
+
+    def test_the_documentations_cone_mesh_lines_run_and_leave_the_tree_as_it_was(self):
+        # Run from a stand-in for the repository root, with the programs in
+        # build/bin and the texture in data/: whatever a line writes must
+        # land in build/, which git ignores, and not beside the sources.
+        lines = [(page, line) for page, text in code_blocks("sh") for line in text.splitlines()
+                 if line.startswith("build/bin/cone-mesh ")]
+        self.assertTrue(lines, "no build/bin/cone-mesh line in the README or docs/")
+        root = self.work_folder("doc-root")
+        os.makedirs(os.path.join(root, "build"))
+        os.symlink(os.path.join(self.prefix, "bin"), os.path.join(root, "build", "bin"))
+        os.makedirs(os.path.join(root, "data"))
+        shutil.copy(os.path.join(SOURCE_DIR, "data", "grid512.bmp"), os.path.join(root, "data"))
+        seen = {"data/grid512.bmp"}
+        for page, line in lines:
+            with self.subTest(page=page, line=line):
+                run(["bash", "-euo", "pipefail", "-c", line], cwd=root)
+                # Each stray file blamed on the line that wrote it alone.
+                stray = {name for name in files_under(root) if not name.startswith("build/")}
+                new, seen = stray - seen, seen | stray
+                self.assertEqual(new, set(), "written outside build/")
 
     def test_the_manual_pages_render_and_name_every_option(self):
         # cone-mesh's --help is made from its table of options.

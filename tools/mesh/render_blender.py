@@ -1,9 +1,9 @@
 """Renders a glTF file with Blender's own importer and its Cycles renderer
-(CPU, no display needed) into a PNG, for the README's picture of an
-exported textured cone:
+(CPU, no display needed) into a PNG, for the picture of an exported
+textured cone in docs/cone-mesh.md:
 
-    build/bin/cone-mesh -q --texture data/grid512.bmp cone.glb
-    blender -b --factory-startup --python tools/mesh/render_blender.py -- cone.glb \\
+    build/bin/cone-mesh -q --texture data/grid512.bmp build/cone.glb
+    blender -b --factory-startup --python tools/mesh/render_blender.py -- build/cone.glb \\
         docs/cone-mesh-gltf-blender.png
 
 The camera looks at the cone from just after the seam (+X, turning towards

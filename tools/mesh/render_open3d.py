@@ -1,8 +1,9 @@
 """Renders a mesh file with Open3D (Debian's python3-open3d) into a PNG, for
-the README's picture of an exported cone. Needs an X display (Xvfb will do):
+the picture of an exported cone in docs/cone-mesh.md. Needs an X display
+(Xvfb will do):
 
-    build/bin/cone-mesh -q --sectors 36 --stacks 8 --flat cone.ply
-    /usr/bin/python3 tools/mesh/render_open3d.py cone.ply docs/cone-mesh-open3d.png
+    build/bin/cone-mesh -q --sectors 36 --stacks 8 --flat build/cone.ply
+    /usr/bin/python3 tools/mesh/render_open3d.py build/cone.ply docs/cone-mesh-open3d.png
 """
 
 import sys
