@@ -493,7 +493,7 @@ for (const kind of BROWSERS) {
         try {
           // Tab until the focus is on `selector`.
           const tabTo = async (selector) => {
-            for (let i = 0; i < 40; i++) {
+            for (let i = 0; i < 60; i++) {
               if (await page.evaluate((s) => document.activeElement?.matches(s) ?? false, selector)) return;
               await page.keyboard.press('Tab');
             }
