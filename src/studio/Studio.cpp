@@ -476,7 +476,7 @@ EMSCRIPTEN_KEEPALIVE void studioDraw(int width, int height, float yaw, float pit
 // as cone-mesh --format FORMAT [--ascii] [--lines] [--tangents]
 // [--texture grid512.bmp] writes it. "" on success, otherwise the exporter's or the reader's words.
 EMSCRIPTEN_KEEPALIVE const char* studioExport(const char* path, const char* format, int ascii,
-                                              int lines, int textured, int tangents) {
+                                              int lines, int textured) {
     lastText.clear();
     if (!currentCone) {
         lastText = "no cone";
@@ -492,10 +492,28 @@ EMSCRIPTEN_KEEPALIVE const char* studioExport(const char* path, const char* form
     };
     options.binary = ascii == 0 || !takes(cone::ExportOption::Ascii);
     options.lines = lines != 0 && takes(cone::ExportOption::Lines);
-    // The cone holds its tangents whenever the tick asks for them (as
-    // cone-mesh's --tangents makes it); only glTF and PLY write them.
-    options.tangents = tangents != 0 && takes(cone::ExportOption::Tangents);
+    // The cone holds tangents when the page's tick asked for them, as
+    // cone-mesh's --tangents makes it; only glTF and PLY take them.
+    // cone-mesh makes the others' cone without, which their headers tell.
+    const bool withTangents = currentCone->getShape().tangents;
+    options.tangents = withTangents && takes(cone::ExportOption::Tangents);
     try {
+        std::unique_ptr<Cone> withoutTangents;
+        const Cone* exported = currentCone.get();
+        if (withTangents && !options.tangents) {
+            const Cone& cone = *currentCone;
+            cone::ConeShape shape = cone.getShape();
+            shape.tangents = false;
+            withoutTangents = std::make_unique<Cone>(
+                cone.getBaseRadius(), cone.getHeight(), cone.getSectorCount(), cone.getStackCount(),
+                cone.getSmoothShading(), cone.getUpAxis(), shape);
+            // Without memory the generator keeps a small cone of its own.
+            if (withoutTangents->getSectorCount() != cone.getSectorCount() ||
+                withoutTangents->getStackCount() != cone.getStackCount()) {
+                throw std::bad_alloc();
+            }
+            exported = withoutTangents.get();
+        }
         cone::Bmp bmp;
         cone::TextureImage texture;
         if (textured != 0 && takes(cone::ExportOption::Texture)) {
@@ -510,7 +528,7 @@ EMSCRIPTEN_KEEPALIVE const char* studioExport(const char* path, const char* form
         std::string error;
         cone::ExportSummary summary;
         lastLeftOut = 0;
-        if (!cone::exportCone(*currentCone, path, options, summary, error)) {
+        if (!cone::exportCone(*exported, path, options, summary, error)) {
             lastText = error;
         } else {
             lastLeftOut = summary.trianglesLeftOut;

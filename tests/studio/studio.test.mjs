@@ -43,30 +43,51 @@ const ALL_FORMATS = Object.keys(EXTENSION);
 let server;
 let baseUrl;
 
+const TAKES_TANGENTS = new Set(['glb', 'gltf', 'ply']);
+
+// cone-mesh's options for the values as the fields hold them (the shape's
+// among them: `caps` lists the ticked caps, `direction` stands for the up
+// axis) and the file's ticks that `format` takes, as the page applies them.
+function coneMeshArgs(values, format, { lines = false, textured = false } = {}) {
+  const extension = EXTENSION[format];
+  const args = ['--format', extension];
+  for (const name of ['radius', 'top-radius', 'height', 'sectors', 'stacks', 'sweep', 'start', 'origin']) {
+    if (values[name] !== undefined) args.push(`--${name}`, String(values[name]));
+  }
+  if (values.shading) args.push(`--${values.shading}`);
+  if (values.direction) args.push('--up', values.direction);
+  else if (values.up) args.push('--up', values.up);
+  if (values.caps) args.push('--caps', values.caps.length === 0 ? 'none' : values.caps.join(','));
+  if (values['drop-zero-area']) args.push('--drop-zero-area');
+  if (values.tangents && TAKES_TANGENTS.has(extension)) args.push('--tangents');
+  if (format.endsWith('-ascii')) args.push('--ascii');
+  if (lines && extension !== 'stl') args.push('--lines');
+  if (textured && (extension === 'glb' || extension === 'gltf')) args.push('--texture', 'grid512.bmp');
+  return args;
+}
+
 // cone-mesh's file for these values, written by the real program into a
 // temporary folder (from data/, so that --texture names grid512.bmp as the
 // page's option says).
-function coneMeshBytes(values, format, { lines = false, textured = false } = {}) {
-  const extension = EXTENSION[format];
+function coneMeshBytes(values, format, ticks = {}) {
   const dir = mkdtempSync(join(tmpdir(), 'cone-studio-mesh-'));
   try {
-    const output = join(dir, `out.${extension}`);
-    const args = ['-q', '--format', extension];
-    for (const name of ['radius', 'height', 'sectors', 'stacks']) {
-      if (values[name] !== undefined) args.push(`--${name}`, values[name]);
-    }
-    if (values.shading) args.push(`--${values.shading}`);
-    if (values.up) args.push('--up', values.up);
-    if (format.endsWith('-ascii')) args.push('--ascii');
-    if (lines && extension !== 'stl') args.push('--lines');
-    if (textured && (extension === 'glb' || extension === 'gltf')) args.push('--texture', 'grid512.bmp');
-    args.push(output);
+    const output = join(dir, `out.${EXTENSION[format]}`);
+    const args = ['-q', ...coneMeshArgs(values, format, ticks), output];
     const run = spawnSync(CONE_MESH, args, { cwd: DATA_DIR, encoding: 'buffer' });
     assert.equal(run.status, 0, `cone-mesh ${args.join(' ')}: ${run.stderr}`);
     return readFileSync(output);
   } finally {
     rmSync(dir, { recursive: true, force: true });
   }
+}
+
+// cone-mesh's report of the cone of these values.
+function coneMeshReport(values) {
+  const run = spawnSync(CONE_MESH, [...coneMeshArgs(values, 'ply'), '-'],
+    { encoding: 'latin1', stdio: ['ignore', 'ignore', 'pipe'] });
+  assert.equal(run.status, 0, run.stderr);
+  return run.stderr;
 }
 
 // cone-mesh's usage error for one bad option: its first line, without the
@@ -227,12 +248,25 @@ async function setTick(page, id, on) {
   if (checked !== on) await page.click(`#${id}`);
 }
 
+// The fields set to `values` (coneMeshArgs's keys), as a user sets them;
+// those not named are left as they are.
 async function setCone(page, values, lines) {
-  for (const name of ['radius', 'height', 'sectors', 'stacks']) {
+  for (const name of ['radius', 'top-radius', 'height', 'sectors', 'stacks', 'sweep', 'start']) {
     if (values[name] !== undefined) await typeInto(page, name, values[name]);
   }
   if (values.shading) await choose(page, 'shading', values.shading);
-  if (values.up) await choose(page, 'up', values.up);
+  if (values.direction) {
+    await choose(page, 'up', 'direction');
+    await typeInto(page, 'direction', values.direction);
+  } else if (values.up) {
+    await choose(page, 'up', values.up);
+  }
+  if (values.origin) await choose(page, 'origin', values.origin);
+  if (values.caps) {
+    for (const cap of ['base', 'top', 'cuts']) await setTick(page, `cap-${cap}`, values.caps.includes(cap));
+  }
+  if (values['drop-zero-area'] !== undefined) await setTick(page, 'drop-zero-area', values['drop-zero-area']);
+  if (values.tangents !== undefined) await setTick(page, 'tangents', values.tangents);
   await setTick(page, 'lines', lines);
 }
 
@@ -275,20 +309,64 @@ after(() => {
 
 // Values as the fields take them (and cone-mesh's options), the
 // downloads made of each, the ticks.
+// Values as the fields take them (and cone-mesh's options), the
+// downloads made of each, the ticks, and the name of the file (before what
+// it holds besides the mesh).
 const CASES = [
   { title: "cone-mesh's defaults, untouched", values: {}, formats: ALL_FORMATS, lines: false,
     name: 'cone-36x18-smooth-y' },
   { title: '3 x 1 flat on x with lines', values: { sectors: 3, stacks: 1, shading: 'flat', up: 'x' },
-    formats: ALL_FORMATS, lines: true, name: 'cone-3x1-flat-x-lines' },
+    formats: ALL_FORMATS, lines: true, name: 'cone-3x1-flat-x' },
   { title: '7 x 4 smooth on z, radius and height typed, lines, textured',
     values: { radius: '0.5', height: '3.25', sectors: 7, stacks: 4, shading: 'smooth', up: 'z' },
-    formats: ['glb', 'gltf', 'obj', 'ply'], lines: true, textured: true, name: 'cone-r0.5-h3.25-7x4-smooth-z-lines' },
+    formats: ['glb', 'gltf', 'obj', 'ply'], lines: true, textured: true, name: 'cone-r0.5-h3.25-7x4-smooth-z' },
   { title: '360 x 180 flat on y, textured', values: { sectors: 360, stacks: 180, shading: 'flat', up: 'y' },
     formats: ['glb', 'gltf', 'ply', 'stl'], lines: false, textured: true, name: 'cone-360x180-flat-y' },
   { title: '360 x 180 smooth on z with lines, the text forms',
     values: { radius: '1e3', sectors: 360, stacks: 180, shading: 'smooth', up: 'z' },
-    formats: ['ply-ascii', 'stl-ascii', 'obj', 'glb'], lines: true, name: 'cone-r1e3-h2-360x180-smooth-z-lines' },
+    formats: ['ply-ascii', 'stl-ascii', 'obj', 'glb'], lines: true, name: 'cone-r1e3-h2-360x180-smooth-z' },
+  { title: 'a flat frustum with lines', values: { 'top-radius': '0.5', sectors: 12, stacks: 3, shading: 'flat' },
+    formats: ALL_FORMATS, lines: true, name: 'cone-t0.5-12x3-flat-y' },
+  { title: 'a wedge of 90 degrees from 30, smooth on x',
+    values: { sweep: '90', start: '30', sectors: 16, stacks: 4, up: 'x' },
+    formats: ALL_FORMATS, lines: true, name: 'cone-16x4-smooth-x-sweep90-start30' },
+  { title: 'an open frustum wedge: no caps at all',
+    values: { 'top-radius': '0.25', sweep: '200', sectors: 9, stacks: 2, caps: [] },
+    formats: ['glb', 'stl', 'stl-ascii', 'obj', 'ply'], lines: true, name: 'cone-t0.25-9x2-smooth-y-sweep200-caps-none' },
+  { title: 'a flat wedge frustum with its top disc and cut faces but no base',
+    values: { 'top-radius': '1.5', sweep: '120', sectors: 6, stacks: 2, shading: 'flat', caps: ['top', 'cuts'] },
+    formats: ['gltf', 'stl', 'ply-ascii', 'obj'], lines: true, name: 'cone-t1.5-6x2-flat-y-sweep120-caps-top_cuts' },
+  { title: 'the origin at the base, along a direction of its own',
+    values: { origin: 'base', direction: '1,2,3', sectors: 10, stacks: 3, shading: 'flat' },
+    formats: ALL_FORMATS, lines: false, name: 'cone-10x3-flat-up1_2_3-origin-base' },
+  { title: 'the origin at the top of a frustum, up along -z as a direction',
+    values: { origin: 'top', direction: '0,0,-1', 'top-radius': '0.75', sectors: 8, stacks: 2 },
+    formats: ['glb', 'ply', 'stl'], lines: false, name: 'cone-t0.75-8x2-smooth-up0_0_-1-origin-top' },
+  { title: 'tangents, where the format takes them, textured',
+    values: { tangents: true, 'top-radius': '0.5', sweep: '270', sectors: 12, stacks: 3 },
+    formats: ALL_FORMATS, lines: true, textured: true, name: 'cone-t0.5-12x3-smooth-y-sweep270' },
+  { title: 'no triangles without area, flat with lines',
+    values: { 'drop-zero-area': true, sectors: 8, stacks: 3, shading: 'flat' },
+    formats: ALL_FORMATS, lines: true, name: 'cone-8x3-flat-y-no-zero-area' },
+  { title: '180 x 90 frustum wedge with everything, from -45 degrees, textured',
+    values: { 'top-radius': '0.3', sweep: '300', start: '-45', sectors: 180, stacks: 90, tangents: true,
+      'drop-zero-area': true, origin: 'base', direction: '-1,1,0.5' },
+    formats: ['glb', 'gltf', 'ply', 'stl', 'obj'], lines: true, textured: true,
+    name: 'cone-t0.3-180x90-smooth-up-1_1_0.5-sweep300-start-45-origin-base-no-zero-area' },
 ];
+
+// The file's name for one format of a case: what the file holds besides
+// the mesh follows the case's name.
+function expectedFileName(c, format) {
+  const extension = EXTENSION[format];
+  const gltf = extension === 'glb' || extension === 'gltf';
+  let name = c.name;
+  if (c.lines && extension !== 'stl') name += '-lines';
+  if (c.values.tangents && TAKES_TANGENTS.has(extension)) name += '-tangents';
+  if (c.textured && gltf) name += '-textured';
+  if (format.endsWith('-ascii')) name += '-ascii';
+  return `${name}.${extension}`;
+}
 
 // Every browser: the downloads, the fields, the preview, the address, the
 // keyboard.
@@ -305,15 +383,10 @@ for (const kind of BROWSERS) {
             await setCone(page, c.values, c.lines);
             await setTick(page, 'textured', Boolean(c.textured));
             assert.equal(await alertText(page), '');
+            assert.equal(await page.$eval('#report', (e) => e.textContent), coneMeshReport(c.values));
             for (const format of c.formats) {
               const { bytes, name } = await studio.download(() => page.click(`button[data-format="${format}"]`));
-              const extension = EXTENSION[format];
-              const gltf = extension === 'glb' || extension === 'gltf';
-              let expectedName = c.name;
-              if (extension === 'stl') expectedName = expectedName.replace(/-lines$/, '');
-              if (c.textured && gltf) expectedName += '-textured';
-              if (format.endsWith('-ascii')) expectedName += '-ascii';
-              assert.equal(name, `${expectedName}.${extension}`);
+              assert.equal(name, expectedFileName(c, format));
               const expected = coneMeshBytes(c.values, format, { lines: c.lines, textured: c.textured });
               assert.ok(bytes.equals(expected),
                 `${format}: ${bytes.length} bytes from the page, ${expected.length} from cone-mesh`);
