@@ -90,12 +90,17 @@ function coneMeshReport(values) {
   return run.stderr;
 }
 
-// cone-mesh's usage error for one bad option: its first line, without the
+// cone-mesh's usage error for these options: its first line, without the
 // program's name.
-function coneMeshMessage(option, value) {
-  const run = spawnSync(CONE_MESH, [`--${option}=${value}`, '-q', '--format', 'ply', '-'], { encoding: 'utf8' });
-  assert.equal(run.status, 2, `cone-mesh --${option}=${value} is a usage error`);
+function coneMeshUsage(options) {
+  const run = spawnSync(CONE_MESH, [...options, '-q', '--format', 'ply', '-'], { encoding: 'utf8' });
+  assert.equal(run.status, 2, `cone-mesh ${options.join(' ')} is a usage error`);
   return run.stderr.split('\n')[0].replace(/^cone-mesh: /, '');
+}
+
+// The same for one bad option.
+function coneMeshMessage(option, value) {
+  return coneMeshUsage([`--${option}=${value}`]);
 }
 
 // The browsers the page is tested in. Each saves the page's downloads into
@@ -355,6 +360,18 @@ const CASES = [
     name: 'cone-t0.3-180x90-smooth-up-1_1_0.5-sweep300-start-45-origin-base-no-zero-area' },
 ];
 
+// The address of the cone of `values` (coneMeshArgs's keys), as the page
+// writes it.
+function fragmentOf(values) {
+  const fields = { ...values };
+  delete fields.caps;
+  if (values.caps) for (const cap of ['base', 'top', 'cuts']) fields[`cap-${cap}`] = values.caps.includes(cap);
+  if (values.direction) fields.up = 'direction';
+  return '#' + Object.entries(fields)
+    .map(([id, value]) => `${id}=${encodeURIComponent(typeof value === 'boolean' ? (value ? '1' : '0') : value)}`)
+    .join('&');
+}
+
 // The file's name for one format of a case: what the file holds besides
 // the mesh follows the case's name.
 function expectedFileName(c, format) {
@@ -442,10 +459,23 @@ for (const kind of BROWSERS) {
             ['sectors', 'sectors', '3355444'],
             ['stacks', 'stacks', '1000000'],
             ['stacks', 'stacks', '0'],
+            ['top-radius', 'top-radius', '-0.5'],
+            ['top-radius', 'top-radius', '1e39'],
+            ['sweep', 'sweep', '0'],
+            ['sweep', 'sweep', '360.1'],
+            ['start', 'start', 'inf'],
+            ['direction', 'up', '0,0,0'],
+            ['direction', 'up', '1,2'],
+            ['direction', 'up', '1,nan,0'],
+            ['direction', 'up', 'w'],
           ];
-          const GOOD = { radius: '1', height: '2', sectors: '36', stacks: '18' };
+          const GOOD = { radius: '1', height: '2', sectors: '36', stacks: '18', 'top-radius': '0', sweep: '360',
+            start: '0', direction: '0,1,0' };
           const picture = await previewPixels(page);
           for (const [field, option, text] of BAD) {
+            // The direction field counts once the up select asks for it;
+            // +y as a direction is the cone of the word y, bit for bit.
+            if (field === 'direction') await choose(page, 'up', 'direction');
             await typeInto(page, field, text);
             assert.equal(await alertText(page), coneMeshMessage(option, text), `${field} ${text}`);
             assert.ok((await downloadsDisabled(page)).every(Boolean), `downloads disabled for ${field} ${text}`);
@@ -463,6 +493,23 @@ for (const kind of BROWSERS) {
           await typeInto(page, 'radius', '1');
           assert.equal(await alertText(page), coneMeshMessage('height', '0'));
           await typeInto(page, 'height', '2');
+          assert.equal(await alertText(page), '');
+          // A direction left bad counts no more once an axis is chosen.
+          await typeInto(page, 'direction', '0,0,0');
+          assert.equal(await alertText(page), coneMeshMessage('up', '0,0,0'));
+          await choose(page, 'up', 'z');
+          assert.equal(await alertText(page), '');
+          assert.equal(await page.$eval('#direction', (f) => f.disabled), true);
+          // The stacks' bound is the shape's: a frustum wedge holds fewer
+          // stacks of 1000 sectors than a cone (nothing that large is made).
+          await typeInto(page, 'top-radius', '0.5');
+          await typeInto(page, 'sweep', '90');
+          await typeInto(page, 'sectors', '1000');
+          await typeInto(page, 'stacks', '4190');
+          assert.equal(await alertText(page), coneMeshUsage(['--top-radius', '0.5', '--sweep', '90', '--sectors', '1000',
+            '--stacks', '4190']));
+          assert.match(await alertText(page), /, 4189$/);
+          await typeInto(page, 'stacks', '4');
           assert.equal(await alertText(page), '');
           assertClean(studio);
         } finally {
@@ -528,33 +575,90 @@ for (const kind of BROWSERS) {
         }
       });
 
-      test('the address restores the cone after a reload', async () => {
+      test('the address restores the cone, its shape and the ticks after a reload', async () => {
         const studio = await openStudio(use);
         const { page } = studio;
         try {
-          await setCone(page, { radius: '0.75', sectors: 9, stacks: 3, shading: 'flat', up: 'z' }, true);
+          const values = { radius: '0.75', sectors: 9, stacks: 3, shading: 'flat', 'top-radius': '0.25', sweep: '300',
+            start: '15', origin: 'top', direction: '1,0,1', caps: ['base', 'cuts'], tangents: true,
+            'drop-zero-area': true };
+          await setCone(page, values, true);
+          assert.equal(await alertText(page), '');
           const report = await page.$eval('#report', (e) => e.textContent);
           const hash = await page.evaluate(() => location.hash);
           assert.match(hash, /sectors=9/);
+          const IDS = ['radius', 'top-radius', 'height', 'sectors', 'stacks', 'sweep', 'start', 'shading', 'up',
+            'direction', 'origin', 'cap-base', 'cap-top', 'cap-cuts', 'drop-zero-area', 'lines', 'tangents'];
+          const fields = (p) => p.evaluate((ids) => ids.map((id) => {
+            const field = document.getElementById(id);
+            return field.type === 'checkbox' ? field.checked : field.value;
+          }), IDS);
+          const expected = ['0.75', '0.25', '2', '9', '3', '300', '15', 'flat', 'direction', '1,0,1', 'top', true, false,
+            true, true, true, true];
+          assert.deepEqual(await fields(page), expected);
           await page.reload({ waitUntil: 'load' });
           await page.waitForFunction(() => document.getElementById('report').textContent.length > 0);
-          const fields = await page.$$eval('#radius, #height, #sectors, #stacks, #shading, #up',
-            (list) => list.map((f) => f.value));
-          assert.deepEqual(fields, ['0.75', '2', '9', '3', 'flat', 'z']);
-          assert.equal(await page.$eval('#lines', (f) => f.checked), true);
+          assert.deepEqual(await fields(page), expected);
           assert.equal(await page.$eval('#report', (e) => e.textContent), report);
           // A shared link opens the same cone in a new page.
           const other = await openStudio(use, hash);
           try {
+            assert.deepEqual(await fields(other.page), expected);
             assert.equal(await other.page.$eval('#report', (e) => e.textContent), report);
-            const { bytes } = await other.download(() => other.page.click('button[data-format="obj"]'));
-            assert.ok(bytes.equals(coneMeshBytes({ radius: '0.75', sectors: '9', stacks: '3', shading: 'flat', up: 'z' },
-              'obj', { lines: true })));
+            for (const format of ['glb', 'obj']) {
+              const { bytes } = await other.download(() => other.page.click(`button[data-format="${format}"]`));
+              assert.ok(bytes.equals(coneMeshBytes(values, format, { lines: true })), format);
+            }
             assertClean(other);
           } finally {
             await other.page.close();
           }
           assertClean(studio);
+        } finally {
+          await page.close();
+        }
+      });
+
+      // What the preview's draw calls ask for, from the page's first frame:
+      // the fill mode must draw every index of the cone's list, whatever
+      // the shape, and the line mode two for each of them (a triangle's
+      // three edges).
+      test('the preview draws every triangle of every shape', async () => {
+        const page = await use.browser.newPage();
+        const pageErrors = [];
+        page.on('pageerror', (error) => pageErrors.push(String(error)));
+        try {
+          await page.evaluateOnNewDocument(() => {
+            window.drawnCounts = [];
+            const drawElements = WebGL2RenderingContext.prototype.drawElements;
+            WebGL2RenderingContext.prototype.drawElements = function (mode, count, type, offset) {
+              window.drawnCounts.push([mode, count]);
+              return drawElements.call(this, mode, count, type, offset);
+            };
+          });
+          await page.goto(`${baseUrl}studio.html`, { waitUntil: 'load' });
+          await page.waitForFunction(() => document.getElementById('report').textContent.length > 0, { timeout: 30000 });
+          let plain = null;
+          for (const c of CASES.filter((k) => k.values.sectors !== 360)) {
+            const values = { radius: '1', height: '2', sectors: 36, stacks: 18, shading: 'smooth', up: 'y',
+              'top-radius': '0', sweep: '360', start: '0', origin: 'center', caps: ['base', 'top', 'cuts'],
+              tangents: false, 'drop-zero-area': false, ...c.values };
+            await page.evaluate((fragment) => { location.hash = fragment; }, fragmentOf(values));
+            await page.waitForFunction((n) => document.getElementById('sectors').value === String(n) &&
+              document.getElementById('alert').textContent === '', {}, values.sectors);
+            const indices = Number(await page.$eval('#indices', (e) => e.textContent));
+            const GL_TRIANGLES = 4, GL_LINES = 1;
+            await page.select('#mode', 'fill');
+            const fill = await page.evaluate(() => window.drawnCounts.at(-1));
+            assert.deepEqual(fill, [GL_TRIANGLES, indices], c.title);
+            const picture = await previewPixels(page);
+            assert.ok(await litPixels(page) > 500, `${c.title}: the cone is drawn`);
+            if (plain !== null && c.values['top-radius'] !== undefined) assert.notEqual(picture, plain, c.title);
+            plain ??= picture;
+            await page.select('#mode', 'line');
+            assert.deepEqual(await page.evaluate(() => window.drawnCounts.at(-1)), [GL_LINES, 2 * indices], c.title);
+          }
+          assert.deepEqual(pageErrors, []);
         } finally {
           await page.close();
         }
