@@ -111,6 +111,9 @@ const BROWSERS = [
   {
     name: 'Chromium',
     withoutWebgl2: ['--disable-webgl2'],
+    // A value near the longest address the browser takes (2 MB here,
+    // 1 MB in Firefox): more than the program's stack holds as text.
+    longValue: 1500000,
     launch: (downloadDir, extraArgs = []) => launchChromium(extraArgs),
     async watchDownloads(page, downloadDir) {
       const cdp = await page.createCDPSession();
@@ -143,6 +146,7 @@ const BROWSERS = [
   {
     name: 'Firefox ESR',
     withoutWebgl2: { 'webgl.enable-webgl2': false },
+    longValue: 1000000,
     launch: (downloadDir, extraPrefs = {}) => launchFirefox({
       'browser.download.dir': downloadDir,
       'browser.download.folderList': 2,
@@ -772,7 +776,7 @@ for (const kind of BROWSERS) {
       // refused before it reaches the program.
       const LONG = '9'.repeat(10240);
       for (const viewport of [null, { width: 390, height: 844, deviceScaleFactor: 1 }]) {
-        test(`a 10 KB value wraps inside the alert (${viewport ? 'phone' : 'wide'})`, async () => {
+        test(`a 10 KB value wraps inside the alert, a far longer one is refused (${viewport ? 'phone' : 'wide'})`, async () => {
           const studio = await openStudio(use, `#height=${LONG}`, viewport);
           const { page } = studio;
           try {
@@ -783,9 +787,9 @@ for (const kind of BROWSERS) {
             }));
             assert.ok(sizes.alert[0] <= sizes.alert[1], `the alert overflows: ${sizes.alert}`);
             assert.ok(sizes.page[0] <= sizes.page[1], `the page scrolls sideways: ${sizes.page}`);
-            await page.evaluate(() => { location.hash = `#height=${'9'.repeat(70000)}`; });
+            await page.evaluate((n) => { location.hash = `#height=${'9'.repeat(n)}`; }, kind.longValue);
             await page.waitForFunction(() => document.getElementById('alert').textContent.length < 1000);
-            assert.equal(await alertText(page), 'height is 70000 characters long; the page takes 65536 at most');
+            assert.equal(await alertText(page), `height is ${kind.longValue} characters long; the page takes 65536 at most`);
             assertClean(studio);
           } finally {
             await page.close();
