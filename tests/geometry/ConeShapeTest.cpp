@@ -632,6 +632,18 @@ TEST(ConeShapeTangents, UnitOrthogonalAndAlongTheTextureCoordinates) {
     }
 }
 
+// A sweep so thin that neighbouring corners round to the same floats: the
+// quads have no edge to follow, and the tangents stay finite and unit.
+TEST(ConeShapeTangents, FiniteWhereCornersCoincide) {
+    ConeShape shape = shapeOf(0.5f, 1e-4f, 45.0f);
+    for (const bool smooth : {true, false}) {
+        const Cone cone(1.0f, 1.0f, 1000, 2, smooth, 3, shape);
+        for (unsigned int v = 0; v < cone.getVertexCount(); ++v) {
+            ASSERT_NEAR(length(vecOf(cone.getTangents() + 4 * v)), 1.0, 1e-6) << v;
+        }
+    }
+}
+
 TEST(ConeShapeTangents, OnlyWhenAskedAndTurnedWithTheAxis) {
     ConeShape shape = shapeOf(0.5f, 270.0f, 0.0f);
     shape.tangents = false;
