@@ -18,6 +18,14 @@ namespace {
 
 using conetest::ConeState;
 
+ConeShape wedgeWithTangents() {
+    ConeShape shape;
+    shape.topRadius = 0.5f;
+    shape.sweepDegrees = 120.0f;
+    shape.tangents = true;
+    return shape;
+}
+
 struct Change {
     const char* name;
     std::function<void(Cone&)> apply;
@@ -32,6 +40,25 @@ const Change CHANGES[] = {
     {"other shading", [](Cone& c) { c.setSmoothShading(!c.getSmoothShading()); }, true},
     {"radius", [](Cone& c) { c.setBaseRadius(3.0f); }, false},
     {"all parameters", [](Cone& c) { c.setParameters(2.0f, 3.0f, 24, 7, true, 1); }, true},
+    {"a frustum wedge with tangents, a new circle and more vertices",
+     [](Cone& c) { c.setShape(wedgeWithTangents()); }, true},
+    // The same counts in the storage the cone has: nothing to allocate.
+    {"another origin",
+     [](Cone& c) {
+         ConeShape shape;
+         shape.origin = ConeOrigin::Top;
+         c.setShape(shape);
+     },
+     false},
+    {"a direction dropped by setUpAxis",
+     [](Cone& c) {
+         ConeShape shape;
+         shape.direction[0] = 1.0f;
+         shape.direction[1] = 1.0f;
+         c.setShape(shape);
+         c.setUpAxis(1);
+     },
+     false},
 };
 
 TEST(ConeOutOfMemory, EveryFailedAllocationLeavesTheConeAsItWas) {

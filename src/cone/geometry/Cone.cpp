@@ -565,13 +565,20 @@ void writeTangents(const MeshInput& in, bool smooth, const MeshCounts& counts,
                                   static_cast<float>(in.circle[2 * j]), 0.0f});
                 continue;
             }
-            const double dx = static_cast<double>(static_cast<float>(in.circle[2 * j + 2])) -
-                              static_cast<float>(in.circle[2 * j]);
-            const double dy = static_cast<double>(static_cast<float>(in.circle[2 * j + 3])) -
-                              static_cast<float>(in.circle[2 * j + 1]);
+            // The lower edge from the corners the face normal was made from,
+            // so that the two are as orthogonal as a float allows.
+            const float r = ringAt(i, in).radius;
+            const double dx = static_cast<double>(static_cast<float>(in.circle[2 * j + 2]) * r) -
+                              static_cast<float>(in.circle[2 * j]) * r;
+            const double dy = static_cast<double>(static_cast<float>(in.circle[2 * j + 3]) * r) -
+                              static_cast<float>(in.circle[2 * j + 1]) * r;
             const double length = std::sqrt(dx * dx + dy * dy);
-            const Vec3 chord{static_cast<float>(dx / length), static_cast<float>(dy / length),
-                             0.0f};
+            // A sliver of a sweep can round its corners together: the
+            // direction around the axis then stands in for the edge's.
+            const Vec3 chord = length > 0.0 ? Vec3{static_cast<float>(dx / length),
+                                                   static_cast<float>(dy / length), 0.0f}
+                                            : Vec3{static_cast<float>(-in.circle[2 * j + 1]),
+                                                   static_cast<float>(in.circle[2 * j]), 0.0f};
             for (int corner = 0; corner < 4; ++corner) {
                 putTangent<AXIS>(out, k++, chord);
             }

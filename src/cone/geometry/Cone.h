@@ -1,18 +1,28 @@
 // Cone: a right circular cone mesh generated on the CPU, centred on the
-// origin, in flat or smooth shading.
+// origin, in flat or smooth shading; with a ConeShape also a frustum, a
+// partial sweep (a wedge), open parts, another origin or any direction.
 //
 // Conventions
-// - The mesh is always built with base-to-apex along +Z (base plane at
-//   z = -h/2, apex at z = +h/2) and then turned onto the requested up axis
-//   (1 = X, 2 = Y, 3 = Z) by a quarter-turn rotation.
+// - The mesh is always built with base-to-top along +Z (base plane at
+//   z = -h/2, apex or top disc at z = +h/2; origin Base puts the base plane
+//   at z = 0, origin Top the apex or top disc) and then turned onto the up
+//   axis (1 = X, 2 = Y, 3 = Z) by a quarter-turn rotation, or onto the
+//   shape's direction by the shortest rotation taking +Z onto it (a half
+//   turn about X for -Z); a direction exactly along +X, +Y or +Z is that
+//   axis's quarter turn.
 // - Triangles are counter-clockwise seen from outside (the base from below).
-// - Indices are unsigned 32-bit. indices[0, baseIndex) are the side,
-//   indices[baseIndex, end) the base fan.
+// - Indices are unsigned 32-bit. The triangle list is the side
+//   [0, baseIndex), the base fan [baseIndex, topIndex), the top fan
+//   [topIndex, cutIndex) and the cut faces [cutIndex, end); a part that is
+//   off or absent has an empty range.
 // - Interleaved record: 8 floats, 32 bytes per vertex: position at byte 0,
-//   normal at byte 12, texture coordinate (s, t) at byte 24.
+//   normal at byte 12, texture coordinate (s, t) at byte 24. Tangents, when
+//   the shape asks for them, are an array of their own (x, y, z, w).
 //
-// Layout before the axis turn, n sectors, m stacks (ring 0 = base ring,
-// ring m = apex, sector 0 at angle 0 on +X, angles growing towards +Y).
+// Layout before the turn, n sectors, m stacks, ring i of radius
+// r + (R - r) i/m (ring 0 = base ring, ring m = apex or top ring; R the top
+// radius), sector j at the angle start + j sweep / n (sector 0 on +X for the
+// default start of 0, angles growing towards +Y).
 // One side quad seen from outside, stack i, sector j:
 //
 //        ring i+1   k2 -------- k2+1    t = 1 - (i+1)/m
@@ -23,39 +33,75 @@
 //        ring i     k1 -------- k1+1    t = 1 - i/m
 //                 s = j/n     s = (j+1)/n
 //
-//   Ring m holds n+1 points at the apex; sector n repeats sector 0's
-//   position with s = 1 (the seam).
+//   Ring m holds n+1 points at the apex (or the top ring's n+1); sector n
+//   is the end angle with s = 1: for a full turn it repeats sector 0's
+//   position (the seam), for a partial sweep it is the far edge.
 //
 //   smooth: side vertex (i, j) = i(n+1) + j, shared between quads;
-//           base centre c = (m+1)(n+1), base ring c+1 ... c+n;
-//           V = (m+1)(n+1) + n + 1
+//           S = (m+1)(n+1) side vertices
 //   flat:   quad (i, j) owns k = 4(i n + j) ... k+3 = lower j, upper j,
 //           lower j+1, upper j+1, all with the quad's face normal;
-//           base centre c = 4nm, base ring c+1 ... c+n;
-//           V = 4nm + n + 1
-//   both:   6nm + 3n triangle indices, 4nm + 2n line indices,
-//           baseIndex = 6nm.
+//           S = 4nm side vertices
+//   both, after the side, each part only when present (P = n points a rim
+//   for a full turn, whose fan closes on its first; n + 1 for a sweep):
+//     base disc  centre c = S, rim c+1 ... c+P, normal -Z, fan
+//                (c, rim j+1, rim j); s = 0.5 - 0.5 cos, t = 0.5 - 0.5 sin
+//     top disc   (R > 0 and topCap) centre c after the base, rim c+1 ...
+//                c+P, normal +Z, fan (c, rim j, rim j+1); s = 0.5 + 0.5
+//                cos, t = 0.5 - 0.5 sin: seen from outside, as the base
+//     cut faces  (sweep < 360 and cutCaps) after the discs, 2(m+1) vertices
+//                each, cut 0 at sector 0 then cut 1 at sector n: vertex 2i
+//                on the axis at ring i, 2i+1 on the rim at ring i, normal
+//                facing away from the wedge; quad i is (2i, 2i+1, 2i+2) and
+//                (2i+2, 2i+1, 2i+3) on cut 0, wound the other way on cut 1;
+//                t as the side's, s = 0.5 +- 0.5 rho / max(r, R) (rho the
+//                distance from the axis; + on cut 0, - on cut 1)
+//   V = S + (base ? P+1 : 0) + (top ? P+1 : 0) + (cuts ? 4(m+1) : 0)
+//   triangle indices: side 6nm, base 3n, top 3n, cuts 2 x 6m;
+//     baseIndex = 6nm. With dropZeroArea and an apex the top stack keeps
+//     only (k1, k1+1, k2) (6nm - 3n) and each cut face drops its apex
+//     triangle (6m - 3); the vertices stay (the cut faces' rim points at
+//     the apex are then unused).
+//   line indices: the side's 4nm + 2n (each quad's left and upper edge, the
+//     bottom stack's lower edge too); then for a partial sweep the side's
+//     far column, m segments (2m); then, with cut faces, each face's rungs
+//     (axis i to rim i; m+1 of them, m at an apex) and cut 0's m axis
+//     segments: 4(m+1) + 2m indices (4m + 2m at an apex).
+//
+// Bits: a shape whose geometry is the right cone's (top radius 0, a full
+// turn from 0, origin Center, no direction but an axis word; its caps,
+// tangents and dropZeroArea aside) has today's bits, as the six-value
+// constructor gives them: the seam at the float end angle 2 pi, a hair from
+// sector 0, and the apex's zeros signed as their sector's cosine. Every
+// other shape closes its seam exactly and has no -0 in its positions,
+// normals and tangents, so that with every part on its edges pair up by
+// their corners' exact bits (with dropZeroArea where it has an apex).
+//
+// Tangents: unit, along increasing s (around the axis on the side, in a
+// flat quad's plane along its lower edge; the discs' and cut faces' s), w =
+// -1 on every part: w cross(normal, tangent) runs along increasing t.
 //
 // Size bound: every mesh stays within MAX_VERTEX_COUNT (2^24) vertices in
 // either shading, so vertex numbers fit in 32 bits and the arrays stay near
-// 1 GiB (64 bytes of vertex data per vertex plus indices). The sector count
-// is capped at MAX_SECTOR_COUNT (a one-stack flat cone of that many sectors
-// still fits) and the stack count at maxStackCount(sectorCount), the largest
-// m for which the flat count 4nm + n + 1 fits. Larger requests are clamped
-// silently, like the lower bounds. Changing the sector count re-clamps the
-// current stack count against the new limit.
+// 1 GiB (64 bytes of vertex data per vertex, 80 with tangents, plus
+// indices). The sector count is capped at maxSectorCount(shape) (at most
+// MAX_SECTOR_COUNT, for which a one-stack flat right cone still fits) and
+// the stack count at maxStackCount(sectorCount, shape), the largest m for
+// which the flat count fits (flat is the larger shading). Larger requests
+// are clamped silently, like the lower bounds. Changing the sector count or
+// the shape re-clamps the current counts against the new limits.
 //
 // Running out of memory: a regeneration allocates every array it needs
 // first and swaps the new storage in only once every allocation has
-// succeeded. When one fails, the call changes nothing - parameters,
-// counts and every array (its bytes and its address) stay as they were - and
-// no exception leaves the class; a caller that needs to know compares the
-// getters with what it asked for. A constructor that cannot build its mesh
-// gives the start values' cone (radius 1, height 1, 3 sectors, 1 stack,
-// smooth, axis Z), or one with no vertices if even that does not fit.
-// Regenerations refill the arrays' storage in place when it is large enough
-// (and not more than twice too large); while an array grows, its old and new
-// storage exist at once.
+// succeeded. When one fails, the call changes nothing - parameters, shape,
+// counts and every array (its bytes and its address) stay as they were -
+// and no exception leaves the class; a caller that needs to know compares
+// the getters with what it asked for. A constructor that cannot build its
+// mesh gives the start values' cone (radius 1, height 1, 3 sectors, 1 stack,
+// smooth, axis Z) with its shape, or one with no vertices if even that does
+// not fit. Regenerations refill the arrays' storage in place when it is
+// large enough (and not more than twice too large); while an array grows,
+// its old and new storage exist at once.
 #pragma once
 
 #include <cone/geometry/Export.h>
@@ -135,11 +181,18 @@ public:
     void setSectorCount(int sectorCount);
     void setStackCount(int stackCount);
     void setSmoothShading(bool smooth);
-    // Turns the existing arrays from the current axis onto `axis` without
-    // regenerating them, so the result depends on the path taken; an
-    // unchanged axis or one outside 1 ... 3 is ignored.
+    // Turns the existing arrays (tangents too) from the current axis onto
+    // `axis` without regenerating them, so the result depends on the path
+    // taken; an unchanged axis or one outside 1 ... 3 is ignored. With a
+    // direction in the shape no quarter turn leads to the word: the
+    // direction is dropped and the cone regenerated along `axis` (an
+    // unchanged axis word too), as setShape would.
     void setUpAxis(int axis);
-    // Stores the shape and regenerates; an invalid field keeps its default.
+    // Stores the shape and regenerates, even when nothing changed. A field
+    // that is invalid (non-finite, a negative top radius, a sweep outside
+    // (0, 360], an all-zero or non-finite direction, an unknown origin)
+    // keeps its default, as the other setters ignore bad values; -0 is
+    // stored as +0. Out of memory it leaves the cone as it was.
     void setShape(const ConeShape& shape);
     const ConeShape& getShape() const { return shape; }
 
@@ -158,7 +211,8 @@ public:
     unsigned int getLineIndexCount() const { return static_cast<unsigned int>(lineIndexCount); }
     // Position in the index list where the base triangles begin.
     unsigned int getBaseIndex() const { return static_cast<unsigned int>(baseIndex); }
-    // Where the top disc's and the cut faces' triangles begin.
+    // Where the top disc's and the cut faces' triangles begin (Cone.h's
+    // layout).
     unsigned int getTopIndex() const { return static_cast<unsigned int>(topIndex); }
     unsigned int getCutIndex() const { return static_cast<unsigned int>(cutIndex); }
 
@@ -201,9 +255,13 @@ public:
     // compatibility-profile context; defined in ConeDraw.cpp, library
     // cone::geometry_gl, which defines CONE_GEOMETRY_GL for its users). They
     // use whatever lighting, material and texture state the caller has set.
+    // draw() is every part; the others one part each, nothing for a part
+    // the shape leaves out.
     void draw() const;
     void drawSide() const;
     void drawBase() const;
+    void drawTop() const;
+    void drawCuts() const;
     // `lineColor` is RGBA; leaves lighting and 2D texturing enabled and the
     // colour and front diffuse material set to it.
     void drawLines(const float* lineColor) const;
@@ -224,6 +282,14 @@ public:
     }
     template <typename Unavailable = void>
     void drawBase() const {
+        fixedFunctionUnavailable<Unavailable>();
+    }
+    template <typename Unavailable = void>
+    void drawTop() const {
+        fixedFunctionUnavailable<Unavailable>();
+    }
+    template <typename Unavailable = void>
+    void drawCuts() const {
         fixedFunctionUnavailable<Unavailable>();
     }
     template <typename Unavailable = void>
