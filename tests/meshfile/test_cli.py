@@ -78,6 +78,9 @@ USAGE_ERRORS = (
     (["--sectors", str(MAX_SECTORS), "c.ply"],
      "stack count '18' is above the largest for %d sectors, %d" % (
          MAX_SECTORS, max_stacks(MAX_SECTORS))),
+    # A shape with more parts has a lower bound than the right cone's.
+    (["--top-radius", "1", "--sweep", "90", "--sectors", str(MAX_SECTORS), "--stacks", "1",
+      "c.ply"], "sector count '%d' is above the largest for this shape, " % MAX_SECTORS),
     (["c.txt"], "cannot tell the format of 'c.txt'"),
     (["cone"], "cannot tell the format of 'cone'"),
     (["-"], "standard output ('-') needs --format"),
