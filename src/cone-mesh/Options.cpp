@@ -58,9 +58,9 @@ std::string axisName(int axis) {
 
 // The value checks of Values.h, whose words a usage error says.
 template <typename Check, typename... Arguments>
-void check(Check check, Arguments&&... arguments) {
+void check(Check valueCheck, Arguments&&... arguments) {
     std::string message;
-    if (!check(std::forward<Arguments>(arguments)..., message))
+    if (!valueCheck(std::forward<Arguments>(arguments)..., message))
         throw UsageError{message};
 }
 
