@@ -58,9 +58,9 @@ std::string axisName(int axis) {
 
 // The value checks of Values.h, whose words a usage error says.
 template <typename Check, typename... Arguments>
-void check(Check check, Arguments&&... arguments) {
+void check(Check valueCheck, Arguments&&... arguments) {
     std::string message;
-    if (!check(std::forward<Arguments>(arguments)..., message))
+    if (!valueCheck(std::forward<Arguments>(arguments)..., message))
         throw UsageError{message};
 }
 
@@ -188,8 +188,8 @@ const char* const HELP_START =
 const char* const HELP_END =
     "Options take their value as --opt VALUE or --opt=VALUE; \"--\" ends the options.\n"
     "Of --flat and --smooth, and of --weld and --exact, the last one given counts.\n"
-    "The largest stack count depends on the sector count: every mesh stays\n"
-    "within 16777216 vertices.\n"
+    "The largest stack count depends on the sector count, and both on the shape's\n"
+    "parts: every mesh stays within 16777216 vertices.\n"
     "\n"
     "Exit status: 0 written, 1 the file could not be written or the texture not\n"
     "read (the target, if it existed, is left as it was), 2 a usage error (nothing\n"
@@ -250,8 +250,11 @@ void takeOption(int argc, char** argv, int& i, Settings& settings) {
 }
 
 void checkCounts(const Settings& settings) {
+    // A shape with more parts than the right cone has a lower bound.
+    const bool plainShape = settings.shape == cone::ConeShape();
     check(checkCountValue, "sector count", settings.sectorText, settings.sectors,
-          Cone::MIN_SECTOR_COUNT, Cone::MAX_SECTOR_COUNT, "");
+          Cone::MIN_SECTOR_COUNT, Cone::maxSectorCount(settings.shape),
+          plainShape ? "" : " for this shape");
     check(checkCountValue, "stack count", settings.stackText, settings.stacks,
           Cone::MIN_STACK_COUNT,
           Cone::maxStackCount(static_cast<int>(settings.sectors), settings.shape),

@@ -148,6 +148,12 @@ TEST_P(ConeDrawSilhouette, SideAndBaseTogetherDrawWhatDrawDraws) {
 // side, looking down -Z: the trapezoid (-0.8, -0.8), (0.8, -0.8), (0.4, 0.8),
 // (-0.4, 0.8), its cut faces towards the eye. Each part draws its own
 // triangles and together they draw what draw() draws.
+bool inTrapezoid(int px, int py, float margin) {
+    const float x = sceneX(px), y = sceneY(py);
+    const float halfWidth = 0.6f - 0.25f * y;
+    return std::abs(y) < 0.8f - margin && std::abs(x) < halfWidth - margin;
+}
+
 TEST_P(ConeDrawSilhouette, EveryPartOfAShapeIsDrawn) {
     ConeShape shape;
     shape.topRadius = 0.4f;
@@ -158,22 +164,20 @@ TEST_P(ConeDrawSilhouette, EveryPartOfAShapeIsDrawn) {
     glEnable(GL_DEPTH_TEST);
     cone.draw();
     const Image whole;
-    const auto inside = [](int px, int py, float margin) {
-        const float x = sceneX(px), y = sceneY(py);
-        const float halfWidth = 0.6f - 0.25f * y;
-        return std::abs(y) < 0.8f - margin && std::abs(x) < halfWidth - margin;
-    };
-    EXPECT_EQ(whole.count([&](int x, int y) { return inside(x, y, MARGIN) && !whole.lit(x, y); }),
-              0);
-    EXPECT_EQ(whole.count([&](int x, int y) { return !inside(x, y, -MARGIN) && whole.lit(x, y); }),
-              0);
+    EXPECT_EQ(
+        whole.count([&](int x, int y) { return inTrapezoid(x, y, MARGIN) && !whole.lit(x, y); }),
+        0);
+    EXPECT_EQ(
+        whole.count([&](int x, int y) { return !inTrapezoid(x, y, -MARGIN) && whole.lit(x, y); }),
+        0);
     clear();
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     cone.drawCuts();
     const Image cuts;
-    // Only the cut faces face the eye across the whole trapezoid.
-    EXPECT_EQ(cuts.count([&](int x, int y) { return inside(x, y, MARGIN) && !cuts.lit(x, y); }), 0);
+    // The cut faces face the eye across the whole trapezoid.
+    EXPECT_EQ(
+        cuts.count([&](int x, int y) { return inTrapezoid(x, y, MARGIN) && !cuts.lit(x, y); }), 0);
     glDisable(GL_CULL_FACE);
     clear();
     cone.drawSide();

@@ -244,8 +244,52 @@ Counts countsOf(const ShapeCase& c, bool smooth) {
             sideIndices + (base ? 3 * n : 0) + (top ? 3 * n : 0)};
 }
 
-// Every part off in turn: the counts, the index ranges (each part's
-// triangles face its own way) and the rims left open.
+void expectCounts(const Cone& cone, const ShapeCase& c, bool smooth) {
+    const Counts expected = countsOf(c, smooth);
+    EXPECT_EQ(cone.getVertexCount(), expected.vertices);
+    EXPECT_EQ(cone.getIndexCount(), expected.indices);
+    EXPECT_EQ(cone.getLineIndexCount(), expected.lines);
+    EXPECT_EQ(cone.getBaseIndex(), expected.base);
+    EXPECT_EQ(cone.getTopIndex(), expected.top);
+    EXPECT_EQ(cone.getCutIndex(), expected.cuts);
+    unsigned int largest = 0;
+    for (unsigned int k = 0; k < cone.getIndexCount() + cone.getLineIndexCount(); ++k) {
+        largest = std::max(largest, cone.getIndices()[k]);
+    }
+    // Every vertex used, but the cut faces' rim points at an apex once its
+    // empty triangles are gone.
+    const bool unusedLast = c.shape.dropZeroArea && c.shape.topRadius == 0.0f &&
+                            c.shape.sweepDegrees < 360.0f && c.shape.cutCaps;
+    EXPECT_EQ(largest + (unusedLast ? 2 : 1), cone.getVertexCount());
+}
+
+// Base triangles face down the axis, the top's up, the cuts' across: each
+// range holds its own part.
+void expectRangesFaceTheirWay(const Cone& cone, const Vec& axis) {
+    const float* nor = cone.getNormals();
+    int wrong = 0;
+    for (unsigned int k = cone.getBaseIndex(); k < cone.getIndexCount(); ++k) {
+        const double along = dot(vecOf(nor + 3 * cone.getIndices()[k]), axis);
+        const double want = k < cone.getTopIndex() ? -1.0 : (k < cone.getCutIndex() ? 1.0 : 0.0);
+        wrong += std::abs(along - want) > 1e-6;
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+// An open disc leaves its rim open and the cut faces' edges along it; open
+// cuts leave the side's columns and the discs' radii along them.
+int expectedBoundary(const ShapeCase& c) {
+    const bool full = c.shape.sweepDegrees == 360.0f;
+    const bool frustum = c.shape.topRadius > 0.0f;
+    const bool top = frustum && c.shape.topCap;
+    const bool cuts = !full && c.shape.cutCaps;
+    const int openRim = c.sectors + (cuts ? 2 : 0);
+    const int openCuts = full || cuts ? 0 : 2 * (c.stacks + c.shape.baseCap + top);
+    return (c.shape.baseCap ? 0 : openRim) + (frustum && !top ? openRim : 0) + openCuts;
+}
+
+// Every part off in turn: the counts, the index ranges and the rims left
+// open.
 TEST(ConeShapeParts, CountsRangesAndOpenRims) {
     const ShapeCase bases[] = {SOLIDS[1], SOLIDS[2], SOLIDS[0], SOLIDS[4]};
     for (const ShapeCase& solid : bases) {
@@ -257,45 +301,9 @@ TEST(ConeShapeParts, CountsRangesAndOpenRims) {
             for (const bool smooth : {true, false}) {
                 SCOPED_TRACE(nameOf(c, smooth) + " parts off " + std::to_string(off));
                 const Cone cone = build(c, smooth);
-                const Counts expected = countsOf(c, smooth);
-                EXPECT_EQ(cone.getVertexCount(), expected.vertices);
-                EXPECT_EQ(cone.getIndexCount(), expected.indices);
-                EXPECT_EQ(cone.getLineIndexCount(), expected.lines);
-                EXPECT_EQ(cone.getBaseIndex(), expected.base);
-                EXPECT_EQ(cone.getTopIndex(), expected.top);
-                EXPECT_EQ(cone.getCutIndex(), expected.cuts);
-                unsigned int largest = 0;
-                for (unsigned int k = 0; k < cone.getIndexCount() + cone.getLineIndexCount(); ++k) {
-                    largest = std::max(largest, cone.getIndices()[k]);
-                }
-                // Every vertex used, but the cut faces' rim points at an apex
-                // once its empty triangles are gone.
-                const bool unusedLast = c.shape.dropZeroArea && c.shape.topRadius == 0.0f &&
-                                        c.shape.sweepDegrees < 360.0f && c.shape.cutCaps;
-                EXPECT_EQ(largest + (unusedLast ? 2 : 1), cone.getVertexCount());
-
-                // The base faces down the axis, the top up, the cuts across.
-                const Vec axis = axisOf(c.shape, 3);
-                const float* nor = cone.getNormals();
-                for (unsigned int k = cone.getBaseIndex(); k < cone.getIndexCount(); ++k) {
-                    const double along = dot(vecOf(nor + 3 * cone.getIndices()[k]), axis);
-                    const double want =
-                        k < cone.getTopIndex() ? -1.0 : (k < cone.getCutIndex() ? 1.0 : 0.0);
-                    ASSERT_NEAR(along, want, 1e-6) << "index " << k;
-                }
-
-                // An open disc leaves its rim open and the cut faces' edges
-                // along it; open cuts leave the side's columns and the
-                // discs' radii along them.
-                const bool full = c.shape.sweepDegrees == 360.0f;
-                const bool frustum = c.shape.topRadius > 0.0f;
-                const bool top = frustum && c.shape.topCap;
-                const bool cuts = !full && c.shape.cutCaps;
-                const int n = c.sectors, m = c.stacks;
-                const int openRim = n + (cuts ? 2 : 0);
-                const int openCuts = full || cuts ? 0 : 2 * (m + c.shape.baseCap + top);
-                EXPECT_EQ(boundaryEdgeCount(cone), (c.shape.baseCap ? 0 : openRim) +
-                                                       (frustum && !top ? openRim : 0) + openCuts);
+                expectCounts(cone, c, smooth);
+                expectRangesFaceTheirWay(cone, axisOf(c.shape, 3));
+                EXPECT_EQ(boundaryEdgeCount(cone), expectedBoundary(c));
             }
         }
     }
@@ -344,45 +352,68 @@ TEST(ConeShapeAngles, PositionsStayWithinTheSweep) {
     }
 }
 
+// How far the positions reach along the axis and away from it.
+struct Extent {
+    double lowest = 1e30;
+    double highest = -1e30;
+    double widest = 0.0;
+};
+
+Extent extentOf(const Cone& cone, const Vec& axis) {
+    Extent e;
+    for (unsigned int v = 0; v < cone.getVertexCount(); ++v) {
+        const Vec q = vecOf(cone.getVertices() + 3 * v);
+        const double along = dot(q, axis);
+        e.lowest = std::min(e.lowest, along);
+        e.highest = std::max(e.highest, along);
+        e.widest = std::max(e.widest, length(q - along * axis));
+    }
+    return e;
+}
+
+// The right cone's geometry keeps its bits, signed zeros and all; every
+// other shape has none, and tangents, new anyway, never do.
+void expectNoNegativeZero(const Cone& cone, bool rightCone) {
+    const std::size_t v = cone.getVertexCount();
+    EXPECT_TRUE(rightCone || !hasNegativeZero(cone.getVertices(), 3 * v));
+    EXPECT_TRUE(rightCone || !hasNegativeZero(cone.getNormals(), 3 * v));
+    EXPECT_TRUE(rightCone || !hasNegativeZero(cone.getInterleavedVertices(), 8 * v));
+    EXPECT_FALSE(hasNegativeZero(cone.getTangents(), 4 * v));
+}
+
+// The cone of `c` along axis word 1 spans [low, low + h] along its axis,
+// reaches the wider radius, and has its base centre at low.
+void expectAlongTheAxis(const ShapeCase& c, double low) {
+    const Cone cone = build(c, true, 1);
+    const Vec axis = axisOf(c.shape, 1);
+    const Extent extent = extentOf(cone, axis);
+    const double tolerance = 1e-6 * (c.height + c.radius);
+    EXPECT_NEAR(extent.lowest, low, tolerance);
+    EXPECT_NEAR(extent.highest, low + c.height, tolerance);
+    EXPECT_NEAR(extent.widest, std::max(c.radius, c.shape.topRadius), tolerance);
+    // The base centre: the first vertex of the base fan.
+    const Vec centre = vecOf(cone.getVertices() + 3 * cone.getIndices()[cone.getBaseIndex()]);
+    EXPECT_NEAR(length(centre - low * axis), 0.0, tolerance);
+    // (The apex on the centre is the right cone's geometry.)
+    expectNoNegativeZero(cone, c.shape.topRadius == 0.0f && c.shape.sweepDegrees == 360.0f &&
+                                   c.shape.startDegrees == 0.0f &&
+                                   c.shape.origin == ConeOrigin::Center);
+}
+
 TEST(ConeShapeOrigin, TheAxisRunsFromBaseToTopAroundTheOrigin) {
-    const ConeOrigin origins[] = {ConeOrigin::Center, ConeOrigin::Base, ConeOrigin::Top};
     for (const ShapeCase& solid : SOLIDS) {
-        for (const ConeOrigin origin : origins) {
-            const ShapeCase c{solid.name,    solid.radius, solid.height,
-                              solid.sectors, solid.stacks, withOrigin(solid.shape, origin)};
-            SCOPED_TRACE(nameOf(c, true) + " origin " + std::to_string(int(origin)));
-            const Cone cone = build(c, true, 1);
-            const Vec axis = axisOf(c.shape, 1);
-            const double low = origin == ConeOrigin::Center
-                                   ? -0.5 * c.height
-                                   : (origin == ConeOrigin::Base ? 0.0 : -c.height);
-            double lowest = 1e30, highest = -1e30, widest = 0.0;
-            const float* p = cone.getVertices();
-            for (unsigned int v = 0; v < cone.getVertexCount(); ++v) {
-                const Vec q = vecOf(p + 3 * v);
-                const double along = dot(q, axis);
-                lowest = std::min(lowest, along);
-                highest = std::max(highest, along);
-                widest = std::max(widest, length(q - along * axis));
-            }
-            const double tolerance = 1e-6 * (c.height + c.radius);
-            EXPECT_NEAR(lowest, low, tolerance);
-            EXPECT_NEAR(highest, low + c.height, tolerance);
-            EXPECT_NEAR(widest, std::max(c.radius, c.shape.topRadius), tolerance);
-            // The base centre: the first vertex of the base fan.
-            const Vec centre = vecOf(p + 3 * cone.getIndices()[cone.getBaseIndex()]);
-            EXPECT_NEAR(length(centre - low * axis), 0.0, tolerance);
-            // The right cone's geometry (the apex on the centre here) keeps
-            // its bits, signed zeros and all; the tangents are new anyway.
-            const bool rightCone = c.shape.topRadius == 0.0f && c.shape.sweepDegrees == 360.0f &&
-                                   c.shape.startDegrees == 0.0f && origin == ConeOrigin::Center;
-            EXPECT_TRUE(rightCone || !hasNegativeZero(p, 3 * cone.getVertexCount()));
-            EXPECT_TRUE(rightCone ||
-                        !hasNegativeZero(cone.getNormals(), 3 * cone.getVertexCount()));
-            EXPECT_TRUE(rightCone ||
-                        !hasNegativeZero(cone.getInterleavedVertices(), 8 * cone.getVertexCount()));
-            EXPECT_FALSE(hasNegativeZero(cone.getTangents(), 4 * cone.getVertexCount()));
-        }
+        const ShapeCase centre{solid.name,   solid.radius,
+                               solid.height, solid.sectors,
+                               solid.stacks, withOrigin(solid.shape, ConeOrigin::Center)};
+        const ShapeCase base{solid.name,   solid.radius,
+                             solid.height, solid.sectors,
+                             solid.stacks, withOrigin(solid.shape, ConeOrigin::Base)};
+        const ShapeCase top{solid.name,    solid.radius, solid.height,
+                            solid.sectors, solid.stacks, withOrigin(solid.shape, ConeOrigin::Top)};
+        SCOPED_TRACE(solid.name);
+        expectAlongTheAxis(centre, -0.5 * solid.height);
+        expectAlongTheAxis(base, 0.0);
+        expectAlongTheAxis(top, -double(solid.height));
     }
 }
 
@@ -399,6 +430,22 @@ Vec rotate(Vec v, Vec d) {
            (1 - std::cos(angle)) * dot(u, v) * u;
 }
 
+// Vertices of `turned` that are not `upright`'s rotated onto `d`: position,
+// normal, tangent and its sign.
+int verticesNotRotated(const Cone& turned, const Cone& upright, const Vec& d, double scale) {
+    int wrong = 0;
+    for (unsigned int v = 0; v < turned.getVertexCount(); ++v) {
+        const Vec p = rotate(vecOf(upright.getVertices() + 3 * v), d);
+        const Vec n = rotate(vecOf(upright.getNormals() + 3 * v), d);
+        const Vec t = rotate(vecOf(upright.getTangents() + 4 * v), d);
+        wrong += length(vecOf(turned.getVertices() + 3 * v) - p) > 1e-6 * scale ||
+                 length(vecOf(turned.getNormals() + 3 * v) - n) > 1e-6 ||
+                 length(vecOf(turned.getTangents() + 4 * v) - t) > 1e-6 ||
+                 turned.getTangents()[4 * v + 3] != upright.getTangents()[4 * v + 3];
+    }
+    return wrong;
+}
+
 TEST(ConeShapeDirection, PositionsNormalsAndTangentsTurnWithTheShortestRotation) {
     const Vec directions[] = {{1, 2, -2},       {0, 0, -1},    {-1, 0, 0},
                               {0.3, -0.4, 0.5}, {1e-3, 0, -1}, {0, 1e-20, 1}};
@@ -412,17 +459,9 @@ TEST(ConeShapeDirection, PositionsNormalsAndTangentsTurnWithTheShortestRotation)
                 const Cone turned = build(c, smooth, 2);
                 const Cone upright = build(solid, smooth, 3);
                 ASSERT_EQ(turned.getVertexCount(), upright.getVertexCount());
-                const Vec dir = unit(d);
-                const double scale = c.radius + c.height + c.shape.topRadius;
-                for (unsigned int v = 0; v < turned.getVertexCount(); ++v) {
-                    const Vec p = rotate(vecOf(upright.getVertices() + 3 * v), dir);
-                    const Vec n = rotate(vecOf(upright.getNormals() + 3 * v), dir);
-                    const Vec t = rotate(vecOf(upright.getTangents() + 4 * v), dir);
-                    ASSERT_LT(length(vecOf(turned.getVertices() + 3 * v) - p), 1e-6 * scale) << v;
-                    ASSERT_LT(length(vecOf(turned.getNormals() + 3 * v) - n), 1e-6) << v;
-                    ASSERT_LT(length(vecOf(turned.getTangents() + 4 * v) - t), 1e-6) << v;
-                    ASSERT_EQ(turned.getTangents()[4 * v + 3], upright.getTangents()[4 * v + 3]);
-                }
+                EXPECT_EQ(verticesNotRotated(turned, upright, unit(d),
+                                             c.radius + c.height + c.shape.topRadius),
+                          0);
                 EXPECT_TRUE(
                     sameBits(MeshSnapshot::of(turned).indices, MeshSnapshot::of(upright).indices));
             }
@@ -434,6 +473,19 @@ std::vector<float> tangentsOf(const Cone& cone) {
     return cone.getTangents() ? std::vector<float>(cone.getTangents(),
                                                    cone.getTangents() + 4 * cone.getVertexCount())
                               : std::vector<float>();
+}
+
+// Whether `down`'s positions are `up`'s (x, -y, -z), bit for bit, with +0
+// for -0.
+bool isHalfTurnAboutX(const Cone& up, const Cone& down) {
+    for (unsigned int v = 0; v < up.getVertexCount(); ++v) {
+        const float* p = up.getVertices() + 3 * v;
+        const float expected[3] = {p[0] + 0.0f, -p[1] + 0.0f, -p[2] + 0.0f};
+        if (std::memcmp(expected, down.getVertices() + 3 * v, sizeof expected) != 0) {
+            return false;
+        }
+    }
+    return up.getVertexCount() == down.getVertexCount();
 }
 
 // A direction exactly along an axis is that axis word, bit for bit; -Z is
@@ -460,16 +512,11 @@ TEST(ConeShapeDirection, AxisDirectionsGiveTheWordsBits) {
             if (c.shape == ConeShape()) {
                 continue;
             }
-            ConeShape down = c.shape;
-            down.direction[2] = -1.0f;
-            const Cone upright = Cone(c.radius, c.height, c.sectors, c.stacks, smooth, 3, down);
+            ConeShape downwards = c.shape;
+            downwards.direction[2] = -1.0f;
+            const Cone down = Cone(c.radius, c.height, c.sectors, c.stacks, smooth, 3, downwards);
             const Cone up = Cone(c.radius, c.height, c.sectors, c.stacks, smooth, 3, c.shape);
-            for (unsigned int v = 0; v < up.getVertexCount(); ++v) {
-                const float* p = up.getVertices() + 3 * v;
-                const float expected[3] = {p[0] + 0.0f, -p[1] + 0.0f, -p[2] + 0.0f};
-                ASSERT_EQ(std::memcmp(expected, upright.getVertices() + 3 * v, sizeof expected), 0)
-                    << nameOf(c, smooth) << " vertex " << v;
-            }
+            EXPECT_TRUE(isHalfTurnAboutX(up, down));
         }
     }
 }
@@ -537,36 +584,62 @@ bool textureDerivatives(const Cone& cone, const unsigned int* t, Vec& ds, Vec& d
 
 // Tangents along increasing s, and w cross(normal, tangent) along increasing
 // t, on every part: a part whose texture is mirrored fails the second.
+// Vertices whose tangent is not unit, orthogonal to the normal, with w = +-1.
+int badTangentFrames(const Cone& cone) {
+    const float* tan = cone.getTangents();
+    int bad = 0;
+    for (unsigned int v = 0; v < cone.getVertexCount(); ++v) {
+        const Vec t = vecOf(tan + 4 * v);
+        bad += std::abs(length(t) - 1.0) > 1e-6 ||
+               std::abs(dot(t, vecOf(cone.getNormals() + 3 * v))) > 1e-6 ||
+               (tan[4 * v + 3] != 1.0f && tan[4 * v + 3] != -1.0f);
+    }
+    return bad;
+}
+
+// Triangle corners whose tangent does not run along the triangle's
+// increasing s, or whose w cross(normal, tangent) not along its t.
+int cornersAgainstTheTexture(const Cone& cone) {
+    const float* tan = cone.getTangents();
+    int against = 0;
+    for (unsigned int k = 0; k < cone.getIndexCount(); k += 3) {
+        const unsigned int* tri = cone.getIndices() + k;
+        Vec ds{}, dt{};
+        if (!textureDerivatives(cone, tri, ds, dt)) {
+            continue;
+        }
+        for (int corner = 0; corner < 3; ++corner) {
+            const Vec t = vecOf(tan + 4 * tri[corner]);
+            const Vec bitangent = double(tan[4 * tri[corner] + 3]) *
+                                  cross(vecOf(cone.getNormals() + 3 * tri[corner]), t);
+            against += dot(t, unit(ds)) <= 0.3;
+            against += dot(bitangent, unit(dt)) <= 0.3;
+        }
+    }
+    return against;
+}
+
+// On every part: a part whose texture is mirrored fails the bitangent.
 TEST(ConeShapeTangents, UnitOrthogonalAndAlongTheTextureCoordinates) {
     for (const ShapeCase& c : SOLIDS) {
         for (const bool smooth : {true, false}) {
             SCOPED_TRACE(nameOf(c, smooth));
             const Cone cone = build(c, smooth, 1);
-            const float* tan = cone.getTangents();
-            ASSERT_NE(tan, nullptr);
-            const float* nor = cone.getNormals();
-            for (unsigned int v = 0; v < cone.getVertexCount(); ++v) {
-                const Vec t = vecOf(tan + 4 * v);
-                ASSERT_NEAR(length(t), 1.0, 1e-6) << v;
-                ASSERT_NEAR(dot(t, vecOf(nor + 3 * v)), 0.0, 1e-6) << v;
-                ASSERT_TRUE(tan[4 * v + 3] == 1.0f || tan[4 * v + 3] == -1.0f) << v;
-            }
-            int against = 0;
-            for (unsigned int k = 0; k < cone.getIndexCount(); k += 3) {
-                const unsigned int* tri = cone.getIndices() + k;
-                Vec ds{}, dt{};
-                if (!textureDerivatives(cone, tri, ds, dt)) {
-                    continue;
-                }
-                for (int c3 = 0; c3 < 3; ++c3) {
-                    const Vec t = vecOf(tan + 4 * tri[c3]);
-                    const Vec bitangent =
-                        double(tan[4 * tri[c3] + 3]) * cross(vecOf(nor + 3 * tri[c3]), t);
-                    against += dot(t, unit(ds)) <= 0.3;
-                    against += dot(bitangent, unit(dt)) <= 0.3;
-                }
-            }
-            EXPECT_EQ(against, 0);
+            ASSERT_NE(cone.getTangents(), nullptr);
+            EXPECT_EQ(badTangentFrames(cone), 0);
+            EXPECT_EQ(cornersAgainstTheTexture(cone), 0);
+        }
+    }
+}
+
+// A sweep so thin that neighbouring corners round to the same floats: the
+// quads have no edge to follow, and the tangents stay finite and unit.
+TEST(ConeShapeTangents, FiniteWhereCornersCoincide) {
+    ConeShape shape = shapeOf(0.5f, 1e-4f, 45.0f);
+    for (const bool smooth : {true, false}) {
+        const Cone cone(1.0f, 1.0f, 1000, 2, smooth, 3, shape);
+        for (unsigned int v = 0; v < cone.getVertexCount(); ++v) {
+            ASSERT_NEAR(length(vecOf(cone.getTangents() + 4 * v)), 1.0, 1e-6) << v;
         }
     }
 }
@@ -758,37 +831,42 @@ TEST(ConeShapeReport, OneLinePerFieldThatIsNotTheDefault) {
 // The largest stack count for a shape keeps the flat mesh, the larger
 // shading, within the bound, and one more stack would not fit; the counts
 // are the closed form's, not built (ConeBoundTest builds one at the bound).
+// The flat mesh, the larger shading, at the limits of `solid`'s shape: within
+// the bound, and one more stack or sector would not be.
+void expectLimitsFitExactly(const ShapeCase& solid) {
+    for (const int n : {3, 36, 1000, 99999}) {
+        SCOPED_TRACE(std::string(solid.name) + " " + std::to_string(n));
+        ShapeCase c = solid;
+        c.sectors = n;
+        c.stacks = Cone::maxStackCount(n, c.shape);
+        EXPECT_LE(countsOf(c, false).vertices, unsigned(Cone::MAX_VERTEX_COUNT));
+        ++c.stacks;
+        EXPECT_GT(countsOf(c, false).vertices, unsigned(Cone::MAX_VERTEX_COUNT));
+    }
+    ShapeCase c = solid;
+    c.sectors = Cone::maxSectorCount(c.shape);
+    c.stacks = 1;
+    EXPECT_EQ(Cone::maxStackCount(c.sectors, c.shape), 1);
+    EXPECT_LE(countsOf(c, false).vertices, unsigned(Cone::MAX_VERTEX_COUNT));
+    if (c.sectors < Cone::MAX_SECTOR_COUNT) {
+        ++c.sectors;
+        EXPECT_GT(countsOf(c, false).vertices, unsigned(Cone::MAX_VERTEX_COUNT));
+    }
+}
+
+// Counted by the closed form, not built (ConeBoundTest builds one at the
+// bound).
 TEST(ConeShapeBound, StackAndSectorLimitsFitExactly) {
+    ConeShape open = shapeOf(0.5f, 90.0f, 0.0f);
+    open.baseCap = open.topCap = open.cutCaps = false;
     const ShapeCase cases[] = {SOLIDS[0],
                                SOLIDS[1],
                                SOLIDS[2],
                                SOLIDS[4],
-                               {"open", 1.0f, 2.0f, 3, 1,
-                                [] {
-                                    ConeShape s = shapeOf(0.5f, 90.0f, 0.0f);
-                                    s.baseCap = s.topCap = s.cutCaps = false;
-                                    return s;
-                                }()},
+                               {"open", 1.0f, 2.0f, 3, 1, open},
                                {"right cone", 1.0f, 2.0f, 3, 1, ConeShape()}};
-    for (const ShapeCase& solid : cases) {
-        for (const int n : {3, 36, 1000, 99999}) {
-            SCOPED_TRACE(std::string(solid.name) + " " + std::to_string(n));
-            ShapeCase c = solid;
-            c.sectors = n;
-            c.stacks = Cone::maxStackCount(n, c.shape);
-            EXPECT_LE(countsOf(c, false).vertices, unsigned(Cone::MAX_VERTEX_COUNT));
-            ++c.stacks;
-            EXPECT_GT(countsOf(c, false).vertices, unsigned(Cone::MAX_VERTEX_COUNT));
-        }
-        ShapeCase c = solid;
-        c.sectors = Cone::maxSectorCount(c.shape);
-        c.stacks = 1;
-        EXPECT_EQ(Cone::maxStackCount(c.sectors, c.shape), 1);
-        EXPECT_LE(countsOf(c, false).vertices, unsigned(Cone::MAX_VERTEX_COUNT));
-        if (c.sectors < Cone::MAX_SECTOR_COUNT) {
-            ++c.sectors;
-            EXPECT_GT(countsOf(c, false).vertices, unsigned(Cone::MAX_VERTEX_COUNT));
-        }
+    for (const ShapeCase& c : cases) {
+        expectLimitsFitExactly(c);
     }
     EXPECT_EQ(Cone::maxSectorCount(ConeShape()), Cone::MAX_SECTOR_COUNT);
     for (const int n : {3, 36, 5000}) {

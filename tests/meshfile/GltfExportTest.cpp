@@ -402,6 +402,12 @@ TEST(GltfShapes, TangentsAndBoundsWithoutNegativeZero) {
                 EXPECT_EQ(declaredLow, low[k]) << "component " << k;
                 EXPECT_EQ(declaredHigh, high[k]) << "component " << k;
             }
+            // The mesh's extras name the shape's fields that are not the default.
+            const Json& extras = member(member(file.json, "meshes").items[0], "extras");
+            EXPECT_EQ(extras.find("topRadius") != nullptr, c.topRadius != 0.0f);
+            EXPECT_EQ(extras.find("sweepDegrees") != nullptr, c.sweep != 360.0f);
+            EXPECT_EQ(extras.find("startDegrees") != nullptr, c.start != 0.0f);
+            EXPECT_EQ(extras.find("origin") != nullptr, c.origin != ConeOrigin::Center);
             // The origin's end of the axis, y, is exactly 0.
             const char* zeroBound = c.origin == ConeOrigin::Base ? "min" : "max";
             if (c.origin != ConeOrigin::Center) {

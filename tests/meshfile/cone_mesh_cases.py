@@ -13,7 +13,7 @@ CONES = (
     # still come out the same.
     ("frustum wedge", ["--top-radius", "0.3", "--sweep", "123.4", "--start", "-20",
                        "--origin", "base", "--sectors", "11", "--stacks", "3"]),
-    ("tilted open", ["--up", "0.3,-2,7", "--caps", "cuts,top", "--top-radius",
+    ("tilted open flat", ["--flat", "--up", "0.3,-2,7", "--caps", "cuts,top", "--top-radius",
                           "1.7", "--sweep", "300", "--drop-zero-area", "--origin", "top"]),
 )
 

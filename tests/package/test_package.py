@@ -4,9 +4,9 @@ to the first prefix), the files it holds, the consumer program (with names and
 a math/Vectors.h of its own, and a shared library of its own that links the
 package) built through find_package and through pkg-config and run, the
 README's example and examples/ built both ways and run, the code blocks of
-the README and of docs/ as a reader copies them, components asked for by
-name, the fixed-function drawing refused at compile time, and the manual
-pages rendered.
+the README and of docs/ as a reader copies them and the links between those
+pages, components asked for by name, the fixed-function drawing refused at
+compile time, and the manual pages rendered.
 
 The build tree, its compiler and flags come from the environment (CONE_BUILD_DIR,
 CONE_CXX, CONE_CXX_FLAGS, CONE_LINKER_FLAGS), so that a sanitizer tree
@@ -368,7 +368,7 @@ class InstalledPackage(unittest.TestCase):
         ways = [(page, "cmake", text) for page, text in code_blocks("cmake")]
         ways += [(page, "sh", text) for page, text in code_blocks("sh")
                  if "pkg-config" in text and "<prefix>" in text]
-        self.assertEqual(sorted(way for _, way, _ in ways), ["cmake", "sh"], ways)
+        self.assertEqual({way for _, way, _ in ways}, {"cmake", "sh"}, ways)
         for page, way, text in ways:
             with self.subTest(page=page, way=way):
                 folder = self.work_folder("doc-" + way)
@@ -442,6 +442,41 @@ class InstalledPackage(unittest.TestCase):
                         texts = [text for names, text in items if option in names]
                         self.assertEqual(len(texts), 1, option)
                         self.assertIn("(default %s)" % value, texts[0], option)
+
+
+def heading_anchors(text):
+    """The anchors a Markdown renderer (GitHub's) gives a page's headings:
+    lower case, punctuation dropped, spaces as hyphens."""
+    text = re.sub(r"^```.*?^```", "", text, flags=re.S | re.M)
+    return {re.sub(r"[^\w\- ]", "", heading.strip().lower()).replace(" ", "-")
+            for heading in re.findall(r"^#+ (.*)$", text, re.M)}
+
+
+class DocumentationLinks(unittest.TestCase):
+    def test_every_link_between_the_pages_leads_to_a_file_and_heading_that_exist(self):
+        if not SOURCE_DIR:
+            self.skipTest("CONE_SOURCE_DIR is not set")
+        pages = ["README.md"] + sorted(os.path.relpath(path, SOURCE_DIR) for path in
+                                       glob.glob(os.path.join(SOURCE_DIR, "docs", "*.md")))
+        broken = []
+        for page in pages:
+            with open(os.path.join(SOURCE_DIR, page)) as f:
+                text = f.read()
+            prose = re.sub(r"^```.*?^```", "", text, flags=re.S | re.M)
+            for target in re.findall(r"\]\(([^)\s]+)\)", prose):
+                if re.match(r"\w+://", target):
+                    continue
+                path, _, anchor = target.partition("#")
+                resolved = os.path.normpath(os.path.join(os.path.dirname(page), path)) if path \
+                    else page
+                full = os.path.join(SOURCE_DIR, resolved)
+                if not os.path.exists(full):
+                    broken.append("%s: %s (no such file)" % (page, target))
+                elif anchor:
+                    with open(full) as f:
+                        if anchor not in heading_anchors(f.read()):
+                            broken.append("%s: %s (no such heading)" % (page, target))
+        self.assertEqual(broken, [])
 
 
 if __name__ == "__main__":

@@ -473,12 +473,11 @@ void writeEndLines(const MeshInput& in, bool smooth, unsigned int* line) {
 // no seam copy is needed; a partial sweep's rim ends at the end angle). The
 // base faces -Z, the top +Z; seen from outside both have s to the right and
 // t downwards, so the top's s runs the other way along x.
-template <int AXIS>
-void writeDisc(const MeshInput& in, bool top, std::size_t centre, const MeshArrays& out,
-               unsigned int* fan) {
-    const Ring ring = ringAt(top ? in.m : 0, in);
-    const Vec3 normal{0.0f, 0.0f, top ? 1.0f : -1.0f};
-    const float sAlongX = top ? 0.5f : -0.5f;
+template <int AXIS, bool TOP>
+void writeDisc(const MeshInput& in, std::size_t centre, const MeshArrays& out, unsigned int* fan) {
+    const Ring ring = ringAt(TOP ? in.m : 0, in);
+    const Vec3 normal{0.0f, 0.0f, TOP ? 1.0f : -1.0f};
+    const float sAlongX = TOP ? 0.5f : -0.5f;
     const int rim = in.parts.fullTurn ? in.n : in.n + 1;
     putVertex<AXIS>(out, centre, {0.0f, 0.0f, ring.z}, normal, 0.5f, 0.5f);
     for (int j = 0; j < rim; ++j) {
@@ -490,13 +489,18 @@ void writeDisc(const MeshInput& in, bool top, std::size_t centre, const MeshArra
     }
     const unsigned int c = static_cast<unsigned int>(centre);
     const unsigned int n = static_cast<unsigned int>(in.n);
-    const unsigned int rimSize = static_cast<unsigned int>(rim);
-    for (unsigned int j = 0; j < n; ++j, fan += 3) {
-        const unsigned int next = j + 1 < rimSize ? c + j + 2 : c + 1;
-        fan[0] = c;
-        fan[1] = top ? c + j + 1 : next;
-        fan[2] = top ? next : c + j + 1;
+    // Triangle j runs from rim j to rim j + 1; only the last one's far end
+    // depends on whether the rim closes, so it is written on its own and the
+    // others make a loop without a choice in it.
+    const auto triangle = [&](unsigned int j, unsigned int next) {
+        fan[3 * j] = c;
+        fan[3 * j + 1] = TOP ? c + j + 1 : next;
+        fan[3 * j + 2] = TOP ? next : c + j + 1;
+    };
+    for (unsigned int j = 0; j + 1 < n; ++j) {
+        triangle(j, c + j + 2);
     }
+    triangle(n - 1, in.parts.fullTurn ? c + 1 : c + n + 1);
 }
 
 // The two cut faces of a partial sweep, after the discs: each the strip
@@ -573,8 +577,12 @@ void writeTangents(const MeshInput& in, bool smooth, const MeshCounts& counts,
             const double dy = static_cast<double>(static_cast<float>(in.circle[2 * j + 3]) * r) -
                               static_cast<float>(in.circle[2 * j + 1]) * r;
             const double length = std::sqrt(dx * dx + dy * dy);
-            const Vec3 chord{static_cast<float>(dx / length), static_cast<float>(dy / length),
-                             0.0f};
+            // A sliver of a sweep can round its corners together: the
+            // direction around the axis then stands in for the edge's.
+            const Vec3 chord = length > 0.0 ? Vec3{static_cast<float>(dx / length),
+                                                   static_cast<float>(dy / length), 0.0f}
+                                            : Vec3{static_cast<float>(-in.circle[2 * j + 1]),
+                                                   static_cast<float>(in.circle[2 * j]), 0.0f};
             for (int corner = 0; corner < 4; ++corner) {
                 putTangent<AXIS>(out, k++, chord);
             }
@@ -607,12 +615,12 @@ void writeMesh(const MeshInput& in, bool smooth, const MeshCounts& counts, const
     std::size_t vertex = counts.sideVertices;
     unsigned int* triangles = out.triangles + counts.sideIndices;
     if (in.parts.base) {
-        writeDisc<AXIS>(in, false, vertex, out, triangles);
+        writeDisc<AXIS, false>(in, vertex, out, triangles);
         vertex += counts.baseVertices;
         triangles += counts.baseIndices;
     }
     if (in.parts.top) {
-        writeDisc<AXIS>(in, true, vertex, out, triangles);
+        writeDisc<AXIS, true>(in, vertex, out, triangles);
         vertex += counts.topVertices;
         triangles += counts.topIndices;
     }
@@ -804,6 +812,27 @@ bool keepsRightConeBits(const ConeShape& shape, int upAxis) {
            meshAxis(shape, upAxis) != 0;
 }
 
+// Both bounds come from the counts themselves, which grow linearly in the
+// stack and the sector count; flat cones are the larger shading.
+int stackLimit(int sectorCount, const Parts& parts) {
+    const long long one = static_cast<long long>(meshCounts(sectorCount, 1, false, parts).vertices);
+    const long long two = static_cast<long long>(meshCounts(sectorCount, 2, false, parts).vertices);
+    const long long perStack = two - one;
+    const long long stacks =
+        (static_cast<long long>(Cone::MAX_VERTEX_COUNT) - (one - perStack)) / perStack;
+    return static_cast<int>(std::max(stacks, 1LL));
+}
+
+int sectorLimit(const Parts& parts) {
+    constexpr int FEWEST = Cone::MIN_SECTOR_COUNT;
+    const long long three = static_cast<long long>(meshCounts(FEWEST, 1, false, parts).vertices);
+    const long long four = static_cast<long long>(meshCounts(FEWEST + 1, 1, false, parts).vertices);
+    const long long perSector = four - three;
+    const long long sectors =
+        (static_cast<long long>(Cone::MAX_VERTEX_COUNT) - (three - FEWEST * perSector)) / perSector;
+    return static_cast<int>(std::min<long long>(sectors, Cone::MAX_SECTOR_COUNT));
+}
+
 std::size_t floatsPerVertex(const ConeShape& shape) {
     return shape.tangents ? 20 : 16;
 }
@@ -822,33 +851,16 @@ bool operator!=(const ConeShape& a, const ConeShape& b) {
     return !(a == b);
 }
 
-// Both bounds come from the counts themselves, which grow linearly in the
-// stack and the sector count; flat cones are the larger shading.
 int Cone::maxStackCount(int sectorCount, const ConeShape& shape) {
-    const Parts parts = partsOf(validShape(shape));
-    const long long one = static_cast<long long>(meshCounts(sectorCount, 1, false, parts).vertices);
-    const long long two = static_cast<long long>(meshCounts(sectorCount, 2, false, parts).vertices);
-    const long long perStack = two - one;
-    const long long stacks =
-        (static_cast<long long>(MAX_VERTEX_COUNT) - (one - perStack)) / perStack;
-    return static_cast<int>(std::max(stacks, 1LL));
+    return stackLimit(sectorCount, partsOf(validShape(shape)));
 }
 
 int Cone::maxStackCount(int sectorCount) {
-    return maxStackCount(sectorCount, ConeShape());
+    return stackLimit(sectorCount, partsOf(ConeShape()));
 }
 
 int Cone::maxSectorCount(const ConeShape& shape) {
-    const Parts parts = partsOf(validShape(shape));
-    const long long three =
-        static_cast<long long>(meshCounts(MIN_SECTOR_COUNT, 1, false, parts).vertices);
-    const long long four =
-        static_cast<long long>(meshCounts(MIN_SECTOR_COUNT + 1, 1, false, parts).vertices);
-    const long long perSector = four - three;
-    const long long sectors =
-        (static_cast<long long>(MAX_VERTEX_COUNT) - (three - MIN_SECTOR_COUNT * perSector)) /
-        perSector;
-    return static_cast<int>(std::min<long long>(sectors, MAX_SECTOR_COUNT));
+    return sectorLimit(partsOf(validShape(shape)));
 }
 
 Cone::Cone(float baseRadius, float height, int sectorCount, int stackCount, bool smoothShading,
@@ -937,8 +949,9 @@ void Cone::setShape(const ConeShape& nextShape) {
 }
 
 Cone::Parameters Cone::clamped(Parameters p) {
-    p.sectorCount = std::clamp(p.sectorCount, MIN_SECTOR_COUNT, maxSectorCount(p.shape));
-    p.stackCount = std::clamp(p.stackCount, MIN_STACK_COUNT, maxStackCount(p.sectorCount, p.shape));
+    const Parts parts = partsOf(p.shape);
+    p.sectorCount = std::clamp(p.sectorCount, MIN_SECTOR_COUNT, sectorLimit(parts));
+    p.stackCount = std::clamp(p.stackCount, MIN_STACK_COUNT, stackLimit(p.sectorCount, parts));
     return p;
 }
 
