@@ -139,9 +139,13 @@ std::string checkValues(Values& values) {
     }
     values.smooth = fields["shading"] != "flat";
     checkShape(values, bad);
+    // A shape with more parts than the right cone has a lower bound, as
+    // cone-mesh says.
+    const bool plainShape = values.shape == cone::ConeShape();
     const bool sectorsGood =
         sectorsRead && checkCountValue("sector count", sectorText, values.sectors,
-                                       Cone::MIN_SECTOR_COUNT, Cone::MAX_SECTOR_COUNT, "", message);
+                                       Cone::MIN_SECTOR_COUNT, Cone::maxSectorCount(values.shape),
+                                       plainShape ? "" : " for this shape", message);
     if (sectorsRead && !sectorsGood) {
         bad["sectors"] = message;
     }

@@ -505,7 +505,7 @@ for (const kind of BROWSERS) {
           assert.equal(await alertText(page), '');
           assert.equal(await page.$eval('#direction', (f) => f.disabled), true);
           // The stacks' bound is the shape's: a frustum wedge holds fewer
-          // stacks of 1000 sectors than a cone (nothing that large is made).
+          // stacks of 1000 sectors than a cone (no cone that large is made).
           await typeInto(page, 'top-radius', '0.5');
           await typeInto(page, 'sweep', '90');
           await typeInto(page, 'sectors', '1000');
@@ -514,6 +514,13 @@ for (const kind of BROWSERS) {
             '--stacks', '4190']));
           assert.match(await alertText(page), /, 4189$/);
           await typeInto(page, 'stacks', '4');
+          assert.equal(await alertText(page), '');
+          // So is the sectors' bound, which the right cone's sectors pass.
+          await typeInto(page, 'sectors', '3355443');
+          assert.equal(await alertText(page), coneMeshUsage(['--top-radius', '0.5', '--sweep', '90', '--sectors',
+            '3355443', '--stacks', '4']));
+          assert.match(await alertText(page), /^sector count '3355443' is above the largest for this shape, /);
+          await typeInto(page, 'sectors', '1000');
           assert.equal(await alertText(page), '');
           assertClean(studio);
         } finally {
