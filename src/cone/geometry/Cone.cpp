@@ -870,8 +870,8 @@ Cone::Cone(float baseRadius, float height, int sectorCount, int stackCount, bool
     : Cone(baseRadius, height, sectorCount, stackCount, smoothShading, upAxis, ConeShape()) {}
 
 Cone::Cone(float baseRadius, float height, int sectorCount, int stackCount, bool smoothShading,
-           int upAxis, const ConeShape& shape)
-    : shape(validShape(shape)) {
+           int upAxis, const ConeShape& initialShape)
+    : shape(validShape(initialShape)) {
     setParameters(baseRadius, height, sectorCount, stackCount, smoothShading, upAxis);
     // Out of memory for the requested mesh: the start values' mesh, a few
     // hundred bytes, still gives a whole cone.
