@@ -119,10 +119,10 @@ TEST(ConeOutOfMemory, EveryFailedAllocationLeavesTheConeAsItWas) {
 }
 
 // A constructor that cannot build the requested mesh still gives a whole
-// cone: the start values' mesh when one allocation fails, no vertices at all
-// when every later one fails too.
-TEST(ConeOutOfMemory, AConstructorWithoutMemoryGivesTheStartCone) {
-    const ConeState startState = ConeState::of(Cone(1.0f, 1.0f, 3, 1, true, 3));
+// cone: the start values' mesh (of the shape asked for) when one allocation
+// fails, no vertices at all when every later one fails too.
+void expectStartConeWithoutMemory(const ConeShape& shape) {
+    const ConeState startState = ConeState::of(Cone(1.0f, 1.0f, 3, 1, true, 3, shape));
     for (const long failing : {1L, -1L}) {
         SCOPED_TRACE(failing == 1 ? "one allocation fails" : "all later allocations fail");
         bool built = false;
@@ -132,7 +132,7 @@ TEST(ConeOutOfMemory, AConstructorWithoutMemoryGivesTheStartCone) {
             bool threw = false;
             testsupport::failAllocationsAfter(allowed, failing);
             try {
-                const Cone cone(1.0f, 2.0f, 36, 18, true, 2);
+                const Cone cone(1.0f, 2.0f, 36, 18, true, 2, shape);
                 const bool failed = testsupport::anAllocationFailed();
                 testsupport::failAllocations(false);
                 sawFailure = sawFailure || failed;
@@ -154,6 +154,12 @@ TEST(ConeOutOfMemory, AConstructorWithoutMemoryGivesTheStartCone) {
         }
         EXPECT_TRUE(built);
         EXPECT_TRUE(sawFailure) << "no allocation was made to fail";
+    }
+}
+
+TEST(ConeOutOfMemory, AConstructorWithoutMemoryGivesTheStartCone) {
+    for (const ConeShape& shape : {ConeShape(), wedgeWithTangents()}) {
+        expectStartConeWithoutMemory(shape);
     }
 }
 

@@ -3,16 +3,18 @@
 //
 // One path, top to bottom as the mesh is defined: the rings, the side
 // vertices ring by ring, the side triangles and lines quad by quad, the base
-// centre, ring and fan. Each vertex is turned onto the up axis and written to
+// centre, ring and fan, then the parts a shape adds (the top disc, the cut
+// faces, the tangents). Each vertex is turned onto the up axis and written to
 // its separate arrays and its interleaved record as it is made (a smooth
-// ring as the unit ring scaled, row by row), so that no pass runs over a
-// finished array again. A turn only moves values and flips signs, so the
-// floats are bit for bit those of appending vertex by vertex, interleaving
-// and then turning the finished arrays (the reference test holds the
-// generator to that transcription); every float expression keeps the order
-// written here, and the module is built without fused multiply-add. A
-// regeneration allocates everything it needs before it changes anything, so
-// running out of memory leaves the cone as it was.
+// ring as the unit ring scaled, row by row), so that for the right cone no
+// pass runs over a finished array again; other shapes take one more, for a
+// general direction's rotation and +0 for -0. A turn only moves values and
+// flips signs, so the floats are bit for bit those of appending vertex by
+// vertex, interleaving and then turning the finished arrays (the reference
+// test holds the generator to that transcription); every float expression
+// keeps the order written here, and the module is built without fused
+// multiply-add. A regeneration allocates everything it needs before it
+// changes anything, so running out of memory leaves the cone as it was.
 #include <cone/geometry/Cone.h>
 
 #include <algorithm>
@@ -868,8 +870,8 @@ Cone::Cone(float baseRadius, float height, int sectorCount, int stackCount, bool
     : Cone(baseRadius, height, sectorCount, stackCount, smoothShading, upAxis, ConeShape()) {}
 
 Cone::Cone(float baseRadius, float height, int sectorCount, int stackCount, bool smoothShading,
-           int upAxis, const ConeShape& shape)
-    : shape(validShape(shape)) {
+           int upAxis, const ConeShape& initialShape)
+    : shape(validShape(initialShape)) {
     setParameters(baseRadius, height, sectorCount, stackCount, smoothShading, upAxis);
     // Out of memory for the requested mesh: the start values' mesh, a few
     // hundred bytes, still gives a whole cone.
