@@ -949,7 +949,7 @@ describe('on phones and high-DPI screens', () => {
   });
 
   for (const width of [390, 320]) {
-    test(`${width} px wide: one column, no sideways scroll, every control at least 24 px tall`, async () => {
+    test(`${width} px wide: one column, no sideways scroll, every control at least 24 px tall, fields' text 16 px`, async () => {
       const studio = await openStudio(use, '', { ...PHONE, width });
       const { page } = studio;
       try {
@@ -963,6 +963,11 @@ describe('on phones and high-DPI screens', () => {
           short: [...document.querySelectorAll('input, select, button')]
             .map((e) => [e.id || e.textContent, e.getBoundingClientRect().height])
             .filter(([, height]) => height < 24),
+          // A phone's browser zooms into a field of smaller text when it
+          // takes the focus.
+          smallText: [...document.querySelectorAll('input[type=text], select')]
+            .map((e) => [e.id, parseFloat(getComputedStyle(e).fontSize)])
+            .filter(([, size]) => size < 16),
         }));
         assert.ok(layout.scroll[0] <= layout.scroll[1], `the page scrolls sideways: ${layout.scroll}`);
         for (let i = 1; i < layout.columns.length; i++) {
@@ -971,6 +976,7 @@ describe('on phones and high-DPI screens', () => {
         }
         for (const column of layout.columns) assert.ok(column.right <= width, `${column.selector} fits`);
         assert.deepEqual(layout.short, [], 'controls under 24 px');
+        assert.deepEqual(layout.smallText, [], 'fields of text under 16 px');
         assertClean(studio);
       } finally {
         await page.close();
