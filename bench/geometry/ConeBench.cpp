@@ -5,7 +5,8 @@
 //  - a new cone (its arrays allocated, generated and freed) against
 //    BM_TouchBaseline: fresh arrays of the same sizes, each memset once;
 //  - the Space step of the program (two setStackCount calls at the default
-//    size).
+//    size);
+//  - a frustum wedge with tangents, regenerated (setShape).
 //
 // Counters: "per_vertex" is time per generated vertex; bytes_per_second
 // counts every byte written into the cone's arrays.
@@ -77,6 +78,39 @@ BENCHMARK(BM_GenerateFlat)
     ->Args({36, 18})
     ->Args({360, 180})
     ->Args({2000, 1000})
+    ->ComputeStatistics("min", fastest)
+    ->Unit(benchmark::kMicrosecond);
+
+// A frustum wedge with tangents and every part: the shape's own passes
+// (cut faces, tangents, the pass that leaves no negative zero) beside the
+// right cone's rows of the same sizes.
+void BM_GenerateFrustumWedge(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const int m = static_cast<int>(state.range(1));
+    const bool smooth = state.range(2) != 0;
+    ConeShape shape;
+    shape.topRadius = 0.5f;
+    shape.sweepDegrees = 270.0f;
+    shape.tangents = true;
+    Cone cone(1.0f, 2.0f, n, m, smooth, 2, shape);
+    for (auto _ : state) {
+        cone.setShape(shape);
+        benchmark::DoNotOptimize(cone.getInterleavedVertices());
+        benchmark::ClobberMemory();
+    }
+    const long long v = cone.getVertexCount();
+    state.counters["per_vertex"] =
+        benchmark::Counter(static_cast<double>(v), benchmark::Counter::kIsIterationInvariantRate |
+                                                       benchmark::Counter::kInvert);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 4 *
+                            (20 * v + cone.getIndexCount() + cone.getLineIndexCount()));
+}
+BENCHMARK(BM_GenerateFrustumWedge)
+    ->ArgNames({"sectors", "stacks", "smooth"})
+    ->Args({36, 18, 1})
+    ->Args({36, 18, 0})
+    ->Args({360, 180, 1})
+    ->Args({360, 180, 0})
     ->ComputeStatistics("min", fastest)
     ->Unit(benchmark::kMicrosecond);
 

@@ -14,6 +14,7 @@
 #include <cone/meshfile/detail/MeshOutput.h>
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -55,64 +56,79 @@ std::string axisName(int axis) {
     return std::string(1, "xyz"[axis - 1]);
 }
 
-float parsePositive(const std::string& what, const std::string& text) {
-    float value = 0.0f;
+// The value checks of Values.h, whose words a usage error says.
+template <typename Check, typename... Arguments>
+void check(Check valueCheck, Arguments&&... arguments) {
     std::string message;
-    if (!parsePositiveValue(what, text, value, message))
+    if (!valueCheck(std::forward<Arguments>(arguments)..., message))
         throw UsageError{message};
-    return value;
-}
-
-long long parseCount(const std::string& what, const std::string& text) {
-    long long value = 0;
-    std::string message;
-    if (!parseCountValue(what, text, value, message))
-        throw UsageError{message};
-    return value;
-}
-
-void checkCount(const std::string& what, const std::string& text, long long value,
-                long long minimum, long long largest, const std::string& largestNote) {
-    std::string message;
-    if (!checkCountValue(what, text, value, minimum, largest, largestNote, message))
-        throw UsageError{message};
-}
-
-int parseAxis(const std::string& text) {
-    for (int axis = 1; axis <= 3; ++axis) {
-        if (text.size() == 1 && (text[0] == "xyz"[axis - 1] || text[0] == "XYZ"[axis - 1]))
-            return axis;
-    }
-    throw UsageError{"unknown axis " + quoted(text) + " (x, y or z)"};
 }
 
 const Option OPTIONS[] = {
     {"--radius", 0, "R", numberText(CONE_MESH_DEFAULT_RADIUS), "base radius, a number above 0",
      [](const std::string& value, Settings& settings) {
-         settings.radius = parsePositive("radius", value);
+         check(parsePositiveValue, "radius", value, settings.radius);
+     }},
+    {"--top-radius", 0, "R", numberText(CONE_MESH_DEFAULT_TOP_RADIUS),
+     "top radius, 0 or more: 0 is the apex, above 0 a\n"
+     "frustum with a top disc",
+     [](const std::string& value, Settings& settings) {
+         check(parseNonNegativeValue, "top radius", value, settings.shape.topRadius);
      }},
     {"--height", 0, "H", numberText(CONE_MESH_DEFAULT_HEIGHT), "height from base to apex, above 0",
      [](const std::string& value, Settings& settings) {
-         settings.height = parsePositive("height", value);
+         check(parsePositiveValue, "height", value, settings.height);
      }},
     {"--sectors", 0, "N", std::to_string(CONE_MESH_DEFAULT_SECTORS),
      "sectors around the axis, 3 or more",
      [](const std::string& value, Settings& settings) {
-         settings.sectors = parseCount("sector count", value);
+         check(parseCountValue, "sector count", value, settings.sectors);
          settings.sectorText = value;
      }},
     {"--stacks", 0, "N", std::to_string(CONE_MESH_DEFAULT_STACKS),
      "stacks from base to apex, 1 or more",
      [](const std::string& value, Settings& settings) {
-         settings.stacks = parseCount("stack count", value);
+         check(parseCountValue, "stack count", value, settings.stacks);
          settings.stackText = value;
+     }},
+    {"--sweep", 0, "DEG", numberText(CONE_MESH_DEFAULT_SWEEP),
+     "degrees of the side around the axis, above 0, at most\n"
+     "360; below 360 a wedge, with two cut faces",
+     [](const std::string& value, Settings& settings) {
+         check(parseSweepValue, "sweep", value, settings.shape.sweepDegrees);
+     }},
+    {"--start", 0, "DEG", numberText(CONE_MESH_DEFAULT_START),
+     "angle in degrees where the side starts",
+     [](const std::string& value, Settings& settings) {
+         check(parseFiniteValue, "start angle", value, settings.shape.startDegrees);
+     }},
+    {"--caps", 0, "LIST", "all",
+     "what closes the side: all, none, or a comma list of\n"
+     "base, top (a frustum's disc) and cuts (a wedge's\n"
+     "faces)",
+     [](const std::string& value, Settings& settings) {
+         check(parseCapsValue, value, settings.shape);
      }},
     {"--flat", 0, nullptr, switchDefault(!CONE_MESH_DEFAULT_SMOOTH), "shading: a normal per face",
      [](const std::string&, Settings& settings) { settings.smooth = false; }},
     {"--smooth", 0, nullptr, switchDefault(CONE_MESH_DEFAULT_SMOOTH), "shading: smooth normals",
      [](const std::string&, Settings& settings) { settings.smooth = true; }},
-    {"--up", 0, "x|y|z", axisName(CONE_MESH_DEFAULT_UP_AXIS), "axis from base to apex",
-     [](const std::string& value, Settings& settings) { settings.upAxis = parseAxis(value); }},
+    {"--up", 0, "x|y|z|X,Y,Z", axisName(CONE_MESH_DEFAULT_UP_AXIS),
+     "direction from base to apex: an axis, or three\n"
+     "numbers, not all 0",
+     [](const std::string& value, Settings& settings) {
+         check(parseUpValue, value, settings.upAxis, settings.shape.direction);
+     }},
+    {"--origin", 0, "center|base|top", "center",
+     "where the origin sits on the axis: halfway, the base\n"
+     "centre, or the apex or top disc centre",
+     [](const std::string& value, Settings& settings) {
+         check(parseOriginValue, value, settings.shape.origin);
+     }},
+    {"--drop-zero-area", 0, nullptr, "",
+     "leave the triangles without area (at the apex) out\n"
+     "of the cone, in every format",
+     [](const std::string&, Settings& settings) { settings.shape.dropZeroArea = true; }},
     {"--format", 0, "obj|ply|stl|glb|gltf", "",
      "file format; without it, taken from OUTPUT's extension\n"
      "(.obj, .ply, .stl, .glb, .gltf, any case). --format wins\n"
@@ -129,6 +145,13 @@ const Option OPTIONS[] = {
      [](const std::string&, Settings& settings) { settings.options.binary = false; }},
     {"--lines", 0, nullptr, "", "add the line segments outlining the side (OBJ, PLY, glTF)",
      [](const std::string&, Settings& settings) { settings.options.lines = true; }},
+    {"--tangents", 0, nullptr, "",
+     "add each vertex's unit tangent along the texture's s and\n"
+     "the bitangent's sign (PLY, glTF)",
+     [](const std::string&, Settings& settings) {
+         settings.options.tangents = true;
+         settings.shape.tangents = true;
+     }},
     {"--texture", 0, "FILE.bmp", "",
      "glTF only: embed the BMP image (8, 24 or 32 bits per pixel)\n"
      "as the base colour texture, a PNG file inside the glTF file",
@@ -165,8 +188,8 @@ const char* const HELP_START =
 const char* const HELP_END =
     "Options take their value as --opt VALUE or --opt=VALUE; \"--\" ends the options.\n"
     "Of --flat and --smooth, and of --weld and --exact, the last one given counts.\n"
-    "The largest stack count depends on the sector count: every mesh stays\n"
-    "within 16777216 vertices.\n"
+    "The largest stack count depends on the sector count, and both on the shape's\n"
+    "parts: every mesh stays within 16777216 vertices.\n"
     "\n"
     "Exit status: 0 written, 1 the file could not be written or the texture not\n"
     "read (the target, if it existed, is left as it was), 2 a usage error (nothing\n"
@@ -227,11 +250,15 @@ void takeOption(int argc, char** argv, int& i, Settings& settings) {
 }
 
 void checkCounts(const Settings& settings) {
-    checkCount("sector count", settings.sectorText, settings.sectors, Cone::MIN_SECTOR_COUNT,
-               Cone::MAX_SECTOR_COUNT, "");
-    checkCount("stack count", settings.stackText, settings.stacks, Cone::MIN_STACK_COUNT,
-               Cone::maxStackCount(static_cast<int>(settings.sectors)),
-               " for " + std::to_string(settings.sectors) + " sectors");
+    // A shape with more parts than the right cone has a lower bound.
+    const bool plainShape = settings.shape == cone::ConeShape();
+    check(checkCountValue, "sector count", settings.sectorText, settings.sectors,
+          Cone::MIN_SECTOR_COUNT, Cone::maxSectorCount(settings.shape),
+          plainShape ? "" : " for this shape");
+    check(checkCountValue, "stack count", settings.stackText, settings.stacks,
+          Cone::MIN_STACK_COUNT,
+          Cone::maxStackCount(static_cast<int>(settings.sectors), settings.shape),
+          " for " + std::to_string(settings.sectors) + " sectors");
 }
 
 void chooseFormat(Settings& settings) {

@@ -2,6 +2,7 @@
 // options that both the parser and --help are made from.
 #pragma once
 
+#include <cone/geometry/Cone.h>
 #include <cone/meshfile/ExportOptions.h>
 
 #include "cone-mesh/Values.h"
@@ -27,6 +28,7 @@ struct Settings {
     std::string stackText = std::to_string(CONE_MESH_DEFAULT_STACKS);
     bool smooth = CONE_MESH_DEFAULT_SMOOTH;
     int upAxis = CONE_MESH_DEFAULT_UP_AXIS;
+    cone::ConeShape shape;
     bool formatGiven = false;
     cone::ExportOptions options;
     bool quiet = false;

@@ -12,10 +12,9 @@ std::string quoted(const std::string& value) {
     return "'" + value + "'";
 }
 
-} // namespace
-
-bool parsePositiveValue(const std::string& what, const std::string& text, float& value,
-                        std::string& message) {
+// Any finite float, read as the mesh files write floats.
+bool readFiniteValue(const std::string& what, const std::string& text, float& value,
+                     std::string& message) {
     float parsed = 0.0f;
     const char* end = text.data() + text.size();
     const auto [ptr, ec] = cone::detail::readFloat(text.data(), end, parsed);
@@ -27,11 +26,149 @@ bool parsePositiveValue(const std::string& what, const std::string& text, float&
         message = what + " " + quoted(text) + " is not a finite number";
         return false;
     }
+    value = parsed;
+    return true;
+}
+
+} // namespace
+
+bool parsePositiveValue(const std::string& what, const std::string& text, float& value,
+                        std::string& message) {
+    float parsed = 0.0f;
+    if (!readFiniteValue(what, text, parsed, message))
+        return false;
     if (!(parsed > 0.0f)) {
         message = what + " " + quoted(text) + " is not above 0";
         return false;
     }
     value = parsed;
+    return true;
+}
+
+bool parseNonNegativeValue(const std::string& what, const std::string& text, float& value,
+                           std::string& message) {
+    float parsed = 0.0f;
+    if (!readFiniteValue(what, text, parsed, message))
+        return false;
+    if (parsed < 0.0f) {
+        message = what + " " + quoted(text) + " is below 0";
+        return false;
+    }
+    // "-0" is the apex too; kept as +0 so that no -0 reaches the report.
+    value = parsed + 0.0f;
+    return true;
+}
+
+bool parseSweepValue(const std::string& what, const std::string& text, float& value,
+                     std::string& message) {
+    float parsed = 0.0f;
+    if (!readFiniteValue(what, text, parsed, message))
+        return false;
+    if (!(parsed > 0.0f)) {
+        message = what + " " + quoted(text) + " is not above 0";
+        return false;
+    }
+    if (parsed > 360.0f) {
+        message = what + " " + quoted(text) + " is above 360 degrees";
+        return false;
+    }
+    value = parsed;
+    return true;
+}
+
+bool parseFiniteValue(const std::string& what, const std::string& text, float& value,
+                      std::string& message) {
+    float parsed = 0.0f;
+    if (!readFiniteValue(what, text, parsed, message))
+        return false;
+    value = parsed + 0.0f;
+    return true;
+}
+
+bool parseCapsValue(const std::string& text, cone::ConeShape& shape, std::string& message) {
+    if (text == "all" || text == "none") {
+        shape.baseCap = shape.topCap = shape.cutCaps = text == "all";
+        return true;
+    }
+    bool base = false;
+    bool top = false;
+    bool cuts = false;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t comma = text.find(',', start);
+        const std::string word =
+            text.substr(start, comma == std::string::npos ? comma : comma - start);
+        if (word == "base") {
+            base = true;
+        } else if (word == "top") {
+            top = true;
+        } else if (word == "cuts") {
+            cuts = true;
+        } else {
+            message = "unknown cap " + quoted(word) + " in --caps " + quoted(text) +
+                      " (all, none, or a comma list of base, top and cuts)";
+            return false;
+        }
+        if (comma == std::string::npos)
+            break;
+        start = comma + 1;
+    }
+    shape.baseCap = base;
+    shape.topCap = top;
+    shape.cutCaps = cuts;
+    return true;
+}
+
+bool parseOriginValue(const std::string& text, cone::ConeOrigin& origin, std::string& message) {
+    if (text == "center") {
+        origin = cone::ConeOrigin::Center;
+    } else if (text == "base") {
+        origin = cone::ConeOrigin::Base;
+    } else if (text == "top") {
+        origin = cone::ConeOrigin::Top;
+    } else {
+        message = "unknown origin " + quoted(text) + " (center, base or top)";
+        return false;
+    }
+    return true;
+}
+
+bool parseUpValue(const std::string& text, int& upAxis, float (&direction)[3],
+                  std::string& message) {
+    for (int axis = 1; axis <= 3; ++axis) {
+        if (text.size() == 1 && (text[0] == "xyz"[axis - 1] || text[0] == "XYZ"[axis - 1])) {
+            upAxis = axis;
+            direction[0] = direction[1] = direction[2] = 0.0f;
+            return true;
+        }
+    }
+    if (text.find(',') == std::string::npos) {
+        message = "unknown axis " + quoted(text) + " (x, y or z, or a direction X,Y,Z)";
+        return false;
+    }
+    float parsed[3] = {0.0f, 0.0f, 0.0f};
+    std::size_t start = 0;
+    for (int i = 0; i < 3; ++i) {
+        const std::size_t comma = text.find(',', start);
+        const bool last = i == 2;
+        if (last != (comma == std::string::npos)) {
+            message = "up direction " + quoted(text) + " is not three numbers X,Y,Z";
+            return false;
+        }
+        const std::string part = text.substr(start, last ? comma : comma - start);
+        std::string ignored;
+        if (!readFiniteValue("", part, parsed[i], ignored)) {
+            message = "up direction " + quoted(text) + " is not three finite numbers X,Y,Z";
+            return false;
+        }
+        start = comma + 1;
+    }
+    if (parsed[0] == 0.0f && parsed[1] == 0.0f && parsed[2] == 0.0f) {
+        message = "up direction " + quoted(text) + " is zero: it has no direction";
+        return false;
+    }
+    for (int i = 0; i < 3; ++i)
+        direction[i] = parsed[i] + 0.0f;
     return true;
 }
 

@@ -130,7 +130,8 @@ int main(int argc, char** argv) {
         if (!settings.texture.empty() && !readTexture(settings.texture, bmp, settings.textureImage))
             return 1;
         const Cone cone(settings.radius, settings.height, static_cast<int>(settings.sectors),
-                        static_cast<int>(settings.stacks), settings.smooth, settings.upAxis);
+                        static_cast<int>(settings.stacks), settings.smooth, settings.upAxis,
+                        settings.shape);
         // Without memory for the mesh asked for, the cone holds a small one
         // of its own instead; writing that would report the wrong file as
         // written.

@@ -4,11 +4,12 @@
 // script calls the functions below; each returns at once, so the page
 // redraws in the same task as the change that asked for it.
 //
-// The values arrive as the text of the page's fields and are checked by
-// cone-mesh's own functions (cone-mesh/Values.h), in its words. A cone is
-// always made afresh from all six values, as cone-mesh's constructor call
-// makes it: the generator's axis setter turns the arrays it has, which
-// would give other floats than a cone made on that axis.
+// The values arrive as the text of the page's fields, by the fields' ids
+// (studioField), and are checked by cone-mesh's own functions
+// (cone-mesh/Values.h), in its words. A cone is always made afresh from all
+// of them, as cone-mesh's constructor call makes it: the generator's axis
+// setter turns the arrays it has, which would give other floats than a cone
+// made on that axis.
 #include <emscripten/emscripten.h>
 #include <emscripten/heap.h>
 #include <emscripten/html5.h>
@@ -27,6 +28,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <new>
 #include <string>
@@ -48,50 +50,122 @@ GLuint coneVao = 0;
 GLuint coneVbo = 0;
 GLuint coneIbo = 0;
 GLuint gridTexture = 0;
+bool gpuReady = false;            // the program and the texture exist in the context
 unsigned int drawnIndexCount = 0; // of the cone in the preview's buffers
 // The line mode's edges are two thirds of the index buffer and a third of a
 // change's upload: they are put in only while the preview draws lines.
 bool drawingLines = false;
 bool edgesInBuffer = false;
 
+// The fields' text by their ids, as the page last handed them over:
+// numbers as typed, the selects' values, "1" or "0" for the ticks. Those
+// not handed over keep cone-mesh's defaults.
+std::map<std::string, std::string> fields = {
+    {"radius", "1"},  {"top-radius", "0"}, {"height", "2"},      {"sectors", "36"},
+    {"stacks", "18"}, {"sweep", "360"},    {"start", "0"},       {"shading", "smooth"},
+    {"up", "y"},      {"direction", ""},   {"origin", "center"}, {"cap-base", "1"},
+    {"cap-top", "1"}, {"cap-cuts", "1"},   {"tangents", "0"},    {"drop-zero-area", "0"},
+};
+
+// The order in which the page says the bad values: cone-mesh's options' order.
+const char* const FIELD_ORDER[] = {"radius", "top-radius", "height", "sectors",   "stacks",
+                                   "sweep",  "start",      "up",     "direction", "origin"};
+
 struct Values {
     float radius = CONE_MESH_DEFAULT_RADIUS;
     float height = CONE_MESH_DEFAULT_HEIGHT;
     long long sectors = CONE_MESH_DEFAULT_SECTORS;
     long long stacks = CONE_MESH_DEFAULT_STACKS;
+    bool smooth = CONE_MESH_DEFAULT_SMOOTH;
+    int upAxis = CONE_MESH_DEFAULT_UP_AXIS;
+    cone::ConeShape shape;
 };
 
-// Every bad value's line, in cone-mesh's order (radius, height, then the
-// counts, the stacks against the sectors' bound); empty when all are good.
-std::string checkValues(const std::string& radiusText, const std::string& heightText,
-                        const std::string& sectorText, const std::string& stackText,
-                        Values& values) {
-    std::string lines, message;
-    const auto say = [&](bool good) {
-        if (!good) {
-            lines += message + "\n";
-        }
-        return good;
-    };
-    say(parsePositiveValue("radius", radiusText, values.radius, message));
-    say(parsePositiveValue("height", heightText, values.height, message));
-    const bool sectorsRead =
-        say(parseCountValue("sector count", sectorText, values.sectors, message));
-    const bool stacksRead = say(parseCountValue("stack count", stackText, values.stacks, message));
-    bool sectorsGood = false;
-    if (sectorsRead) {
-        sectorsGood =
-            say(checkCountValue("sector count", sectorText, values.sectors, Cone::MIN_SECTOR_COUNT,
-                                Cone::MAX_SECTOR_COUNT, "", message));
+bool ticked(const char* id) {
+    return fields[id] == "1";
+}
+
+// The shape's values beside the counts: each bad one's line in `bad`, by
+// its field's id.
+void checkShape(Values& values, std::map<std::string, std::string>& bad) {
+    std::string message;
+    cone::ConeShape& shape = values.shape;
+    if (!parseNonNegativeValue("top radius", fields["top-radius"], shape.topRadius, message)) {
+        bad["top-radius"] = message;
     }
-    if (stacksRead) {
+    if (!parseSweepValue("sweep", fields["sweep"], shape.sweepDegrees, message)) {
+        bad["sweep"] = message;
+    }
+    if (!parseFiniteValue("start angle", fields["start"], shape.startDegrees, message)) {
+        bad["start"] = message;
+    }
+    // "direction" in the up select hands the direction field to --up's
+    // check; an axis word goes there itself.
+    const bool direction = fields["up"] == "direction";
+    const char* upField = direction ? "direction" : "up";
+    if (!parseUpValue(fields[upField], values.upAxis, shape.direction, message)) {
+        bad[upField] = message;
+    }
+    if (!parseOriginValue(fields["origin"], shape.origin, message)) {
+        bad["origin"] = message;
+    }
+    shape.baseCap = ticked("cap-base");
+    shape.topCap = ticked("cap-top");
+    shape.cutCaps = ticked("cap-cuts");
+    shape.tangents = ticked("tangents");
+    shape.dropZeroArea = ticked("drop-zero-area");
+}
+
+// Every bad value's line, "ID<tab>line", in cone-mesh's options' order, the
+// stacks checked against the bound of the sectors and the shape; empty when
+// all are good.
+std::string checkValues(Values& values) {
+    std::map<std::string, std::string> bad;
+    std::string message;
+    if (!parsePositiveValue("radius", fields["radius"], values.radius, message)) {
+        bad["radius"] = message;
+    }
+    if (!parsePositiveValue("height", fields["height"], values.height, message)) {
+        bad["height"] = message;
+    }
+    const std::string& sectorText = fields["sectors"];
+    const std::string& stackText = fields["stacks"];
+    const bool sectorsRead = parseCountValue("sector count", sectorText, values.sectors, message);
+    if (!sectorsRead) {
+        bad["sectors"] = message;
+    }
+    if (!parseCountValue("stack count", stackText, values.stacks, message)) {
+        bad["stacks"] = message;
+    }
+    values.smooth = fields["shading"] != "flat";
+    checkShape(values, bad);
+    // A shape with more parts than the right cone has a lower bound, as
+    // cone-mesh says.
+    const bool plainShape = values.shape == cone::ConeShape();
+    const bool sectorsGood =
+        sectorsRead && checkCountValue("sector count", sectorText, values.sectors,
+                                       Cone::MIN_SECTOR_COUNT, Cone::maxSectorCount(values.shape),
+                                       plainShape ? "" : " for this shape", message);
+    if (sectorsRead && !sectorsGood) {
+        bad["sectors"] = message;
+    }
+    if (bad.count("stacks") == 0) {
         // Without a good sector count the stacks' own bound is unknown:
         // only their minimum is checked then.
-        const long long largest = sectorsGood
-                                      ? Cone::maxStackCount(static_cast<int>(values.sectors))
-                                      : (static_cast<long long>(1) << 62);
-        say(checkCountValue("stack count", stackText, values.stacks, Cone::MIN_STACK_COUNT, largest,
-                            " for " + std::to_string(values.sectors) + " sectors", message));
+        const long long largest =
+            sectorsGood ? Cone::maxStackCount(static_cast<int>(values.sectors), values.shape)
+                        : (static_cast<long long>(1) << 62);
+        if (!checkCountValue("stack count", stackText, values.stacks, Cone::MIN_STACK_COUNT,
+                             largest, " for " + std::to_string(values.sectors) + " sectors",
+                             message)) {
+            bad["stacks"] = message;
+        }
+    }
+    std::string lines;
+    for (const char* id : FIELD_ORDER) {
+        if (bad.count(id) != 0) {
+            lines += std::string(id) + "\t" + bad[id] + "\n";
+        }
     }
     return lines;
 }
@@ -109,28 +183,62 @@ void perspective(cone::Mat4& m, float aspect, float nearPlane, float farPlane) {
     m[14] = -2.0f * farPlane * nearPlane / (farPlane - nearPlane);
 }
 
-} // namespace
-
-extern "C" {
-
-// Makes the WebGL 2 context on the page's canvas, the lighting program and
-// the grid texture. 1 when all three exist.
-EMSCRIPTEN_KEEPALIVE int studioInit(const char* canvasSelector) {
-    EmscriptenWebGLContextAttributes attributes;
-    emscripten_webgl_init_context_attributes(&attributes);
-    attributes.majorVersion = 2;
-    attributes.minorVersion = 0;
-    attributes.alpha = false;
-    attributes.depth = true;
-    attributes.antialias = false;
-    // The test reads the canvas back after a frame.
-    attributes.preserveDrawingBuffer = true;
-    context = emscripten_webgl_create_context(canvasSelector, &attributes);
-    if (context <= 0 ||
-        emscripten_webgl_make_context_current(context) != EMSCRIPTEN_RESULT_SUCCESS) {
-        std::fputs("cone-studio: no WebGL 2 context\n", stderr);
-        return 0;
+// The middle of the cone's axis, halfway from the base centre to the apex
+// or top disc centre: the origin unless the shape moves the origin to one end.
+void axisMiddle(const Cone& cone, float (&middle)[3]) {
+    const cone::ConeShape& shape = cone.getShape();
+    float up[3] = {shape.direction[0], shape.direction[1], shape.direction[2]};
+    const float length = std::sqrt(up[0] * up[0] + up[1] * up[1] + up[2] * up[2]);
+    if (length > 0.0f) {
+        for (float& u : up) {
+            u /= length;
+        }
+    } else {
+        up[0] = up[1] = up[2] = 0.0f;
+        up[cone.getUpAxis() - 1] = 1.0f;
     }
+    const float along = shape.origin == cone::ConeOrigin::Base  ? 0.5f * cone.getHeight()
+                        : shape.origin == cone::ConeOrigin::Top ? -0.5f * cone.getHeight()
+                                                                : 0.0f;
+    for (int i = 0; i < 3; ++i) {
+        middle[i] = along * up[i];
+    }
+}
+
+// Whether a part that would close the shape is left off.
+bool isOpen(const cone::ConeShape& shape) {
+    return !shape.baseCap || (shape.topRadius > 0.0f && !shape.topCap) ||
+           (shape.sweepDegrees < 360.0f && !shape.cutCaps);
+}
+
+// Whether GL calls reach a context: none is made without WebGL 2, and a
+// lost one drops every call until the browser restores it.
+bool gpuUsable() {
+    return gpuReady && context > 0 && !emscripten_is_webgl_context_lost(context);
+}
+
+// The current cone into the preview's buffers. False when the GL had no
+// memory for it: the preview then draws nothing until the next cone.
+bool uploadCone() {
+    drawnIndexCount = 0;
+    if (!currentCone || !gpuUsable()) {
+        return true;
+    }
+    emscripten_webgl_make_context_current(context);
+    fillConeBuffers(*currentCone, coneVao, coneVbo, coneIbo, drawingLines);
+    edgesInBuffer = drawingLines;
+    glBindVertexArray(0);
+    if (glGetError() == GL_OUT_OF_MEMORY) {
+        return false;
+    }
+    drawnIndexCount = currentCone->getIndexCount();
+    return true;
+}
+
+// The program, the texture and the cone's buffers, made from what the
+// program holds (the shaders' text, grid512.bmp, the current cone): at the
+// start and again when the browser gives back a lost context. 1 when all exist.
+int createGpuObjects() {
     if (!createLightingProgram()) {
         return 0;
     }
@@ -144,30 +252,76 @@ EMSCRIPTEN_KEEPALIVE int studioInit(const char* canvasSelector) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glDepthFunc(GL_LEQUAL);
-    return 1;
+    gpuReady = true;
+    return uploadCone() ? 1 : 0;
+}
+
+} // namespace
+
+extern "C" {
+
+// Makes the WebGL 2 context on the page's canvas, the lighting program and
+// the grid texture. 1 when all three exist; without them the page still
+// makes, checks and writes cones, only the preview is not drawn.
+EMSCRIPTEN_KEEPALIVE int studioInit(const char* canvasSelector) {
+    EmscriptenWebGLContextAttributes attributes;
+    emscripten_webgl_init_context_attributes(&attributes);
+    attributes.majorVersion = 2;
+    attributes.minorVersion = 0;
+    attributes.alpha = false;
+    attributes.depth = true;
+    attributes.antialias = false;
+    // The test reads the canvas back after a frame.
+    attributes.preserveDrawingBuffer = true;
+    context = emscripten_webgl_create_context(canvasSelector, &attributes);
+    if (context <= 0 ||
+        emscripten_webgl_make_context_current(context) != EMSCRIPTEN_RESULT_SUCCESS) {
+        // The page says so where the preview would be.
+        context = 0;
+        return 0;
+    }
+    return createGpuObjects();
+}
+
+// The browser gave the lost context back, empty: the names the program kept
+// belong to the lost one (deleting them would be an error of the new one),
+// so they are forgotten and every object is made anew. 1 when all exist.
+EMSCRIPTEN_KEEPALIVE int studioRestoreContext() {
+    if (context <= 0 || emscripten_is_webgl_context_lost(context)) {
+        return 0;
+    }
+    gpuReady = false;
+    lightingProgram = 0;
+    gridTexture = 0;
+    coneVao = 0;
+    coneVbo = 0;
+    coneIbo = 0;
+    drawnIndexCount = 0;
+    edgesInBuffer = false;
+    emscripten_webgl_make_context_current(context);
+    return createGpuObjects();
+}
+
+// One field's text, by its id, for the next studioCheck or studioSet.
+EMSCRIPTEN_KEEPALIVE void studioField(const char* id, const char* text) {
+    fields[id] = text;
 }
 
 // The bad values' lines ("" when all are good), as studioSet would refuse them.
-EMSCRIPTEN_KEEPALIVE const char* studioCheck(const char* radius, const char* height,
-                                             const char* sectors, const char* stacks) {
+EMSCRIPTEN_KEEPALIVE const char* studioCheck() {
     Values values;
-    lastText = checkValues(radius, height, sectors, stacks, values);
+    lastText = checkValues(values);
     return lastText.c_str();
 }
 
-// Makes the cone of these values and fills the preview's buffers. Returns
-// "" on success; otherwise the lines of the bad values, or cone-mesh's words
-// for a cone that did not fit in memory, and the last good cone stays.
-EMSCRIPTEN_KEEPALIVE const char* studioSet(const char* radiusText, const char* heightText,
-                                           const char* sectorText, const char* stackText,
-                                           int smooth, int upAxis) {
+// Makes the cone of the fields and fills the preview's buffers. Returns ""
+// on success; otherwise the lines of the bad values, or cone-mesh's words
+// for a cone that did not fit in memory (a line of no field: "<tab>words"),
+// and the last good cone stays.
+EMSCRIPTEN_KEEPALIVE const char* studioSet() {
     Values values;
-    lastText = checkValues(radiusText, heightText, sectorText, stackText, values);
+    lastText = checkValues(values);
     if (!lastText.empty()) {
-        return lastText.c_str();
-    }
-    if (upAxis < 1 || upAxis > 3) {
-        lastText = "unknown axis (x, y or z)\n";
         return lastText.c_str();
     }
     const int sectors = static_cast<int>(values.sectors);
@@ -175,16 +329,17 @@ EMSCRIPTEN_KEEPALIVE const char* studioSet(const char* radiusText, const char* h
     // cone-mesh's words, and what the page can hold: the largest cones fit
     // where the browser lets the memory grow to its maximum.
     const std::string outOfMemory =
-        "out of memory for a cone of " + std::to_string(sectors) + " x " + std::to_string(stacks) +
-        " (the page's memory grows to " + std::to_string(emscripten_get_heap_max() >> 20) +
+        "\tout of memory for a cone of " + std::to_string(sectors) + " x " +
+        std::to_string(stacks) + " (the page's memory grows to " +
+        std::to_string(emscripten_get_heap_max() >> 20) +
         " MiB at most, as the browser allows; the preview keeps its last cone)\n";
     // Made beside the last good cone; when both do not fit, the old one is
     // let go for a second try and made again if that fails too (it fitted
     // before), so the page always keeps a cone.
-    const auto make = [&](float radius, float height, int n, int m, bool smoothShading,
-                          int axis) -> std::unique_ptr<Cone> {
+    const auto make = [&](float radius, float height, int n, int m, bool smoothShading, int axis,
+                          const cone::ConeShape& shape) -> std::unique_ptr<Cone> {
         try {
-            auto made = std::make_unique<Cone>(radius, height, n, m, smoothShading, axis);
+            auto made = std::make_unique<Cone>(radius, height, n, m, smoothShading, axis, shape);
             // Without memory the generator keeps a small cone of its own.
             if (made->getSectorCount() == n && made->getStackCount() == m &&
                 made->getVertexCount() > 0) {
@@ -194,17 +349,21 @@ EMSCRIPTEN_KEEPALIVE const char* studioSet(const char* radiusText, const char* h
         }
         return nullptr;
     };
-    auto made = make(values.radius, values.height, sectors, stacks, smooth != 0, upAxis);
+    auto made = make(values.radius, values.height, sectors, stacks, values.smooth, values.upAxis,
+                     values.shape);
     if (!made && currentCone) {
         const Cone& old = *currentCone;
         const float oldRadius = old.getBaseRadius(), oldHeight = old.getHeight();
         const int oldSectors = old.getSectorCount(), oldStacks = old.getStackCount();
         const bool oldSmooth = old.getSmoothShading();
         const int oldAxis = old.getUpAxis();
+        const cone::ConeShape oldShape = old.getShape();
         currentCone.reset();
-        made = make(values.radius, values.height, sectors, stacks, smooth != 0, upAxis);
+        made = make(values.radius, values.height, sectors, stacks, values.smooth, values.upAxis,
+                    values.shape);
         if (!made) {
-            currentCone = make(oldRadius, oldHeight, oldSectors, oldStacks, oldSmooth, oldAxis);
+            currentCone =
+                make(oldRadius, oldHeight, oldSectors, oldStacks, oldSmooth, oldAxis, oldShape);
         }
     }
     if (!made) {
@@ -212,15 +371,8 @@ EMSCRIPTEN_KEEPALIVE const char* studioSet(const char* radiusText, const char* h
         return lastText.c_str();
     }
     currentCone = std::move(made);
-    emscripten_webgl_make_context_current(context);
-    fillConeBuffers(*currentCone, coneVao, coneVbo, coneIbo, drawingLines);
-    edgesInBuffer = drawingLines;
-    glBindVertexArray(0);
-    if (glGetError() == GL_OUT_OF_MEMORY) {
+    if (!uploadCone()) {
         lastText = outOfMemory;
-        drawnIndexCount = 0;
-    } else {
-        drawnIndexCount = currentCone->getIndexCount();
     }
     return lastText.c_str();
 }
@@ -244,7 +396,7 @@ EMSCRIPTEN_KEEPALIVE const char* studioReport() {
 // from `zoom` times a distance that frames it; mode 0 fill, 1 lines, 2 points.
 EMSCRIPTEN_KEEPALIVE void studioDraw(int width, int height, float yaw, float pitch, float zoom,
                                      int textured, int mode) {
-    if (width <= 0 || height <= 0 || lightingProgram == 0) {
+    if (width <= 0 || height <= 0 || !gpuUsable()) {
         return;
     }
     emscripten_webgl_make_context_current(context);
@@ -252,7 +404,13 @@ EMSCRIPTEN_KEEPALIVE void studioDraw(int width, int height, float yaw, float pit
     if (mode == 0) {
         setPolygonMode(PolygonMode::Fill);
         glEnable(GL_DEPTH_TEST);
-        glEnable(GL_CULL_FACE);
+        // An open shape shows its inside through the opening: every
+        // triangle is drawn then, not only those facing the eye.
+        if (currentCone && isOpen(currentCone->getShape())) {
+            glDisable(GL_CULL_FACE);
+        } else {
+            glEnable(GL_CULL_FACE);
+        }
     } else {
         // As the demo: the lines and points of the hidden side show too.
         setPolygonMode(mode == 1 ? PolygonMode::Line : PolygonMode::Point);
@@ -280,15 +438,25 @@ EMSCRIPTEN_KEEPALIVE void studioDraw(int width, int height, float yaw, float pit
     // The preview's buffers hold the last cone that was made, whose size
     // frames the view.
     static float size = 1.0f;
+    static float middle[3] = {0.0f, 0.0f, 0.0f};
     if (currentCone) {
-        size = std::fmax(2.0f * currentCone->getBaseRadius(), currentCone->getHeight());
+        const Cone& shown = *currentCone;
+        size = std::fmax(2.0f * std::fmax(shown.getBaseRadius(), shown.getShape().topRadius),
+                         shown.getHeight());
+        axisMiddle(shown, middle);
     }
     const float distance = 2.2f * size * zoom;
     cone::Mat4 projection;
     perspective(projection, static_cast<float>(width) / static_cast<float>(height),
                 distance * 0.01f, distance + 2.0f * size);
+    // The view turns about the middle of the cone's axis, wherever the
+    // origin sits on it.
     cone::Mat4 modelView;
-    modelView.identity().rotateY(yaw).rotateX(pitch).translate(0.0f, 0.0f, -distance);
+    modelView.identity()
+        .translate(-middle[0], -middle[1], -middle[2])
+        .rotateY(yaw)
+        .rotateX(pitch)
+        .translate(0.0f, 0.0f, -distance);
     // Only turned and moved: the rotation part turns the normals.
     cone::Mat4 normalMatrix = modelView;
     normalMatrix[12] = 0.0f;
@@ -309,8 +477,8 @@ EMSCRIPTEN_KEEPALIVE void studioDraw(int width, int height, float yaw, float pit
 }
 
 // Writes the current cone to `path` in the program's memory file system,
-// as cone-mesh --format FORMAT [--ascii] [--lines] [--texture grid512.bmp]
-// writes it. "" on success, otherwise the exporter's or the reader's words.
+// as cone-mesh --format FORMAT [--ascii] [--lines] [--tangents]
+// [--texture grid512.bmp] writes it. "" on success, otherwise the exporter's or the reader's words.
 EMSCRIPTEN_KEEPALIVE const char* studioExport(const char* path, const char* format, int ascii,
                                               int lines, int textured) {
     lastText.clear();
@@ -328,7 +496,28 @@ EMSCRIPTEN_KEEPALIVE const char* studioExport(const char* path, const char* form
     };
     options.binary = ascii == 0 || !takes(cone::ExportOption::Ascii);
     options.lines = lines != 0 && takes(cone::ExportOption::Lines);
+    // The cone holds tangents when the page's tick asked for them, as
+    // cone-mesh's --tangents makes it; only glTF and PLY take them.
+    // cone-mesh makes the others' cone without, which their headers tell.
+    const bool withTangents = currentCone->getShape().tangents;
+    options.tangents = withTangents && takes(cone::ExportOption::Tangents);
     try {
+        std::unique_ptr<Cone> withoutTangents;
+        const Cone* exported = currentCone.get();
+        if (withTangents && !options.tangents) {
+            const Cone& cone = *currentCone;
+            cone::ConeShape shape = cone.getShape();
+            shape.tangents = false;
+            withoutTangents = std::make_unique<Cone>(
+                cone.getBaseRadius(), cone.getHeight(), cone.getSectorCount(), cone.getStackCount(),
+                cone.getSmoothShading(), cone.getUpAxis(), shape);
+            // Without memory the generator keeps a small cone of its own.
+            if (withoutTangents->getSectorCount() != cone.getSectorCount() ||
+                withoutTangents->getStackCount() != cone.getStackCount()) {
+                throw std::bad_alloc();
+            }
+            exported = withoutTangents.get();
+        }
         cone::Bmp bmp;
         cone::TextureImage texture;
         if (textured != 0 && takes(cone::ExportOption::Texture)) {
@@ -343,7 +532,7 @@ EMSCRIPTEN_KEEPALIVE const char* studioExport(const char* path, const char* form
         std::string error;
         cone::ExportSummary summary;
         lastLeftOut = 0;
-        if (!cone::exportCone(*currentCone, path, options, summary, error)) {
+        if (!cone::exportCone(*exported, path, options, summary, error)) {
             lastText = error;
         } else {
             lastLeftOut = summary.trianglesLeftOut;

@@ -64,6 +64,54 @@ TEST(ConeBound, ShadingChangeAtTheLimitStaysWithinBound) {
     expectWithinBound(cone);
 }
 
+// A frustum wedge with every part on has the most vertices a stack and a
+// sector: clamped to its own limits, built, and still within the bound.
+ConeShape biggestShape() {
+    ConeShape shape;
+    shape.topRadius = 0.5f;
+    shape.sweepDegrees = 270.0f;
+    return shape;
+}
+
+void expectShapeWithinBound(const Cone& cone) {
+    const unsigned long long v = cone.getVertexCount();
+    const unsigned long long n = cone.getSectorCount(), m = cone.getStackCount();
+    // Flat side, base and top rims of n + 1 points with their centres, two cut
+    // faces of 2(m + 1) vertices.
+    EXPECT_EQ(v, 4 * n * m + 2 * (n + 2) + 4 * (m + 1));
+    EXPECT_LE(v, unsigned(Cone::MAX_VERTEX_COUNT));
+    // One more stack would not have fitted.
+    EXPECT_GT(v + 4 * n + 4, unsigned(Cone::MAX_VERTEX_COUNT));
+    unsigned int largest = 0;
+    for (unsigned int i = 0; i < cone.getIndexCount(); ++i) {
+        largest = std::max(largest, cone.getIndices()[i]);
+    }
+    EXPECT_EQ(largest, v - 1);
+}
+
+TEST(ConeBound, AShapeWithMorePartsIsClampedToItsOwnLimits) {
+    Cone cone(1.0f, 2.0f, 36, INT_MAX, false, 2, biggestShape());
+    EXPECT_EQ(cone.getStackCount(), Cone::maxStackCount(36, biggestShape()));
+    EXPECT_LT(cone.getStackCount(), Cone::maxStackCount(36));
+    expectShapeWithinBound(cone);
+
+    // The shape arriving last re-clamps the counts the right cone had.
+    Cone right(1.0f, 2.0f, 36, INT_MAX, false, 2);
+    right.setShape(biggestShape());
+    EXPECT_EQ(right.getStackCount(), cone.getStackCount());
+    expectShapeWithinBound(right);
+}
+
+TEST(ConeBound, AShapeCapsTheSectorCountBelowTheRightCones) {
+    Cone cone(1.0f, 2.0f, INT_MAX, INT_MAX, false, 2, biggestShape());
+    EXPECT_EQ(cone.getSectorCount(), Cone::maxSectorCount(biggestShape()));
+    EXPECT_LT(cone.getSectorCount(), Cone::MAX_SECTOR_COUNT);
+    EXPECT_EQ(cone.getStackCount(), 1);
+    EXPECT_LE(cone.getVertexCount(), unsigned(Cone::MAX_VERTEX_COUNT));
+    // One more sector would not have fitted: 6 more vertices a sector.
+    EXPECT_GT(cone.getVertexCount() + 6, unsigned(Cone::MAX_VERTEX_COUNT));
+}
+
 } // namespace
 
 } // namespace cone

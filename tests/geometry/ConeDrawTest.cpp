@@ -144,6 +144,58 @@ TEST_P(ConeDrawSilhouette, SideAndBaseTogetherDrawWhatDrawDraws) {
     EXPECT_EQ(gltest::takeError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+// A frustum wedge (a half turn, base 0.8, top 0.4, Y up) seen from its cut
+// side, looking down -Z: the trapezoid (-0.8, -0.8), (0.8, -0.8), (0.4, 0.8),
+// (-0.4, 0.8), its cut faces towards the eye. Each part draws its own
+// triangles and together they draw what draw() draws.
+bool inTrapezoid(int px, int py, float margin) {
+    const float x = sceneX(px), y = sceneY(py);
+    const float halfWidth = 0.6f - 0.25f * y;
+    return std::abs(y) < 0.8f - margin && std::abs(x) < halfWidth - margin;
+}
+
+TEST_P(ConeDrawSilhouette, EveryPartOfAShapeIsDrawn) {
+    ConeShape shape;
+    shape.topRadius = 0.4f;
+    shape.sweepDegrees = 180.0f;
+    shape.startDegrees = 0.0f;
+    // The cut faces lie in the XY plane, facing +Z once Y is up.
+    const Cone cone(0.8f, 1.6f, 36, 4, GetParam(), 2, shape);
+    glEnable(GL_DEPTH_TEST);
+    cone.draw();
+    const Image whole;
+    EXPECT_EQ(
+        whole.count([&](int x, int y) { return inTrapezoid(x, y, MARGIN) && !whole.lit(x, y); }),
+        0);
+    EXPECT_EQ(
+        whole.count([&](int x, int y) { return !inTrapezoid(x, y, -MARGIN) && whole.lit(x, y); }),
+        0);
+    clear();
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    cone.drawCuts();
+    const Image cuts;
+    // The cut faces face the eye across the whole trapezoid.
+    EXPECT_EQ(
+        cuts.count([&](int x, int y) { return inTrapezoid(x, y, MARGIN) && !cuts.lit(x, y); }), 0);
+    glDisable(GL_CULL_FACE);
+    clear();
+    cone.drawSide();
+    cone.drawBase();
+    cone.drawTop();
+    cone.drawCuts();
+    const Image parts;
+    EXPECT_EQ(whole.rgba, parts.rgba);
+
+    EXPECT_EQ(primitivesOf([&] { cone.drawSide(); }), 36u * 4u * 2u);
+    EXPECT_EQ(primitivesOf([&] { cone.drawBase(); }), 36u);
+    EXPECT_EQ(primitivesOf([&] { cone.drawTop(); }), 36u);
+    EXPECT_EQ(primitivesOf([&] { cone.drawCuts(); }), 2u * 4u * 2u);
+    EXPECT_EQ(primitivesOf([&] { cone.draw(); }), cone.getTriangleCount());
+    EXPECT_EQ(primitivesOf([&] { cone.drawLines(LINE_COLOR); }), cone.getLineIndexCount() / 2);
+    EXPECT_EQ(gltest::takeError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 INSTANTIATE_TEST_SUITE_P(Shadings, ConeDrawSilhouette, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "smooth" : "flat"; });
 

@@ -18,6 +18,14 @@ namespace {
 
 using conetest::ConeState;
 
+ConeShape wedgeWithTangents() {
+    ConeShape shape;
+    shape.topRadius = 0.5f;
+    shape.sweepDegrees = 120.0f;
+    shape.tangents = true;
+    return shape;
+}
+
 struct Change {
     const char* name;
     std::function<void(Cone&)> apply;
@@ -32,6 +40,25 @@ const Change CHANGES[] = {
     {"other shading", [](Cone& c) { c.setSmoothShading(!c.getSmoothShading()); }, true},
     {"radius", [](Cone& c) { c.setBaseRadius(3.0f); }, false},
     {"all parameters", [](Cone& c) { c.setParameters(2.0f, 3.0f, 24, 7, true, 1); }, true},
+    {"a frustum wedge with tangents, a new circle and more vertices",
+     [](Cone& c) { c.setShape(wedgeWithTangents()); }, true},
+    // The same counts in the storage the cone has: nothing to allocate.
+    {"another origin",
+     [](Cone& c) {
+         ConeShape shape;
+         shape.origin = ConeOrigin::Top;
+         c.setShape(shape);
+     },
+     false},
+    {"a direction dropped by setUpAxis",
+     [](Cone& c) {
+         ConeShape shape;
+         shape.direction[0] = 1.0f;
+         shape.direction[1] = 1.0f;
+         c.setShape(shape);
+         c.setUpAxis(1);
+     },
+     false},
 };
 
 TEST(ConeOutOfMemory, EveryFailedAllocationLeavesTheConeAsItWas) {
@@ -92,10 +119,10 @@ TEST(ConeOutOfMemory, EveryFailedAllocationLeavesTheConeAsItWas) {
 }
 
 // A constructor that cannot build the requested mesh still gives a whole
-// cone: the start values' mesh when one allocation fails, no vertices at all
-// when every later one fails too.
-TEST(ConeOutOfMemory, AConstructorWithoutMemoryGivesTheStartCone) {
-    const ConeState startState = ConeState::of(Cone(1.0f, 1.0f, 3, 1, true, 3));
+// cone: the start values' mesh (of the shape asked for) when one allocation
+// fails, no vertices at all when every later one fails too.
+void expectStartConeWithoutMemory(const ConeShape& shape) {
+    const ConeState startState = ConeState::of(Cone(1.0f, 1.0f, 3, 1, true, 3, shape));
     for (const long failing : {1L, -1L}) {
         SCOPED_TRACE(failing == 1 ? "one allocation fails" : "all later allocations fail");
         bool built = false;
@@ -105,7 +132,7 @@ TEST(ConeOutOfMemory, AConstructorWithoutMemoryGivesTheStartCone) {
             bool threw = false;
             testsupport::failAllocationsAfter(allowed, failing);
             try {
-                const Cone cone(1.0f, 2.0f, 36, 18, true, 2);
+                const Cone cone(1.0f, 2.0f, 36, 18, true, 2, shape);
                 const bool failed = testsupport::anAllocationFailed();
                 testsupport::failAllocations(false);
                 sawFailure = sawFailure || failed;
@@ -127,6 +154,12 @@ TEST(ConeOutOfMemory, AConstructorWithoutMemoryGivesTheStartCone) {
         }
         EXPECT_TRUE(built);
         EXPECT_TRUE(sawFailure) << "no allocation was made to fail";
+    }
+}
+
+TEST(ConeOutOfMemory, AConstructorWithoutMemoryGivesTheStartCone) {
+    for (const ConeShape& shape : {ConeShape(), wedgeWithTangents()}) {
+        expectStartConeWithoutMemory(shape);
     }
 }
 

@@ -112,25 +112,37 @@ inline unsigned long long expectedVertexCount(int n, int m, bool smooth) {
     return smooth ? (sm + 1) * (sn + 1) + sn + 1 : 4 * sn * sm + sn + 1;
 }
 
-// Everything a caller can see of a cone: parameters, counts, every array's
-// bytes and where the arrays are.
+// Everything a caller can see of a cone: parameters and shape, counts,
+// every array's bytes (the tangents' too) and where the arrays are.
 struct ConeState {
     Parameters parameters;
+    ConeShape shape;
     unsigned int vertexCount;
     unsigned int indexCount;
     unsigned int lineIndexCount;
+    unsigned int ranges[2];
     MeshSnapshot mesh;
+    std::vector<float> tangents;
     ArrayAddresses addresses;
 
     static ConeState of(const Cone& cone) {
-        return {Parameters::of(cone),     cone.getVertexCount(),  cone.getIndexCount(),
-                cone.getLineIndexCount(), MeshSnapshot::of(cone), ArrayAddresses::of(cone)};
+        const float* t = cone.getTangents();
+        return {Parameters::of(cone),
+                cone.getShape(),
+                cone.getVertexCount(),
+                cone.getIndexCount(),
+                cone.getLineIndexCount(),
+                {cone.getTopIndex(), cone.getCutIndex()},
+                MeshSnapshot::of(cone),
+                t ? std::vector<float>(t, t + 4 * cone.getVertexCount()) : std::vector<float>(),
+                ArrayAddresses::of(cone)};
     }
     // Equal as a caller sees it; `sameArrays` also asks for the same storage.
     bool equals(const ConeState& o, bool sameArrays) const {
-        return parameters == o.parameters && vertexCount == o.vertexCount &&
+        return parameters == o.parameters && shape == o.shape && vertexCount == o.vertexCount &&
                indexCount == o.indexCount && lineIndexCount == o.lineIndexCount &&
-               sameMesh(mesh, o.mesh) && (!sameArrays || addresses == o.addresses);
+               ranges[0] == o.ranges[0] && ranges[1] == o.ranges[1] && sameMesh(mesh, o.mesh) &&
+               sameBits(tangents, o.tangents) && (!sameArrays || addresses == o.addresses);
     }
 };
 

@@ -187,13 +187,14 @@ PointBits pointBits(const float* p) {
     return {bitsOf(p[0]), bitsOf(p[1]), bitsOf(p[2])};
 }
 
-// Triangles given by their corners' positions (9 floats each) form a closed
+// Triangles given by their corners' positions (9 floats each) form a
 // surface when corners compared by their bits are three different points in
-// each triangle and every edge lies in exactly two triangles, once each way
-// (which also makes the winding consistent). On success `pointCount` is the
+// each triangle and no edge lies in two triangles the same way (which also
+// makes the winding consistent); `boundaryEdges` counts the edges without a
+// triangle the other way: none on a closed surface. `pointCount` is the
 // number of distinct points.
-::testing::AssertionResult closedByBits(const std::vector<float>& corners,
-                                        std::size_t& pointCount) {
+::testing::AssertionResult surfaceByBits(const std::vector<float>& corners, std::size_t& pointCount,
+                                         std::size_t& boundaryEdges) {
     std::map<PointBits, unsigned int> points;
     std::vector<unsigned int> ids;
     for (std::size_t c = 0; c < corners.size(); c += 3)
@@ -206,18 +207,25 @@ PointBits pointBits(const float* p) {
             if (a == b)
                 return ::testing::AssertionFailure()
                        << "triangle " << t / 3 << " has two corners at one point";
-            ++directed[std::uint64_t(a) << 32 | b];
+            if (++directed[std::uint64_t(a) << 32 | b] > 1)
+                return ::testing::AssertionFailure()
+                       << "edge " << a << " -> " << b << " is in two triangles that way";
         }
     }
-    for (const auto& [edge, count] : directed) {
-        const auto reverse = directed.find(edge << 32 | edge >> 32);
-        const int back = reverse == directed.end() ? 0 : reverse->second;
-        if (count != 1 || back != 1)
-            return ::testing::AssertionFailure()
-                   << "edge " << (edge >> 32) << " -> " << (edge & 0xffffffffu) << " is in "
-                   << count << " triangle(s) that way and " << back << " the other way";
-    }
+    boundaryEdges = 0;
+    for (const auto& entry : directed)
+        boundaryEdges += directed.count(entry.first << 32 | entry.first >> 32) == 0;
     return ::testing::AssertionSuccess();
+}
+
+// The same, closed: every edge also in a triangle the other way.
+::testing::AssertionResult closedByBits(const std::vector<float>& corners,
+                                        std::size_t& pointCount) {
+    std::size_t boundaryEdges = 0;
+    ::testing::AssertionResult surface = surfaceByBits(corners, pointCount, boundaryEdges);
+    if (surface && boundaryEdges > 0)
+        return ::testing::AssertionFailure() << boundaryEdges << " edges in one triangle only";
+    return surface;
 }
 
 bool anyNegativeZero(const std::vector<float>& values) {
@@ -417,6 +425,190 @@ TEST(WeldedValues, ExtremeProportionsStayClosed) {
                               double(normal[2]) * normal[2]);
                 ASSERT_NEAR(length, 1.0, 1e-6) << "facet " << f / 3;
             }
+        }
+    }
+}
+
+// --- The cone's shapes ------------------------------------------------------
+
+struct ShapeCase {
+    const char* name;
+    ConeShape shape;
+    bool smooth;
+    // Every part that closes the side is there: the welded files are closed.
+    bool closed;
+    // The files' description of the cone after its shading: the up
+    // direction's part when it has one, then the shape's.
+    const char* description;
+};
+
+std::vector<ShapeCase> shapeCases() {
+    std::vector<ShapeCase> cases;
+    const auto add = [&cases](const char* name, bool smooth, bool closed, const char* description,
+                              auto change) {
+        ConeShape shape;
+        change(shape);
+        cases.push_back({name, shape, smooth, closed, description});
+    };
+    add("default", true, true, "", [](ConeShape&) {});
+    add("frustum", true, true, " top-radius 0.5", [](ConeShape& s) { s.topRadius = 0.5f; });
+    add("flat frustum wider at the top", false, true, " top-radius 1.5",
+        [](ConeShape& s) { s.topRadius = 1.5f; });
+    add("cylinder", false, true, " top-radius 1", [](ConeShape& s) { s.topRadius = 1.0f; });
+    add("wedge", true, true, " sweep 90 start 30", [](ConeShape& s) {
+        s.sweepDegrees = 90.0f;
+        s.startDegrees = 30.0f;
+    });
+    add("flat wedge past a full turn's start", false, true, " sweep 300 start -100",
+        [](ConeShape& s) {
+            s.sweepDegrees = 300.0f;
+            s.startDegrees = -100.0f;
+        });
+    add("frustum wedge", false, true, " top-radius 0.25 sweep 200", [](ConeShape& s) {
+        s.topRadius = 0.25f;
+        s.sweepDegrees = 200.0f;
+    });
+    add("open frustum", true, false, " top-radius 0.5 caps base", [](ConeShape& s) {
+        s.topRadius = 0.5f;
+        s.topCap = false;
+        s.cutCaps = false;
+    });
+    add("wedge without its cut faces", false, false, " sweep 120 caps base,top", [](ConeShape& s) {
+        s.sweepDegrees = 120.0f;
+        s.cutCaps = false;
+    });
+    add("side alone", true, false, " top-radius 0.5 sweep 45 caps none", [](ConeShape& s) {
+        s.topRadius = 0.5f;
+        s.sweepDegrees = 45.0f;
+        s.baseCap = s.topCap = s.cutCaps = false;
+    });
+    add("base origin, tilted", true, true, " up 1,2,3 origin base", [](ConeShape& s) {
+        s.origin = ConeOrigin::Base;
+        s.direction[0] = 1.0f;
+        s.direction[1] = 2.0f;
+        s.direction[2] = 3.0f;
+    });
+    add("top origin, down, frustum wedge", false, true,
+        " up 0,0,-1 top-radius 0.5 sweep 180 origin top", [](ConeShape& s) {
+            s.topRadius = 0.5f;
+            s.sweepDegrees = 180.0f;
+            s.origin = ConeOrigin::Top;
+            s.direction[2] = -1.0f;
+        });
+    add("without empty triangles", true, true, " drop-zero-area",
+        [](ConeShape& s) { s.dropZeroArea = true; });
+    add("tangents", true, true, " top-radius 0.5 sweep 270 start 45 tangents", [](ConeShape& s) {
+        s.topRadius = 0.5f;
+        s.sweepDegrees = 270.0f;
+        s.startDegrees = 45.0f;
+        s.tangents = true;
+    });
+    add("flat tangents", false, true, " tangents", [](ConeShape& s) { s.tangents = true; });
+    return cases;
+}
+
+Cone shapeCone(const ShapeCase& c) {
+    return Cone(1.0f, 2.0f, 7, 3, c.smooth, 2, c.shape);
+}
+
+// The cone's own arrays through every exact text and binary form, tangents
+// in PLY when the cone has them, and the description of its shape.
+TEST(ShapeFiles, ExactFilesCarryTheConesArrays) {
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    const std::string path = dir.path("cone");
+    for (const ShapeCase& c : shapeCases()) {
+        const Cone cone = shapeCone(c);
+        ASSERT_GT(cone.getVertexCount(), 0u) << c.name;
+        for (const auto& [format, binary] :
+             {std::pair{MeshFormat::Ply, true}, std::pair{MeshFormat::Ply, false},
+              std::pair{MeshFormat::Obj, false}}) {
+            SCOPED_TRACE(std::string(c.name) + (binary ? " binary " : " text ") +
+                         meshFormatName(format));
+            ExportOptions options{format, binary, true};
+            options.tangents = c.shape.tangents && format == MeshFormat::Ply;
+            std::string error, why;
+            ASSERT_TRUE(exportCone(cone, path.c_str(), options, error)) << error;
+            const Bytes bytes = testsupport::readFile(path);
+            MeshData mesh;
+            ASSERT_TRUE(format == MeshFormat::Obj
+                            ? meshtest::readObj(meshtest::textOf(bytes), mesh, why)
+                            : meshtest::readPly(bytes, mesh, why))
+                << why;
+            const unsigned int v = cone.getVertexCount();
+            EXPECT_TRUE(sameFloats(written(cone.getVertices(), 3 * v), mesh.positions));
+            EXPECT_TRUE(sameFloats(written(cone.getNormals(), 3 * v), mesh.normals));
+            EXPECT_TRUE(sameFloats(written(cone.getTexCoords(), 2 * v), mesh.texCoords));
+            EXPECT_EQ(copyOf(cone.getIndices(), cone.getIndexCount()), mesh.indices);
+            EXPECT_EQ(copyOf(cone.getLineIndices(), cone.getLineIndexCount()), mesh.lineIndices);
+            if (options.tangents) {
+                ASSERT_NE(cone.getTangents(), nullptr);
+                EXPECT_TRUE(sameFloats(written(cone.getTangents(), 4 * v), mesh.tangents));
+            } else {
+                EXPECT_TRUE(mesh.tangents.empty());
+            }
+            const std::string plain = "cone radius 1 height 2 sectors 7 stacks 3 " +
+                                      std::string(c.smooth ? "smooth" : "flat");
+            const bool ownUp = std::strncmp(c.description, " up ", 4) == 0;
+            EXPECT_EQ(mesh.comment, plain + (ownUp ? "" : " up Y") + c.description);
+        }
+    }
+}
+
+// The welded files of every shape: a surface by the bits of its corners,
+// closed when every part that closes the side is on (then a solid of Euler
+// characteristic 2) and open otherwise; each corner where its vertex is.
+TEST(ShapeFiles, WeldedFilesAreClosedWhereTheShapeIsClosed) {
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    const std::string path = dir.path("cone");
+    for (const ShapeCase& c : shapeCases()) {
+        const Cone cone = shapeCone(c);
+        const std::vector<unsigned int> kept = trianglesWithArea(cone);
+        for (const MeshFormat format : {MeshFormat::Stl, MeshFormat::Obj}) {
+            SCOPED_TRACE(std::string(c.name) + " " + meshFormatName(format));
+            std::string error, why;
+            ExportSummary summary;
+            ASSERT_TRUE(exportCone(cone, path.c_str(),
+                                   {format, true, false, nullptr, Welding::Welded}, summary, error))
+                << error;
+            EXPECT_EQ(summary.triangles, kept.size());
+            EXPECT_EQ(summary.trianglesLeftOut, cone.getTriangleCount() - kept.size());
+            if (c.shape.dropZeroArea) {
+                EXPECT_EQ(summary.trianglesLeftOut, 0u);
+            }
+            const Bytes bytes = testsupport::readFile(path);
+            MeshData mesh;
+            std::vector<float> corners;
+            if (format == MeshFormat::Stl) {
+                ASSERT_TRUE(meshtest::readStl(bytes, mesh, why)) << why;
+                corners = mesh.corners;
+            } else {
+                ASSERT_TRUE(meshtest::readObj(meshtest::textOf(bytes), mesh, why)) << why;
+                for (unsigned int index : mesh.indices)
+                    corners.insert(corners.end(), &mesh.positions[3 * index],
+                                   &mesh.positions[3 * index] + 3);
+            }
+            EXPECT_FALSE(anyNegativeZero(corners));
+            ASSERT_EQ(corners.size(), 9 * kept.size());
+            std::size_t pointCount = 0, boundaryEdges = 0;
+            ASSERT_TRUE(surfaceByBits(corners, pointCount, boundaryEdges));
+            EXPECT_EQ(boundaryEdges == 0, c.closed) << boundaryEdges << " boundary edges";
+            if (c.closed) {
+                const long long faces = static_cast<long long>(kept.size());
+                EXPECT_EQ(static_cast<long long>(pointCount) - 3 * faces / 2 + faces, 2);
+            }
+            if (format == MeshFormat::Obj) {
+                EXPECT_EQ(mesh.positions.size(), 3 * pointCount) << "a point written twice";
+            }
+            const float* positions = cone.getVertices();
+            const unsigned int* indices = cone.getIndices();
+            for (std::size_t k = 0; k < kept.size(); ++k)
+                for (int corner = 0; corner < 3; ++corner)
+                    for (int i = 0; i < 3; ++i)
+                        ASSERT_NEAR(corners[9 * k + 3 * corner + i],
+                                    positions[3 * indices[3 * kept[k] + corner] + i], 1e-6f)
+                            << "triangle " << kept[k] << " corner " << corner;
         }
     }
 }
@@ -741,6 +933,30 @@ TEST(ExportFailure, UnwritableTargetsNameThePathAndTheReason) {
     }
 }
 
+// Tangents from a cone made without them: refused in words, nothing
+// written, the old target kept.
+TEST(ExportFailure, TangentsNeedAConeThatHasThem) {
+    const Cone cone(1.0f, 2.0f, 8, 2, true, 2);
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    const std::string path = dir.path("cone.out");
+    ASSERT_TRUE(testsupport::writeFile(path, {'o', 'l', 'd'}));
+    for (const MeshFormat format : {MeshFormat::Ply, MeshFormat::Glb, MeshFormat::Gltf}) {
+        SCOPED_TRACE(meshFormatName(format));
+        ExportOptions options{format, format != MeshFormat::Gltf};
+        options.tangents = true;
+        std::string error;
+        EXPECT_FALSE(exportCone(cone, path.c_str(), options, error));
+        EXPECT_EQ(error, "cannot write '" + path +
+                             "': the cone has no tangents to write: make it with "
+                             "ConeShape::tangents");
+    }
+    EXPECT_EQ(testsupport::readFile(path), (Bytes{'o', 'l', 'd'}));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.root()),
+                            std::filesystem::directory_iterator()),
+              1);
+}
+
 // Options a format cannot carry: refused before anything is written, with
 // the path and the format named.
 TEST(ExportFailure, OptionsTheFormatCannotCarryAreRefusedAndNothingIsWritten) {
@@ -770,6 +986,12 @@ TEST(ExportFailure, OptionsTheFormatCannotCarryAreRefusedAndNothingIsWritten) {
          "welding needs OBJ or STL"},
         // Once written as a binary glb, as if the text form had been asked for.
         {"ASCII glb", {MeshFormat::Glb, false, false}, "the text form of glTF is gltf"},
+        {"OBJ tangents",
+         {MeshFormat::Obj, false, false, nullptr, Welding::FormatDefault, true},
+         "tangents need PLY or glTF"},
+        {"STL tangents",
+         {MeshFormat::Stl, true, false, nullptr, Welding::Exact, true},
+         "tangents need PLY or glTF"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

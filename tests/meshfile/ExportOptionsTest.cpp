@@ -100,11 +100,13 @@ TEST(MeshFormatFromPath, TheLastComponentsExtensionInAnyCase) {
 TEST(FormatTakes, EachFormatsOptions) {
     const struct {
         MeshFormat format;
-        bool ascii, lines, texture, weld;
+        bool ascii, lines, texture, weld, tangents;
     } cases[] = {
-        {MeshFormat::Obj, true, true, false, true},  {MeshFormat::Ply, true, true, false, false},
-        {MeshFormat::Stl, true, false, false, true}, {MeshFormat::Glb, false, true, true, false},
-        {MeshFormat::Gltf, true, true, true, false},
+        {MeshFormat::Obj, true, true, false, true, false},
+        {MeshFormat::Ply, true, true, false, false, true},
+        {MeshFormat::Stl, true, false, false, true, false},
+        {MeshFormat::Glb, false, true, true, false, true},
+        {MeshFormat::Gltf, true, true, true, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(meshFormatName(c.format));
@@ -112,6 +114,7 @@ TEST(FormatTakes, EachFormatsOptions) {
         EXPECT_EQ(formatTakes(c.format, ExportOption::Lines), c.lines);
         EXPECT_EQ(formatTakes(c.format, ExportOption::Texture), c.texture);
         EXPECT_EQ(formatTakes(c.format, ExportOption::Weld), c.weld);
+        EXPECT_EQ(formatTakes(c.format, ExportOption::Tangents), c.tangents);
     }
 }
 
@@ -135,6 +138,9 @@ TEST(CheckExportOptions, TheFirstRefusalInItsWordsOrNone) {
     const char* const ASCII = "ASCII with glb: the text form of glTF is gltf";
     const char* const WELD = "welding needs OBJ or STL: the other formats keep one normal and "
                              "texture coordinate per vertex";
+    const char* const TANGENTS =
+        "tangents need PLY or glTF: OBJ and STL have no tangent per vertex";
+    const Welding ANY = Welding::FormatDefault;
     const struct {
         const char* name;
         ExportOptions options;
@@ -157,6 +163,17 @@ TEST(CheckExportOptions, TheFirstRefusalInItsWordsOrNone) {
         {"ASCII PLY lines", {MeshFormat::Ply, false, true}, nullptr},
         {"glb lines and a texture", {MeshFormat::Glb, true, true, &texture}, nullptr},
         {"ASCII gltf, exact", {MeshFormat::Gltf, false, false, &texture, Welding::Exact}, nullptr},
+        {"OBJ tangents", {MeshFormat::Obj, false, false, nullptr, ANY, true}, TANGENTS},
+        {"exact STL tangents",
+         {MeshFormat::Stl, true, false, nullptr, Welding::Exact, true},
+         TANGENTS},
+        {"STL lines and tangents", {MeshFormat::Stl, true, true, nullptr, ANY, true}, LINES},
+        {"OBJ tangents and a texture",
+         {MeshFormat::Obj, false, false, &texture, ANY, true},
+         TANGENTS},
+        {"ASCII PLY tangents", {MeshFormat::Ply, false, true, nullptr, ANY, true}, nullptr},
+        {"glb tangents", {MeshFormat::Glb, true, true, &texture, ANY, true}, nullptr},
+        {"gltf tangents", {MeshFormat::Gltf, false, false, nullptr, ANY, true}, nullptr},
     };
     for (const auto& c : cases) {
         std::string error = UNTOUCHED;

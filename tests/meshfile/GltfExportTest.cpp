@@ -316,6 +316,122 @@ INSTANTIATE_TEST_SUITE_P(Cones, GltfRoundTrip,
                                             ::testing::Bool(), ::testing::ValuesIn(CONTAINERS)),
                          gltfCaseName);
 
+// --- Shapes: tangents and the bounds ---------------------------------------
+
+// TANGENT is the cone's tangent array bit for bit, in a view of its own
+// that keeps the buffer tiled (after the lines, before the image); and
+// POSITION's bounds, which on these shapes include zeros that the cone may
+// hold as -0 (the base at the origin, a wedge's cut along an axis plane),
+// are written as plain 0.
+TEST(GltfShapes, TangentsAndBoundsWithoutNegativeZero) {
+    const Picture picture(4, 2, 4);
+    const struct {
+        const char* name;
+        bool smooth;
+        bool lines;
+        bool textured;
+        ConeOrigin origin;
+        float topRadius, sweep, start;
+    } cases[] = {
+        {"smooth frustum wedge on its base", true, false, false, ConeOrigin::Base, 0.5f, 90.0f,
+         0.0f},
+        {"flat cone, lines and texture", false, true, true, ConeOrigin::Center, 0.0f, 360.0f, 0.0f},
+        {"smooth half cone hanging from its apex", true, true, false, ConeOrigin::Top, 0.0f, 180.0f,
+         -90.0f},
+    };
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    const std::string path = dir.path("cone");
+    for (const auto& c : cases) {
+        ConeShape shape;
+        shape.tangents = true;
+        shape.origin = c.origin;
+        shape.topRadius = c.topRadius;
+        shape.sweepDegrees = c.sweep;
+        shape.startDegrees = c.start;
+        const Cone cone(1.0f, 2.0f, 8, 3, c.smooth, 2, shape);
+        ASSERT_NE(cone.getTangents(), nullptr) << c.name;
+        for (const Container& container : CONTAINERS) {
+            SCOPED_TRACE(std::string(c.name) + " " + container.name);
+            ExportOptions options{container.format, true, c.lines,
+                                  c.textured ? &picture.image : nullptr};
+            options.tangents = true;
+            std::string error, why;
+            ASSERT_TRUE(exportCone(cone, path.c_str(), options, error)) << error;
+            GltfFile file;
+            ASSERT_TRUE(readExport(path, container.format, file, why)) << why;
+            const Json& triangles =
+                member(member(file.json, "meshes").items[0], "primitives").items[0];
+            const Json& attributes = member(triangles, "attributes");
+            ASSERT_EQ(attributes.members.size(), 4u);
+            Accessor tangent, position;
+            ASSERT_TRUE(
+                gltftest::readAccessor(file, number(attributes.find("TANGENT")), tangent, why))
+                << why;
+            ASSERT_TRUE(
+                gltftest::readAccessor(file, number(attributes.find("POSITION")), position, why))
+                << why;
+            const std::size_t vertexCount = cone.getVertexCount();
+            EXPECT_EQ(tangent.type, "VEC4");
+            EXPECT_EQ(tangent.componentType, 5126u);
+            EXPECT_EQ(tangent.count, vertexCount);
+            const std::vector<float> values = gltftest::componentsOf<float>(tangent);
+            EXPECT_TRUE(sameFloats(written(cone.getTangents(), 4 * vertexCount), values));
+            for (std::size_t v = 0; v < vertexCount; ++v)
+                ASSERT_TRUE(values[4 * v + 3] == 1.0f || values[4 * v + 3] == -1.0f)
+                    << "vertex " << v << " w " << values[4 * v + 3];
+
+            for (const char* bound : {"min", "max"}) {
+                for (const Json& item : member(*position.json, bound).items)
+                    EXPECT_NE(item.text, "-0") << bound;
+            }
+            const float* p = cone.getVertices();
+            float low[3] = {p[0], p[1], p[2]}, high[3] = {p[0], p[1], p[2]};
+            for (std::size_t v = 0; v < vertexCount; ++v) {
+                for (int k = 0; k < 3; ++k) {
+                    low[k] = std::min(low[k], p[3 * v + k]);
+                    high[k] = std::max(high[k], p[3 * v + k]);
+                }
+            }
+            for (int k = 0; k < 3; ++k) {
+                float declaredLow = 0, declaredHigh = 0;
+                ASSERT_TRUE(
+                    gltftest::toFloat(&member(*position.json, "min").items[k], declaredLow));
+                ASSERT_TRUE(
+                    gltftest::toFloat(&member(*position.json, "max").items[k], declaredHigh));
+                EXPECT_EQ(declaredLow, low[k]) << "component " << k;
+                EXPECT_EQ(declaredHigh, high[k]) << "component " << k;
+            }
+            // The mesh's extras name the shape's fields that are not the default.
+            const Json& extras = member(member(file.json, "meshes").items[0], "extras");
+            EXPECT_EQ(extras.find("topRadius") != nullptr, c.topRadius != 0.0f);
+            EXPECT_EQ(extras.find("sweepDegrees") != nullptr, c.sweep != 360.0f);
+            EXPECT_EQ(extras.find("startDegrees") != nullptr, c.start != 0.0f);
+            EXPECT_EQ(extras.find("origin") != nullptr, c.origin != ConeOrigin::Center);
+            // The origin's end of the axis, y, is exactly 0.
+            const char* zeroBound = c.origin == ConeOrigin::Base ? "min" : "max";
+            if (c.origin != ConeOrigin::Center) {
+                EXPECT_EQ(member(*position.json, zeroBound).items[1].text, "0");
+            }
+
+            std::uint64_t end = 0;
+            for (std::size_t v = 0; v < member(file.json, "bufferViews").items.size(); ++v) {
+                std::uint64_t offset = 0, length = 0, stride = 0;
+                ASSERT_TRUE(gltftest::bufferView(file, v, offset, length, stride, why)) << why;
+                ASSERT_GE(offset, end) << "view " << v;
+                EXPECT_LT(offset - end, 4u) << "view " << v;
+                end = offset + length;
+            }
+            EXPECT_EQ(end, file.buffer.size());
+            if (c.textured) {
+                DecodedPng png;
+                ASSERT_TRUE(decodeImage(file, png, why)) << why;
+                EXPECT_EQ(png.pixels, picture.pixels);
+            }
+        }
+    }
+}
+
 // --- Index type at the boundary --------------------------------------------
 
 // Smooth cones of (n + 1)(m + 2) vertices: 255 x 257 = 65535 still fits

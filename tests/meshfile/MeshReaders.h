@@ -42,6 +42,7 @@ struct MeshData {
     std::vector<float> positions; // 3 per vertex (OBJ: per v)
     std::vector<float> normals;   // 3 per vertex (OBJ: per vn)
     std::vector<float> texCoords; // 2 per vertex (OBJ: per vt)
+    std::vector<float> tangents;  // PLY: 4 per vertex (tx ty tz tw), when the file has them
     std::vector<unsigned int> indices;
     // OBJ: the corners' vt and vn numbers, beside their v numbers in indices.
     std::vector<unsigned int> texCoordIndices;
@@ -234,6 +235,12 @@ inline bool readPly(const testsupport::Bytes& bytes, MeshData& mesh, std::string
     for (const char* name : {"x", "y", "z", "nx", "ny", "nz", "s", "t"})
         if (next() != "property float " + std::string(name))
             return fail(why, std::string("no float property ") + name);
+    // The tangent's four properties come all together or not at all.
+    const bool tangents = n < lines.size() && lines[n] == "property float tx";
+    for (const char* name : {"tx", "ty", "tz", "tw"})
+        if (tangents && next() != "property float " + std::string(name))
+            return fail(why, std::string("no float property ") + name);
+    const std::size_t floatCount = tangents ? 12 : 8;
     if (!count("element face ", faceCount) || next() != "property list uchar uint vertex_indices")
         return fail(why, "no face element");
     if (n < lines.size() && lines[n].substr(0, 13) == "element edge ") {
@@ -246,19 +253,21 @@ inline bool readPly(const testsupport::Bytes& bytes, MeshData& mesh, std::string
 
     const std::size_t bodyStart = headerEnd + endHeader.size();
     if (binary) {
-        const std::size_t size = std::size_t(32) * vertexCount + std::size_t(13) * faceCount +
-                                 std::size_t(8) * edgeCount;
+        const std::size_t size =
+            4 * floatCount * vertexCount + std::size_t(13) * faceCount + std::size_t(8) * edgeCount;
         if (bytes.size() - bodyStart != size)
             return fail(why, "binary body is " + std::to_string(bytes.size() - bodyStart) +
                                  " bytes, not " + std::to_string(size));
         const unsigned char* p = bytes.data() + bodyStart;
-        for (unsigned int v = 0; v < vertexCount; ++v, p += 32) {
+        for (unsigned int v = 0; v < vertexCount; ++v, p += 4 * floatCount) {
             for (int i = 0; i < 3; ++i)
                 mesh.positions.push_back(loadFloat(p + 4 * i));
             for (int i = 3; i < 6; ++i)
                 mesh.normals.push_back(loadFloat(p + 4 * i));
             for (int i = 6; i < 8; ++i)
                 mesh.texCoords.push_back(loadFloat(p + 4 * i));
+            for (std::size_t i = 8; i < floatCount; ++i)
+                mesh.tangents.push_back(loadFloat(p + 4 * i));
         }
         for (unsigned int f = 0; f < faceCount; ++f, p += 13) {
             if (p[0] != 3)
@@ -281,11 +290,12 @@ inline bool readPly(const testsupport::Bytes& bytes, MeshData& mesh, std::string
     for (unsigned int v = 0; v < vertexCount; ++v, ++n) {
         splitSpaces(lines[n], tokens);
         values.clear();
-        if (!takeFloats(tokens, 0, 8, values))
+        if (!takeFloats(tokens, 0, floatCount, values))
             return fail(why, "bad vertex line " + quote(lines[n]));
         mesh.positions.insert(mesh.positions.end(), values.begin(), values.begin() + 3);
         mesh.normals.insert(mesh.normals.end(), values.begin() + 3, values.begin() + 6);
-        mesh.texCoords.insert(mesh.texCoords.end(), values.begin() + 6, values.end());
+        mesh.texCoords.insert(mesh.texCoords.end(), values.begin() + 6, values.begin() + 8);
+        mesh.tangents.insert(mesh.tangents.end(), values.begin() + 8, values.end());
     }
     auto takeIndices = [&](std::size_t first, std::vector<unsigned int>& out) {
         for (std::size_t i = first; i < tokens.size(); ++i) {

@@ -8,6 +8,13 @@ import os
 CONES = (
     ("default", []),
     ("flat 7 x 4", ["--flat", "--sectors", "7", "--stacks", "4"]),
+    # The shapes: their vertices come from other sums and turns (the top
+    # ring, the cut faces, a direction of any length), and every float must
+    # still come out the same.
+    ("frustum wedge", ["--top-radius", "0.3", "--sweep", "123.4", "--start", "-20",
+                       "--origin", "base", "--sectors", "11", "--stacks", "3"]),
+    ("tilted open flat", ["--flat", "--up", "0.3,-2,7", "--caps", "cuts,top", "--top-radius",
+                          "1.7", "--sweep", "300", "--drop-zero-area", "--origin", "top"]),
 )
 
 # (file name, format options); the textured files read grid512.bmp from the
@@ -26,6 +33,9 @@ FORMATS = (
     ("cone-texture.glb", ["--lines", "--texture", "grid512.bmp"]),
     ("cone-texture.gltf", ["--texture", "grid512.bmp"]),
     ("cone-exact.stl", ["--exact"]),
+    ("cone-tangents.ply", ["--tangents"]),
+    ("cone-tangents-ascii.ply", ["--ascii", "--tangents"]),
+    ("cone-tangents.gltf", ["--tangents", "--lines"]),
 )
 
 GRID = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))),

@@ -58,17 +58,20 @@ class ConeMeshCase(unittest.TestCase):
 
 class Reference:
     """A cone's arrays as Cone holds them and the exact files carry them:
-    pos, nrm (V x 3), tex (V x 2), tri (T x 3), lines (S x 2)."""
+    pos, nrm (V x 3), tex (V x 2), tri (T x 3), lines (S x 2), and tan
+    (V x 4) for a shape with tangents, else None. `shape`: cone_dump's
+    words for the shape ("top-radius=0.5", "tangents")."""
 
-    def __init__(self, folder, smooth, axis, sectors, stacks):
+    def __init__(self, folder, smooth, axis, sectors, stacks, shape=()):
         import numpy as np
         path = os.path.join(folder, "reference.bin")
         subprocess.run([DUMP, "1", "2", str(sectors), str(stacks),
-                        "smooth" if smooth else "flat", axis, path], check=True, timeout=60)
+                        "smooth" if smooth else "flat", axis, path, *shape], check=True,
+                       timeout=60)
         with open(path, "rb") as f:
             data = f.read()
         os.remove(path)
-        vertices, indices, line_indices = np.frombuffer(data, "<u4", 3)
+        vertices, indices, line_indices, tangents = np.frombuffer(data, "<u4", 4)
         offset = 20
 
         def take(kind, count, columns):
@@ -84,6 +87,7 @@ class Reference:
         self.tex = take("<f4", 2 * vertices, 2) + np.float32(0)
         self.tri = take("<u4", indices, 3)
         self.lines = take("<u4", line_indices, 2)
+        self.tan = take("<f4", tangents, 4) + np.float32(0) if tangents else None
         assert offset == len(data)
 
 

@@ -78,6 +78,9 @@ USAGE_ERRORS = (
     (["--sectors", str(MAX_SECTORS), "c.ply"],
      "stack count '18' is above the largest for %d sectors, %d" % (
          MAX_SECTORS, max_stacks(MAX_SECTORS))),
+    # A shape with more parts has a lower bound than the right cone's.
+    (["--top-radius", "1", "--sweep", "90", "--sectors", str(MAX_SECTORS), "--stacks", "1",
+      "c.ply"], "sector count '%d' is above the largest for this shape, " % MAX_SECTORS),
     (["c.txt"], "cannot tell the format of 'c.txt'"),
     (["cone"], "cannot tell the format of 'cone'"),
     (["-"], "standard output ('-') needs --format"),
@@ -94,6 +97,39 @@ USAGE_ERRORS = (
     (["--exact", "--weld", "--format=ply", "-"], "welding needs OBJ or STL"),
     (["--weld=yes", "c.obj"], "option '--weld' takes no value"),
     (["--exact=1", "c.stl"], "option '--exact' takes no value"),
+    # The shape's values.
+    (["--top-radius", "-1", "c.ply"], "top radius '-1' is below 0"),
+    (["--top-radius", "nan", "c.ply"], "top radius 'nan' is not a finite number"),
+    (["--top-radius=", "c.ply"], "top radius '' is not a finite number"),
+    (["--top-radius", "1e39", "c.ply"], "top radius '1e39' is out of the range of a float"),
+    (["--sweep", "0", "c.ply"], "sweep '0' is not above 0"),
+    (["--sweep", "-90", "c.ply"], "sweep '-90' is not above 0"),
+    (["--sweep", "361", "c.ply"], "sweep '361' is above 360 degrees"),
+    (["--sweep", "360.00003", "c.ply"], "sweep '360.00003' is above 360 degrees"),
+    (["--sweep", "inf", "c.ply"], "sweep 'inf' is not a finite number"),
+    (["--start", "nan", "c.ply"], "start angle 'nan' is not a finite number"),
+    (["--start", "ten", "c.ply"], "start angle 'ten' is not a finite number"),
+    (["--caps", "lid", "c.ply"], "unknown cap 'lid' in --caps 'lid'"),
+    (["--caps", "", "c.ply"], "unknown cap '' in --caps ''"),
+    (["--caps", "base,", "c.ply"], "unknown cap '' in --caps 'base,'"),
+    (["--caps", "base,all", "c.ply"], "unknown cap 'all' in --caps 'base,all'"),
+    (["--caps", "Base", "c.ply"], "unknown cap 'Base'"),
+    (["--origin", "middle", "c.ply"], "unknown origin 'middle' (center, base or top)"),
+    (["--origin", "centre", "c.ply"], "unknown origin 'centre'"),
+    (["--up", "0,0,0", "c.ply"], "up direction '0,0,0' is zero"),
+    (["--up", "-0,0,-0", "c.ply"], "up direction '-0,0,-0' is zero"),
+    (["--up", "1,2", "c.ply"], "up direction '1,2' is not three numbers X,Y,Z"),
+    (["--up", "1,2,3,4", "c.ply"], "up direction '1,2,3,4' is not three numbers X,Y,Z"),
+    (["--up", "1,,3", "c.ply"], "up direction '1,,3' is not three finite numbers X,Y,Z"),
+    (["--up", "1,nan,0", "c.ply"], "up direction '1,nan,0' is not three finite numbers"),
+    (["--up", "1,1e39,0", "c.ply"], "up direction '1,1e39,0' is not three finite numbers"),
+    (["--up", "xy", "c.ply"], "unknown axis 'xy' (x, y or z, or a direction X,Y,Z)"),
+    (["--tangents", "c.obj"], "tangents need PLY or glTF: OBJ and STL have no tangent"),
+    (["--tangents", "--exact", "c.stl"], "tangents need PLY or glTF"),
+    (["--tangents=1", "c.ply"], "option '--tangents' takes no value"),
+    (["--drop-zero-area=yes", "c.ply"], "option '--drop-zero-area' takes no value"),
+    # Checked as they come: the first bad value is the one named.
+    (["--sweep", "400", "--caps", "lid", "c.ply"], "sweep '400' is above 360 degrees"),
 )
 
 
@@ -144,6 +180,36 @@ class Options(meshtool.ConeMeshCase):
         self.assertEqual(self.read("a.out"), self.read("-c.out"))
         self.assertIn(b"comment cone radius 0.25 height 4 sectors 9 stacks 3 flat up X\n",
                       self.read("a.out"))
+
+    def test_shape_options_reach_the_cone_and_the_files_description(self):
+        # (options, the PLY comment after "cone radius 1 height 2 sectors 36
+        # stacks 18 smooth")
+        for extra, description in (
+                ([], " up Y"),
+                (["--top-radius", "0.5", "--sweep=90", "--start", "-30"],
+                 " up Y top-radius 0.5 sweep 90 start -30"),
+                (["--start", "-0", "--top-radius=-0"], " up Y"),
+                (["--caps", "top,base", "--origin", "base"], " up Y caps base,top origin base"),
+                (["--caps", "cuts,cuts"], " up Y caps cuts"),
+                (["--caps", "none", "--caps", "all"], " up Y"),
+                (["--up", "-1,0,0.5", "--origin=top"], " up -1,0,0.5 origin top"),
+                (["--up=-1,0,0"], " up -1,0,0"),
+                (["--up", "1,2,3", "--up", "z"], " up Z"),
+                (["--tangents", "--drop-zero-area"], " up Y tangents drop-zero-area")):
+            with self.subTest(options=extra):
+                result = self.run_in_folder(["-q", "--ascii", *extra, "c.ply"])
+                self.assertEqual(result.returncode, 0, result.stderr)
+                comment = self.read("c.ply").splitlines()[2].decode()
+                self.assertEqual(comment, "comment cone radius 1 height 2 sectors 36 stacks 18 "
+                                 "smooth" + description)
+        # The report adds the shape's lines; a direction's last word wins.
+        result = self.run_in_folder(["--top-radius", "0.25", "--sweep", "45", "c.obj"])
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn("Top Radius: 0.25\n", result.stderr.decode())
+        self.assertEqual(self.run_in_folder(["-q", "--up", "1,2,3", "--up", "x", "a.stl"])
+                         .returncode, 0)
+        self.assertEqual(self.run_in_folder(["-q", "--up", "x", "b.stl"]).returncode, 0)
+        self.assertEqual(self.read("a.stl"), self.read("b.stl"))
 
     def test_format_comes_from_the_extension_unless_given(self):
         for name, extra, start in (("c.obj", [], b"# cone radius"), ("c.PLY", [], b"ply\n"),

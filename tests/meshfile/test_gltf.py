@@ -80,6 +80,21 @@ def read_bmp(path):
     return np.ascontiguousarray(pixels)
 
 
+def node_reports(test, script, cases):
+    """The script's report on every case (each with a .path): a few node
+    processes at once, each over a run of the files."""
+    def run(part):
+        return subprocess.run(["node", os.path.join(JS_DIR, script),
+                               *[case.path for case in part]],
+                              capture_output=True, text=True, timeout=600)
+    reports = []
+    for result in in_parallel(run, pieces(cases, WORKERS)):
+        test.assertEqual(result.returncode, 0, result.stderr)
+        reports += [json.loads(line) for line in result.stdout.splitlines()]
+    test.assertEqual([r["file"] for r in reports], [case.path for case in cases])
+    return reports
+
+
 def sha256(array, dtype):
     return hashlib.sha256(np.ascontiguousarray(array, dtype=dtype).tobytes()).hexdigest()
 
@@ -136,18 +151,7 @@ class GltfReaders(unittest.TestCase):
         cls.folder.cleanup()
 
     def node(self, script, cases):
-        """The script's report on every case: a few node processes at once,
-        each over a run of the files."""
-        def run(part):
-            return subprocess.run(["node", os.path.join(JS_DIR, script),
-                                   *[case.path for case in part]],
-                                  capture_output=True, text=True, timeout=600)
-        reports = []
-        for result in in_parallel(run, pieces(cases, WORKERS)):
-            self.assertEqual(result.returncode, 0, result.stderr)
-            reports += [json.loads(line) for line in result.stdout.splitlines()]
-        self.assertEqual([r["file"] for r in reports], [case.path for case in cases])
-        return reports
+        return node_reports(self, script, cases)
 
     def test_the_khronos_validator_finds_no_error_and_no_warning(self):
         npmpackages.require("gltf-validator")
@@ -298,6 +302,88 @@ class GltfReaders(unittest.TestCase):
                 # triangles' corners are what stays the cone's, exactly.
                 np.testing.assert_array_equal(np.asarray(mesh.vertices)[triangles],
                                               reference.pos[reference.tri])
+
+# The cone's shapes: (name, cone-mesh's options, cone_dump's words). Most
+# with tangents, which the validator checks for unit length and sign.
+SHAPES = (
+    ("frustum", ["--top-radius", "0.5", "--tangents"], ["top-radius=0.5", "tangents"]),
+    ("open frustum", ["--top-radius", "0.5", "--caps", "base"], ["top-radius=0.5", "caps=base"]),
+    ("wedge", ["--sweep", "90", "--start", "30", "--tangents"],
+     ["sweep=90", "start=30", "tangents"]),
+    ("open flat wedge", ["--flat", "--sweep", "270", "--caps", "none", "--tangents"],
+     ["sweep=270", "caps=none", "tangents"]),
+    ("tilted frustum wedge on its base",
+     ["--top-radius", "0.25", "--sweep", "200", "--origin", "base", "--up", "1,2,3",
+      "--tangents", "--lines"],
+     ["top-radius=0.25", "sweep=200", "origin=base", "up=1,2,3", "tangents"]),
+    ("flat cone from its apex, no empty triangles",
+     ["--flat", "--origin", "top", "--drop-zero-area", "--tangents"],
+     ["origin=top", "drop-zero-area", "tangents"]),
+)
+
+
+class ShapeCase:
+    def __init__(self, folder, number, shape, container):
+        self.name, self.args, self.words = shape
+        self.smooth = "--flat" not in self.args
+        self.lines = "--lines" in self.args
+        self.tangents = "tangents" in self.words
+        self.container = container
+        self.path = os.path.join(folder, "shape-%02d.%s" % (number, container))
+        self.name += " ." + container
+
+
+class GltfShapes(unittest.TestCase):
+    """Frustums, wedges, open shapes, origins and directions, with tangents:
+    valid glTF to the Khronos validator, and three.js builds each with the
+    cone's arrays, TANGENT among them."""
+
+    @classmethod
+    def setUpClass(cls):
+        meshtool.require_programs()
+        cls.folder = tempfile.TemporaryDirectory(prefix="cone-mesh-gltf-shapes-")
+        folder = cls.folder.name
+        table = [(shape, container) for shape in SHAPES for container in CONTAINERS]
+        cls.cases = [ShapeCase(folder, number, *entry) for number, entry in enumerate(table)]
+        for case in cls.cases:
+            result = meshtool.run(["-q", "--sectors", "9", "--stacks", "4", *case.args,
+                                   case.path])
+            assert result.returncode == 0, result.stderr.decode()
+            case.reference = meshtool.Reference(folder, case.smooth, "y", 9, 4, case.words)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.folder.cleanup()
+
+    def test_the_khronos_validator_finds_no_error_and_no_warning(self):
+        for case, report in zip(self.cases, node_reports(self, "validate_gltf.mjs", self.cases)):
+            with self.subTest(case=case.name):
+                self.assertEqual((report["errors"], report["warnings"]), (0, 0),
+                                 "\n".join(report["messages"]))
+                self.assertEqual(report["info"]["totalTriangleCount"], len(case.reference.tri))
+
+    def test_three_js_builds_the_shape_with_its_arrays_and_tangents(self):
+        reports = node_reports(self, "load_gltf_three.mjs", self.cases)
+        for case, report in zip(self.cases, reports):
+            with self.subTest(case=case.name):
+                reference = case.reference
+                self.assertEqual([d["kind"] for d in report["drawables"]],
+                                 ["Mesh", "LineSegments"] if case.lines else ["Mesh"])
+                mesh = report["drawables"][0]
+                attributes = mesh["attributes"]
+                values = {"position": reference.pos, "normal": reference.nrm,
+                          "uv": reference.tex}
+                if case.tangents:
+                    values["tangent"] = reference.tan
+                self.assertEqual(sorted(attributes), sorted(values))
+                for name, array in values.items():
+                    self.assertEqual(attributes[name]["count"], len(reference.pos), name)
+                    self.assertEqual(attributes[name]["sha256"], sha256(array, "<f4"), name)
+                self.assertEqual(mesh["indexSha256"], sha256(reference.tri, "<u4"))
+                if case.lines:
+                    self.assertEqual(report["drawables"][1]["indexSha256"],
+                                     sha256(reference.lines, "<u4"))
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -75,7 +75,9 @@ class NodeConeMesh(unittest.TestCase):
 
     def test_usage_errors_read_alike(self):
         for args in (["--height", "1e39", "c.ply"], ["--radius", "7e-46", "c.ply"],
-                     ["--sectors", "2", "c.ply"], ["c.dat"]):
+                     ["--sectors", "2", "c.ply"], ["c.dat"], ["--top-radius", "-1e-45", "c.ply"],
+                     ["--sweep", "360.00003", "c.ply"], ["--up", "1,2", "c.ply"],
+                     ["--up", "0,1e39,0", "c.ply"], ["--tangents", "c.obj"]):
             with self.subTest(args=args):
                 node, linux = self.run_both(args)
                 self.assertEqual(2, node.returncode)

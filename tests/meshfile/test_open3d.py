@@ -41,6 +41,40 @@ class Open3DRoundTrip(meshtool.ConeMeshCase):
                     np.testing.assert_array_equal(np.asarray(mesh.triangles),
                                                   reference.tri.astype(np.int64))
 
+    def test_shapes_with_tangents_read_back_exactly(self):
+        # Open3D has no tangents: it must read past the four properties to
+        # the cone's own vertices and triangles. The tangents themselves are
+        # read here from the binary records and the ASCII columns.
+        shapes = ((["--top-radius", "0.5", "--sweep", "200"], ["top-radius=0.5", "sweep=200"]),
+                  (["--flat", "--up", "1,-2,0.5", "--caps", "none", "--origin", "base"],
+                   ["up=1,-2,0.5", "caps=none", "origin=base"]))
+        for args, words in shapes:
+            smooth = "--flat" not in args
+            reference = meshtool.Reference(self.folder.name, smooth, "y", 9, 4,
+                                           [*words, "tangents"])
+            for extra in ([], ["--ascii"]):
+                with self.subTest(shape=words, options=extra):
+                    path = self.path("shape.ply")
+                    result = meshtool.run(["-q", "--sectors", "9", "--stacks", "4", "--tangents",
+                                           *args, *extra, path])
+                    self.assertEqual(result.returncode, 0, result.stderr)
+                    mesh = o3d.io.read_triangle_mesh(path)
+                    self.assertSameFloats(np.asarray(mesh.vertices), reference.pos, "positions")
+                    self.assertSameFloats(np.asarray(mesh.vertex_normals), reference.nrm,
+                                          "normals")
+                    np.testing.assert_array_equal(np.asarray(mesh.triangles),
+                                                  reference.tri.astype(np.int64))
+                    with open(path, "rb") as f:
+                        data = f.read()
+                    body = data[data.index(b"end_header\n") + len(b"end_header\n"):]
+                    count = len(reference.pos)
+                    if extra:
+                        rows = body.decode().splitlines()[:count]
+                        tangents = np.array([row.split()[8:] for row in rows], np.float32)
+                    else:
+                        tangents = np.frombuffer(body, "<f4", 12 * count).reshape(-1, 12)[:, 8:]
+                    self.assertSameFloats(tangents, reference.tan, "tangents")
+
     def test_obj_gives_the_same_triangle_corners(self):
         # Open3D reads OBJ through assimp, which joins equal vertices (so
         # vertex numbers and normals change) and whose float parser is not

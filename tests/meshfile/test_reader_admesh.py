@@ -1,11 +1,15 @@
 """admesh (Debian's admesh), which joins facets by the exact bits of their
 corners as STL tools and slicers do, finds every STL that cone-mesh writes by
-default a closed solid: one part, nothing to fix, no degenerate facet."""
+default a closed solid: one part, nothing to fix, no degenerate facet; and
+so for every shape that keeps the parts that close it (frustums, wedges with
+their cut faces, any origin and direction), while the shapes left open are
+open to it too."""
 
 import re
 import shutil
 import unittest
 
+import meshtool
 import readers
 
 ADMESH = shutil.which("admesh")
@@ -39,6 +43,47 @@ class AdmeshClosedSolid(readers.ReaderCase):
                 self.assertEqual((int(facets.group(1)), int(facets.group(2))),
                                  (mesh.triangles, mesh.triangles))
                 self.assertEqual(statistic(report, "Total disconnected facets"), 0, report)
+
+
+# (name, cone-mesh's options, closed): frustums, wedges and open shapes.
+SHAPES = (
+    ("frustum", ["--top-radius", "0.5"], True),
+    ("flat frustum wider at the top", ["--flat", "--top-radius", "1.5"], True),
+    ("wedge", ["--sweep", "90", "--start", "30"], True),
+    ("flat frustum wedge", ["--flat", "--top-radius", "0.25", "--sweep", "300"], True),
+    ("tilted wedge on its base", ["--sweep", "45", "--origin", "base", "--up", "-1,2,0.5"], True),
+    ("frustum hanging from its top", ["--top-radius", "0.5", "--origin", "top", "--up", "0,-1,0"],
+     True),
+    ("flat cone without empty triangles", ["--flat", "--drop-zero-area"], True),
+    ("frustum without its top", ["--top-radius", "0.5", "--caps", "base"], False),
+    ("wedge without its cut faces", ["--sweep", "120", "--caps", "base"], False),
+    ("cone without its base", ["--caps", "none"], False),
+)
+
+
+class AdmeshShapes(readers.ReaderCase):
+    def test_closed_shapes_are_solids_and_open_ones_open(self):
+        self.assertIsNotNone(ADMESH, "admesh is not on PATH")
+        for name, args, closed in SHAPES:
+            for size in (["--sectors", "5", "--stacks", "2"], []):
+                with self.subTest(shape=name, size=size):
+                    path = self.path("shape.stl")
+                    result = meshtool.run(["-q", *size, *args, path])
+                    self.assertEqual(result.returncode, 0, result.stderr)
+                    result = readers.run([ADMESH, path])
+                    report = result.stdout
+                    self.assertEqual(result.returncode, 0, report + result.stderr)
+                    self.assertEqual(statistic(report, "Number of parts"), 1, report)
+                    self.assertEqual(statistic(report, "Degenerate facets"), 0, report)
+                    self.assertEqual(statistic(report, "Backwards edges"), 0, report)
+                    disconnected = statistic(report, "Total disconnected facets")
+                    if closed:
+                        for repair in REPAIRS:
+                            self.assertEqual(statistic(report, repair), 0,
+                                             "%s\n%s" % (repair, report))
+                        self.assertEqual(disconnected, 0, report)
+                    else:
+                        self.assertGreater(disconnected, 0, report)
 
 
 if __name__ == "__main__":

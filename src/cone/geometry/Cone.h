@@ -1,18 +1,28 @@
 // Cone: a right circular cone mesh generated on the CPU, centred on the
-// origin, in flat or smooth shading.
+// origin, in flat or smooth shading; with a ConeShape also a frustum, a
+// partial sweep (a wedge), open parts, another origin or any direction.
 //
 // Conventions
-// - The mesh is always built with base-to-apex along +Z (base plane at
-//   z = -h/2, apex at z = +h/2) and then turned onto the requested up axis
-//   (1 = X, 2 = Y, 3 = Z) by a quarter-turn rotation.
+// - The mesh is always built with base-to-top along +Z (base plane at
+//   z = -h/2, apex or top disc at z = +h/2; origin Base puts the base plane
+//   at z = 0, origin Top the apex or top disc) and then turned onto the up
+//   axis (1 = X, 2 = Y, 3 = Z) by a quarter-turn rotation, or onto the
+//   shape's direction by the shortest rotation taking +Z onto it (a half
+//   turn about X for -Z); a direction exactly along +X, +Y or +Z is that
+//   axis's quarter turn.
 // - Triangles are counter-clockwise seen from outside (the base from below).
-// - Indices are unsigned 32-bit. indices[0, baseIndex) are the side,
-//   indices[baseIndex, end) the base fan.
+// - Indices are unsigned 32-bit. The triangle list is the side
+//   [0, baseIndex), the base fan [baseIndex, topIndex), the top fan
+//   [topIndex, cutIndex) and the cut faces [cutIndex, end); a part that is
+//   off or absent has an empty range.
 // - Interleaved record: 8 floats, 32 bytes per vertex: position at byte 0,
-//   normal at byte 12, texture coordinate (s, t) at byte 24.
+//   normal at byte 12, texture coordinate (s, t) at byte 24. Tangents, when
+//   the shape asks for them, are an array of their own (x, y, z, w).
 //
-// Layout before the axis turn, n sectors, m stacks (ring 0 = base ring,
-// ring m = apex, sector 0 at angle 0 on +X, angles growing towards +Y).
+// Layout before the turn, n sectors, m stacks, ring i of radius
+// r + (R - r) i/m (ring 0 = base ring, ring m = apex or top ring; R the top
+// radius), sector j at the angle start + j sweep / n (sector 0 on +X for the
+// default start of 0, angles growing towards +Y).
 // One side quad seen from outside, stack i, sector j:
 //
 //        ring i+1   k2 -------- k2+1    t = 1 - (i+1)/m
@@ -23,39 +33,75 @@
 //        ring i     k1 -------- k1+1    t = 1 - i/m
 //                 s = j/n     s = (j+1)/n
 //
-//   Ring m holds n+1 points at the apex; sector n repeats sector 0's
-//   position with s = 1 (the seam).
+//   Ring m holds n+1 points at the apex (or the top ring's n+1); sector n
+//   is the end angle with s = 1: for a full turn it repeats sector 0's
+//   position (the seam), for a partial sweep it is the far edge.
 //
 //   smooth: side vertex (i, j) = i(n+1) + j, shared between quads;
-//           base centre c = (m+1)(n+1), base ring c+1 ... c+n;
-//           V = (m+1)(n+1) + n + 1
+//           S = (m+1)(n+1) side vertices
 //   flat:   quad (i, j) owns k = 4(i n + j) ... k+3 = lower j, upper j,
 //           lower j+1, upper j+1, all with the quad's face normal;
-//           base centre c = 4nm, base ring c+1 ... c+n;
-//           V = 4nm + n + 1
-//   both:   6nm + 3n triangle indices, 4nm + 2n line indices,
-//           baseIndex = 6nm.
+//           S = 4nm side vertices
+//   both, after the side, each part only when present (P = n points a rim
+//   for a full turn, whose fan closes on its first; n + 1 for a sweep):
+//     base disc  centre c = S, rim c+1 ... c+P, normal -Z, fan
+//                (c, rim j+1, rim j); s = 0.5 - 0.5 cos, t = 0.5 - 0.5 sin
+//     top disc   (R > 0 and topCap) centre c after the base, rim c+1 ...
+//                c+P, normal +Z, fan (c, rim j, rim j+1); s = 0.5 + 0.5
+//                cos, t = 0.5 - 0.5 sin: seen from outside, as the base
+//     cut faces  (sweep < 360 and cutCaps) after the discs, 2(m+1) vertices
+//                each, cut 0 at sector 0 then cut 1 at sector n: vertex 2i
+//                on the axis at ring i, 2i+1 on the rim at ring i, normal
+//                facing away from the wedge; quad i is (2i, 2i+1, 2i+2) and
+//                (2i+2, 2i+1, 2i+3) on cut 0, wound the other way on cut 1;
+//                t as the side's, s = 0.5 +- 0.5 rho / max(r, R) (rho the
+//                distance from the axis; + on cut 0, - on cut 1)
+//   V = S + (base ? P+1 : 0) + (top ? P+1 : 0) + (cuts ? 4(m+1) : 0)
+//   triangle indices: side 6nm, base 3n, top 3n, cuts 2 x 6m;
+//     baseIndex = 6nm. With dropZeroArea and an apex the top stack keeps
+//     only (k1, k1+1, k2) (6nm - 3n) and each cut face drops its apex
+//     triangle (6m - 3); the vertices stay (the cut faces' rim points at
+//     the apex are then unused).
+//   line indices: the side's 4nm + 2n (each quad's left and upper edge, the
+//     bottom stack's lower edge too); then for a partial sweep the side's
+//     far column, m segments (2m); then, with cut faces, each face's rungs
+//     (axis i to rim i; m+1 of them, m at an apex) and cut 0's m axis
+//     segments: 4(m+1) + 2m indices (4m + 2m at an apex).
+//
+// Bits: a shape whose geometry is the right cone's (top radius 0, a full
+// turn from 0, origin Center, no direction but an axis word; its caps,
+// tangents and dropZeroArea aside) has today's bits, as the six-value
+// constructor gives them: the seam at the float end angle 2 pi, a hair from
+// sector 0, and the apex's zeros signed as their sector's cosine. Every
+// other shape closes its seam exactly and has no -0 in its positions,
+// normals and tangents, so that with every part on its edges pair up by
+// their corners' exact bits (with dropZeroArea where it has an apex).
+//
+// Tangents: unit, along increasing s (around the axis on the side, in a
+// flat quad's plane along its lower edge; the discs' and cut faces' s), w =
+// -1 on every part: w cross(normal, tangent) runs along increasing t.
 //
 // Size bound: every mesh stays within MAX_VERTEX_COUNT (2^24) vertices in
 // either shading, so vertex numbers fit in 32 bits and the arrays stay near
-// 1 GiB (64 bytes of vertex data per vertex plus indices). The sector count
-// is capped at MAX_SECTOR_COUNT (a one-stack flat cone of that many sectors
-// still fits) and the stack count at maxStackCount(sectorCount), the largest
-// m for which the flat count 4nm + n + 1 fits. Larger requests are clamped
-// silently, like the lower bounds. Changing the sector count re-clamps the
-// current stack count against the new limit.
+// 1 GiB (64 bytes of vertex data per vertex, 80 with tangents, plus
+// indices). The sector count is capped at maxSectorCount(shape) (at most
+// MAX_SECTOR_COUNT, for which a one-stack flat right cone still fits) and
+// the stack count at maxStackCount(sectorCount, shape), the largest m for
+// which the flat count fits (flat is the larger shading). Larger requests
+// are clamped silently, like the lower bounds. Changing the sector count or
+// the shape re-clamps the current counts against the new limits.
 //
 // Running out of memory: a regeneration allocates every array it needs
 // first and swaps the new storage in only once every allocation has
-// succeeded. When one fails, the call changes nothing - parameters,
-// counts and every array (its bytes and its address) stay as they were - and
-// no exception leaves the class; a caller that needs to know compares the
-// getters with what it asked for. A constructor that cannot build its mesh
-// gives the start values' cone (radius 1, height 1, 3 sectors, 1 stack,
-// smooth, axis Z), or one with no vertices if even that does not fit.
-// Regenerations refill the arrays' storage in place when it is large enough
-// (and not more than twice too large); while an array grows, its old and new
-// storage exist at once.
+// succeeded. When one fails, the call changes nothing - parameters, shape,
+// counts and every array (its bytes and its address) stay as they were -
+// and no exception leaves the class; a caller that needs to know compares
+// the getters with what it asked for. A constructor that cannot build its
+// mesh gives the start values' cone (radius 1, height 1, 3 sectors, 1 stack,
+// smooth, axis Z) with its shape, or one with no vertices if even that does
+// not fit. Regenerations refill the arrays' storage in place when it is
+// large enough (and not more than twice too large); while an array grows,
+// its old and new storage exist at once.
 #pragma once
 
 #include <cone/geometry/Export.h>
@@ -66,6 +112,29 @@
 #include <string>
 
 namespace cone {
+
+// Where the origin sits on the axis.
+enum class ConeOrigin { Center, Base, Top };
+
+// The shape beyond the right cone. Every default gives today's mesh bit for bit.
+struct ConeShape {
+    float topRadius = 0.0f;      // finite, >= 0; 0 is the apex, > 0 a frustum with a top disc
+    float sweepDegrees = 360.0f; // 0 < sweep <= 360: the side spans [start, start + sweep] degrees
+    float startDegrees = 0.0f;   // finite
+    bool baseCap = true;         // the base disc
+    bool topCap = true;          // the top disc (a frustum only)
+    bool cutCaps = true;         // the two cut faces of a partial sweep (sweep < 360 only)
+    ConeOrigin origin = ConeOrigin::Center; // Base: base centre at the origin; Top: apex / top
+                                            // disc centre at the origin
+    // Base-to-top direction (normalised by the generator); all zero, the default, means "the up
+    // axis word" (upAxis 1/2/3). A direction exactly along +X, +Y or +Z gives the same bits as
+    // that word.
+    float direction[3] = {0.0f, 0.0f, 0.0f};
+    bool tangents = false;     // also fill the tangent array (4 floats a vertex: x y z w)
+    bool dropZeroArea = false; // leave every triangle without area out of the triangle list
+};
+CONE_GEOMETRY_EXPORT bool operator==(const ConeShape& a, const ConeShape& b);
+CONE_GEOMETRY_EXPORT bool operator!=(const ConeShape& a, const ConeShape& b);
 
 class CONE_GEOMETRY_EXPORT Cone {
 public:
@@ -78,10 +147,18 @@ public:
     // Largest stack count allowed with `sectorCount` sectors (already within
     // MIN_SECTOR_COUNT ... MAX_SECTOR_COUNT); at least 1.
     static int maxStackCount(int sectorCount);
+    // The same for a cone of `shape`, with `sectorCount` within
+    // MIN_SECTOR_COUNT ... maxSectorCount(shape).
+    static int maxStackCount(int sectorCount, const ConeShape& shape);
+    // Largest sector count for which a one-stack cone of `shape` fits:
+    // MAX_SECTOR_COUNT for the default shape, less where the shape adds parts.
+    static int maxSectorCount(const ConeShape& shape);
 
     // A non-positive or non-finite radius or height leaves the unit default.
     Cone(float baseRadius, float height, int sectorCount, int stackCount, bool smoothShading,
          int upAxis);
+    Cone(float baseRadius, float height, int sectorCount, int stackCount, bool smoothShading,
+         int upAxis, const ConeShape& shape);
     // A copy holds its own arrays (std::bad_alloc when there is no memory for
     // them); a moved-from cone keeps its parameters and has no vertices.
     Cone(const Cone& other);
@@ -104,10 +181,20 @@ public:
     void setSectorCount(int sectorCount);
     void setStackCount(int stackCount);
     void setSmoothShading(bool smooth);
-    // Turns the existing arrays from the current axis onto `axis` without
-    // regenerating them, so the result depends on the path taken; an
-    // unchanged axis or one outside 1 ... 3 is ignored.
+    // Turns the existing arrays (tangents too) from the current axis onto
+    // `axis` without regenerating them, so the result depends on the path
+    // taken; an unchanged axis or one outside 1 ... 3 is ignored. With a
+    // direction in the shape no quarter turn leads to the word: the
+    // direction is dropped and the cone regenerated along `axis` (an
+    // unchanged axis word too), as setShape would.
     void setUpAxis(int axis);
+    // Stores the shape and regenerates, even when nothing changed. A field
+    // that is invalid (non-finite, a negative top radius, a sweep outside
+    // (0, 360], an all-zero or non-finite direction, an unknown origin)
+    // keeps its default, as the other setters ignore bad values; -0 is
+    // stored as +0. Out of memory it leaves the cone as it was.
+    void setShape(const ConeShape& shape);
+    const ConeShape& getShape() const { return shape; }
 
     float getBaseRadius() const { return baseRadius; }
     float getHeight() const { return height; }
@@ -124,6 +211,10 @@ public:
     unsigned int getLineIndexCount() const { return static_cast<unsigned int>(lineIndexCount); }
     // Position in the index list where the base triangles begin.
     unsigned int getBaseIndex() const { return static_cast<unsigned int>(baseIndex); }
+    // Where the top disc's and the cut faces' triangles begin (Cone.h's
+    // layout).
+    unsigned int getTopIndex() const { return static_cast<unsigned int>(topIndex); }
+    unsigned int getCutIndex() const { return static_cast<unsigned int>(cutIndex); }
 
     // Separate arrays: 3 floats per vertex (positions, normals), 2 per vertex
     // (texture coordinates), 2 indices per line segment.
@@ -144,6 +235,10 @@ public:
         return static_cast<unsigned int>(8 * vertexCount * sizeof(float));
     }
     int getInterleavedStride() const { return interleavedStride; }
+    // 4 floats a vertex (x, y, z, w); null unless getShape().tangents.
+    const float* getTangents() const {
+        return shape.tangents ? getInterleavedVertices() + 8 * vertexCount : nullptr;
+    }
 
     // Parameters and counts on standard output (std::cout), flushed.
     void printReport() const;
@@ -160,9 +255,13 @@ public:
     // compatibility-profile context; defined in ConeDraw.cpp, library
     // cone::geometry_gl, which defines CONE_GEOMETRY_GL for its users). They
     // use whatever lighting, material and texture state the caller has set.
+    // draw() is every part; the others one part each, nothing for a part
+    // the shape leaves out.
     void draw() const;
     void drawSide() const;
     void drawBase() const;
+    void drawTop() const;
+    void drawCuts() const;
     // `lineColor` is RGBA; leaves lighting and 2D texturing enabled and the
     // colour and front diffuse material set to it.
     void drawLines(const float* lineColor) const;
@@ -186,6 +285,14 @@ public:
         fixedFunctionUnavailable<Unavailable>();
     }
     template <typename Unavailable = void>
+    void drawTop() const {
+        fixedFunctionUnavailable<Unavailable>();
+    }
+    template <typename Unavailable = void>
+    void drawCuts() const {
+        fixedFunctionUnavailable<Unavailable>();
+    }
+    template <typename Unavailable = void>
     void drawLines(const float*) const {
         fixedFunctionUnavailable<Unavailable>();
     }
@@ -196,7 +303,7 @@ public:
 #endif
 
 private:
-    // The six values a mesh is generated from.
+    // The values a mesh is generated from.
     struct Parameters {
         float baseRadius;
         float height;
@@ -204,8 +311,22 @@ private:
         int stackCount;
         bool smoothShading;
         int upAxis;
+        ConeShape shape;
+    };
+    // What the unit circle was computed for.
+    struct CircleKey {
+        int sectors = 0;
+        float sweepDegrees = 0.0f;
+        float startDegrees = 0.0f;
+        bool exactSeam = false;
+        bool operator==(const CircleKey& o) const {
+            return sectors == o.sectors && sweepDegrees == o.sweepDegrees &&
+                   startDegrees == o.startDegrees && exactSeam == o.exactSeam;
+        }
     };
 
+    // `p` with its counts clamped to the bounds of its shape.
+    static Parameters clamped(Parameters p);
     Parameters parameters() const;
     void store(const Parameters& p);
     // Generates the mesh of `next`. False when memory ran out; the cone is
@@ -232,20 +353,24 @@ private:
     int sectorCount = MIN_SECTOR_COUNT;
     int stackCount = MIN_STACK_COUNT;
     int baseIndex = 0;
+    int topIndex = 0;
+    int cutIndex = 0;
     bool smoothShading = true;
     int upAxis = 3;
-    // (cos, sin) of each sector angle j * 2 pi / n, j = 0 ... n, for n =
-    // circleSectors, in double: the positions round them to float, the smooth
-    // normals scale them first.
+    ConeShape shape;
+    // (cos, sin) of each sector angle start + j sweep / n, j = 0 ... n, for
+    // the sectors and sweep of circleKey, in double: the positions round them
+    // to float, the smooth normals scale them first.
     std::unique_ptr<double[]> circle;
-    int circleSectors = 0;
+    CircleKey circleKey;
     // The four vertex arrays one after the other, each vertexCount long:
     // positions, normals, texture coordinates, interleaved records (16 floats
-    // a vertex), in room for vertexCapacity vertices. Plain new[] storage:
+    // a vertex), then the tangents when the shape has them (4 more), in room
+    // for vertexFloatCapacity floats. Plain new[] storage:
     // sizing it costs no zero-fill pass, as the generator writes every float.
     std::unique_ptr<float[]> vertexData;
     std::size_t vertexCount = 0;
-    std::size_t vertexCapacity = 0;
+    std::size_t vertexFloatCapacity = 0;
     // The triangle indices, then the line indices, in room for indexCapacity.
     std::unique_ptr<unsigned int[]> indexData;
     std::size_t indexCount = 0;

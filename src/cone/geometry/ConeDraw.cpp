@@ -72,7 +72,17 @@ void Cone::drawSide() const {
 
 void Cone::drawBase() const {
     drawTriangles(static_cast<std::size_t>(baseIndex),
-                  indexCount - static_cast<std::size_t>(baseIndex));
+                  static_cast<std::size_t>(topIndex) - static_cast<std::size_t>(baseIndex));
+}
+
+void Cone::drawTop() const {
+    drawTriangles(static_cast<std::size_t>(topIndex),
+                  static_cast<std::size_t>(cutIndex) - static_cast<std::size_t>(topIndex));
+}
+
+void Cone::drawCuts() const {
+    drawTriangles(static_cast<std::size_t>(cutIndex),
+                  indexCount - static_cast<std::size_t>(cutIndex));
 }
 
 void Cone::drawLines(const float* lineColor) const {

@@ -1,6 +1,7 @@
 // exportCone: the rules, then the format's own writer (detail/MeshWriters.h).
 #include <cone/meshfile/ConeExport.h>
 
+#include <cone/geometry/Cone.h>
 #include <cone/meshfile/detail/MeshOutput.h>
 #include <cone/meshfile/detail/MeshWriters.h>
 
@@ -14,6 +15,10 @@ namespace {
 
 bool writeMesh(const Cone& cone, const ExportOptions& options, detail::BufferedOutput& out,
                ExportSummary& summary, std::string& reason) {
+    if (options.tangents && cone.getTangents() == nullptr) {
+        reason = "the cone has no tangents to write: make it with ConeShape::tangents";
+        return false;
+    }
     switch (options.format) {
     case MeshFormat::Obj:
         return detail::writeObj(cone, options, out, summary, reason);

@@ -4,12 +4,13 @@
 // Two forms. Exact: the cone's own arrays, vertex for vertex and triangle for
 // triangle, in the counter-clockwise winding the cone holds them. Welded:
 // the points that the cone means as one (the seam column at 2 pi and sector
-// 0, the apex's copy per sector, the base ring and the side's lowest ring, a
+// 0, the apex's copy per sector, the discs' rings and the side's lowest and
+// top rings, the cut faces' edges and the side's first and last columns, a
 // flat cone's four corners per quad) written once, with the same bits, and
 // the triangles without area (one per sector at the apex, where two corners
 // meet) left out, so that readers which join corners by position or by
-// index see a closed solid. STL is welded unless asked for exact; OBJ is
-// exact unless asked for welded; PLY is always exact (one normal and texture
+// index see a closed solid wherever the cone's shape is closed. STL is welded unless asked for
+// exact; OBJ is exact unless asked for welded; PLY is always exact (one normal and texture
 // coordinate per vertex leave it nothing to weld without losing the seams),
 // and so is glTF.
 //
@@ -25,7 +26,7 @@
 //   line segments, when asked, the object `o outline` of `l a b` (readers
 //   that take one kind of element per object would otherwise drop one).
 // - PLY, binary_little_endian or ascii 1.0: vertex properties
-//   x y z nx ny nz s t (float), a face element (list uchar uint
+//   x y z nx ny nz s t (float), with tangents also tx ty tz tw, a face element (list uchar uint
 //   vertex_indices) and, when asked, an edge element (int vertex1, int
 //   vertex2, as the PLY description has it; readers reject uint there).
 // - STL, binary (80-byte header, facet count, 50-byte facets) or ASCII: each
@@ -38,14 +39,12 @@
 //   (with its exact min and max), NORMAL and TEXCOORD_0 are the cone's
 //   interleaved records as they are (one buffer view, byteStride 32), with
 //   unsigned indices, 16-bit when the vertex count allows and 32-bit
-//   otherwise; with lines, a second primitive of mode LINES over the same
-//   positions. A matte metallic-roughness material (white, metallic 0,
-//   roughness 1); with a texture, the image as a PNG file on its base
-//   colour, sampled with repeat and mipmaps as the demo samples it.
-//   TEXCOORD_0 is the cone's (s, t) unchanged: the demo uploads the
-//   picture's top row first, so its t, like glTF's v, counts from the top of
-//   the image. Only glTF embeds a texture; asking another format for one is
-//   an error.
+//   otherwise; with tangents, TANGENT (VEC4 float) in a view of its own; with lines, a second
+//   primitive of mode LINES over the same positions. A matte metallic-roughness material (white,
+//   metallic 0, roughness 1); with a texture, the image as a PNG file on its base colour, sampled
+//   with repeat and mipmaps as the demo samples it. TEXCOORD_0 is the cone's (s, t) unchanged: the
+//   demo uploads the picture's top row first, so its t, like glTF's v, counts from the top of the
+//   image. Only glTF embeds a texture; asking another format for one is an error.
 //
 // The file is written beside the target and renamed over it once every byte
 // and the close succeeded (io/AtomicFile.h): a failed export leaves an

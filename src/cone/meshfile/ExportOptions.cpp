@@ -78,6 +78,8 @@ bool formatTakes(MeshFormat format, ExportOption option) {
         return format == MeshFormat::Glb || format == MeshFormat::Gltf;
     case ExportOption::Weld:
         return format == MeshFormat::Obj || format == MeshFormat::Stl;
+    case ExportOption::Tangents:
+        return format == MeshFormat::Ply || format == MeshFormat::Glb || format == MeshFormat::Gltf;
     }
     return false;
 }
@@ -91,6 +93,8 @@ bool checkExportOptions(const ExportOptions& options, std::string& error) {
     const MeshFormat format = options.format;
     if (options.lines && !formatTakes(format, ExportOption::Lines)) {
         error = "lines need OBJ, PLY or glTF: STL has no line elements";
+    } else if (options.tangents && !formatTakes(format, ExportOption::Tangents)) {
+        error = "tangents need PLY or glTF: OBJ and STL have no tangent per vertex";
     } else if (options.texture != nullptr && !formatTakes(format, ExportOption::Texture)) {
         error = "a texture needs glTF (glb or gltf): only glTF embeds a texture";
     } else if (!options.binary && !formatTakes(format, ExportOption::Ascii)) {

@@ -34,6 +34,10 @@ struct ExportOptions {
     // glTF only: embedded as a PNG file. The image must outlive the call.
     const TextureImage* texture = nullptr;
     Welding welding = Welding::FormatDefault; // Welded: OBJ and STL only
+    // PLY and glTF: each vertex's tangent (x, y, z, w), which the cone must
+    // hold (ConeShape::tangents). Last, so that the brace forms written
+    // before it still mean what they did.
+    bool tangents = false;
 };
 
 // The format's word: "obj", "ply", "stl", "glb" or "gltf".
@@ -52,10 +56,11 @@ CONE_MESHFILE_EXPORT bool meshFormatFromPath(const std::string& path, MeshFormat
                                              std::string& error);
 
 // The options that depend on the format, as cone-mesh names them.
-enum class ExportOption { Ascii, Lines, Texture, Weld };
+enum class ExportOption { Ascii, Lines, Texture, Weld, Tangents };
 
 // True when `format` takes `option`: ASCII all but glb (OBJ and .gltf are
-// text anyway), lines all but STL, a texture glTF alone, welding OBJ and STL.
+// text anyway), lines all but STL, a texture glTF alone, welding OBJ and STL,
+// tangents PLY and glTF.
 CONE_MESHFILE_EXPORT bool formatTakes(MeshFormat format, ExportOption option);
 
 // True when the options write the welded form (ConeExport.h).

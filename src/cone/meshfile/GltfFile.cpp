@@ -7,7 +7,8 @@
 // The buffer holds, each view starting on a multiple of 4 and the gaps
 // zero: the cone's interleaved records (32 bytes a vertex, which POSITION,
 // NORMAL and TEXCOORD_0 read at offsets 0, 12 and 24), the triangle
-// indices, the line indices when asked for, the PNG file when there is a
+// indices, the line indices when asked for, the tangents when asked for (16
+// bytes a vertex, TANGENT's x, y, z, w), the PNG file when there is a
 // texture. Negative zero is written as zero, as in every format; every
 // other float keeps its bits. Speed: on a little-endian machine the records
 // and 32-bit indices are already glTF's bytes, so a .glb goes out as a few
@@ -51,12 +52,14 @@ struct GltfPlan {
 
     bool binary = true; // .glb, else .gltf
     bool lines = false;
+    bool tangents = false;
     // 2 (UNSIGNED_SHORT) while every vertex number fits below 65535, which
     // glTF keeps for primitive restart; else 4 (UNSIGNED_INT).
     unsigned int indexSize = 4;
     View vertices;                  // the interleaved records, byteStride 32
     View indices;                   // triangles
     View lineIndices;               // empty without lines
+    View tangentValues;             // empty without tangents
     View image;                     // the PNG file; empty without a texture
     std::uint64_t bufferLength = 0; // the end of the last view
     std::vector<unsigned char> png;
@@ -143,6 +146,38 @@ void positionBounds(const float* positions, std::size_t vertexCount, float minim
     }
 }
 
+// The shape's fields that differ from the default, beside the cone's other
+// values in the mesh's extras.
+void appendShapeExtras(std::string& json, const ConeShape& shape) {
+    const ConeShape plain;
+    const auto appendField = [&json](const char* name, float value) {
+        json += ",\"";
+        json += name;
+        json += "\":";
+        appendFloat(json, value);
+    };
+    if (shape.topRadius != plain.topRadius)
+        appendField("topRadius", shape.topRadius);
+    if (shape.sweepDegrees != plain.sweepDegrees)
+        appendField("sweepDegrees", shape.sweepDegrees);
+    if (shape.startDegrees != plain.startDegrees)
+        appendField("startDegrees", shape.startDegrees);
+    if (shape.baseCap != plain.baseCap || shape.topCap != plain.topCap ||
+        shape.cutCaps != plain.cutCaps) {
+        json += shape.baseCap ? ",\"baseCap\":true" : ",\"baseCap\":false";
+        json += shape.topCap ? ",\"topCap\":true" : ",\"topCap\":false";
+        json += shape.cutCaps ? ",\"cutCaps\":true" : ",\"cutCaps\":false";
+    }
+    if (shape.origin != plain.origin)
+        json += shape.origin == ConeOrigin::Base ? ",\"origin\":\"base\"" : ",\"origin\":\"top\"";
+    if (shape.direction[0] != 0.0f || shape.direction[1] != 0.0f || shape.direction[2] != 0.0f) {
+        json += ",\"direction\":";
+        appendFloats(json, shape.direction, 3);
+    }
+    if (shape.dropZeroArea)
+        json += ",\"dropZeroArea\":true";
+}
+
 void appendAccessor(std::string& json, int bufferView, std::uint64_t byteOffset, int componentType,
                     std::uint64_t count, const char* type) {
     json += "{\"bufferView\":";
@@ -180,18 +215,25 @@ std::string documentJson(const Cone& cone, const GltfPlan& plan) {
     const bool textured = !plan.png.empty();
     const std::uint64_t vertexCount = cone.getVertexCount();
     const int indexType = plan.indexSize == 2 ? GLTF_UNSIGNED_SHORT : GLTF_UNSIGNED_INT;
-    // Accessors 0-2 the vertex attributes, 3 the triangles, 4 the lines;
-    // views 0 the records, 1 the triangles, then the lines and the image.
+    // Accessors 0-2 the vertex attributes, 3 the triangles, then the lines
+    // and the tangents; views 0 the records, 1 the triangles, then the
+    // lines, the tangents and the image.
     const int lineView = 2;
-    const int imageView = plan.lines ? 3 : 2;
+    const int tangentView = plan.lines ? 3 : 2;
+    const int imageView = tangentView + (plan.tangents ? 1 : 0);
+    const int tangentAccessor = plan.lines ? 5 : 4;
 
     std::string json = "{\"asset\":{\"generator\":\"";
     json += GENERATOR;
     json += "\",\"version\":\"2.0\"},\"scene\":0,\"scenes\":[{\"nodes\":[0]}],"
             "\"nodes\":[{\"mesh\":0,\"name\":\"cone\"}],"
             "\"meshes\":[{\"name\":\"cone\",\"primitives\":[{\"attributes\":"
-            "{\"POSITION\":0,\"NORMAL\":1,\"TEXCOORD_0\":2},\"indices\":3,\"material\":0,"
-            "\"mode\":4}";
+            "{\"POSITION\":0,\"NORMAL\":1,\"TEXCOORD_0\":2";
+    if (plan.tangents) {
+        json += ",\"TANGENT\":";
+        appendNumber(json, static_cast<std::uint64_t>(tangentAccessor));
+    }
+    json += "},\"indices\":3,\"material\":0,\"mode\":4}";
     // The lines have no texture coordinates: the default material, not the
     // textured one, which would ask for them.
     if (plan.lines)
@@ -207,7 +249,9 @@ std::string documentJson(const Cone& cone, const GltfPlan& plan) {
     json += cone.getSmoothShading() ? ",\"shading\":\"smooth\"" : ",\"shading\":\"flat\"";
     json += ",\"up\":\"";
     json += "XYZ"[cone.getUpAxis() - 1];
-    json += "\"}}],";
+    json += '"';
+    appendShapeExtras(json, cone.getShape());
+    json += "}}],";
 
     json += "\"materials\":[{\"name\":\"matte\",\"pbrMetallicRoughness\":{"
             "\"baseColorFactor\":[1,1,1,1],";
@@ -248,6 +292,11 @@ std::string documentJson(const Cone& cone, const GltfPlan& plan) {
         appendAccessor(json, lineView, 0, indexType, cone.getLineIndexCount(), "SCALAR");
         json += '}';
     }
+    if (plan.tangents) {
+        json += ',';
+        appendAccessor(json, tangentView, 0, GLTF_FLOAT, vertexCount, "VEC4");
+        json += '}';
+    }
 
     json += "],\"bufferViews\":[";
     appendBufferView(json, plan.vertices, 32, ARRAY_BUFFER);
@@ -256,6 +305,10 @@ std::string documentJson(const Cone& cone, const GltfPlan& plan) {
     if (plan.lines) {
         json += ',';
         appendBufferView(json, plan.lineIndices, 0, ELEMENT_ARRAY_BUFFER);
+    }
+    if (plan.tangents) {
+        json += ',';
+        appendBufferView(json, plan.tangentValues, 0, ARRAY_BUFFER);
     }
     if (textured) {
         json += ',';
@@ -360,6 +413,11 @@ void putBuffer(Output& out, const Cone& cone, const GltfPlan& plan) {
         putIndices(out, cone.getLineIndices(), cone.getLineIndexCount(), plan.indexSize);
         end = plan.lineIndices.offset + plan.lineIndices.length;
     }
+    if (plan.tangents) {
+        padTo4(out, end);
+        putFloats(out, cone.getTangents(), std::size_t(4) * cone.getVertexCount());
+        end = plan.tangentValues.offset + plan.tangentValues.length;
+    }
     if (!plan.png.empty()) {
         padTo4(out, end);
         out.put(plan.png.data(), plan.png.size());
@@ -376,6 +434,7 @@ bool planGltf(const Cone& cone, const ExportOptions& options, GltfPlan& plan, st
     }
     plan.binary = options.format == MeshFormat::Glb;
     plan.lines = options.lines;
+    plan.tangents = options.tangents;
     if (options.texture != nullptr && !encodePng(*options.texture, plan.png, reason))
         return false;
 
@@ -387,6 +446,10 @@ bool planGltf(const Cone& cone, const ExportOptions& options, GltfPlan& plan, st
         plan.lineIndices = {paddedTo4(end),
                             std::uint64_t(plan.indexSize) * cone.getLineIndexCount()};
         end = plan.lineIndices.offset + plan.lineIndices.length;
+    }
+    if (plan.tangents) {
+        plan.tangentValues = {paddedTo4(end), std::uint64_t(16) * cone.getVertexCount()};
+        end = plan.tangentValues.offset + plan.tangentValues.length;
     }
     if (!plan.png.empty()) {
         plan.image = {paddedTo4(end), plan.png.size()};

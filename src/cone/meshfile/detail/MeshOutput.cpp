@@ -184,6 +184,44 @@ FloatReadResult readFloat(const char* first, const char* last, float& value) {
 #endif
 }
 
+namespace {
+
+std::string floatText(float value) {
+    char text[MAX_FLOAT_TEXT];
+    return std::string(text, putFloatText(text, value));
+}
+
+// The shape's fields that differ from the default, in cone-mesh's words.
+std::string describeShape(const ConeShape& shape) {
+    const ConeShape plain;
+    std::string text;
+    if (shape.topRadius != plain.topRadius)
+        text += " top-radius " + floatText(shape.topRadius);
+    if (shape.sweepDegrees != plain.sweepDegrees)
+        text += " sweep " + floatText(shape.sweepDegrees);
+    if (shape.startDegrees != plain.startDegrees)
+        text += " start " + floatText(shape.startDegrees);
+    if (!shape.baseCap || !shape.topCap || !shape.cutCaps) {
+        std::string caps;
+        if (shape.baseCap)
+            caps += ",base";
+        if (shape.topCap)
+            caps += ",top";
+        if (shape.cutCaps)
+            caps += ",cuts";
+        text += " caps " + (caps.empty() ? std::string("none") : caps.substr(1));
+    }
+    if (shape.origin != plain.origin)
+        text += shape.origin == ConeOrigin::Base ? " origin base" : " origin top";
+    if (shape.tangents)
+        text += " tangents";
+    if (shape.dropZeroArea)
+        text += " drop-zero-area";
+    return text;
+}
+
+} // namespace
+
 std::string describeCone(const Cone& cone) {
     char text[2 * MAX_FLOAT_TEXT + 80];
     char* p = putText(text, "cone radius ");
@@ -195,9 +233,14 @@ std::string describeCone(const Cone& cone) {
     p = putText(p, " stacks ");
     p = putUnsigned(p, static_cast<unsigned int>(cone.getStackCount()));
     p = cone.getSmoothShading() ? putText(p, " smooth") : putText(p, " flat");
-    p = putText(p, " up ");
-    *p++ = "XYZ"[cone.getUpAxis() - 1];
-    return std::string(text, p);
+    std::string description(text, p);
+    const float* direction = cone.getShape().direction;
+    if (direction[0] != 0.0f || direction[1] != 0.0f || direction[2] != 0.0f)
+        description += " up " + floatText(direction[0]) + "," + floatText(direction[1]) + "," +
+                       floatText(direction[2]);
+    else
+        description += std::string(" up ") + "XYZ"[cone.getUpAxis() - 1];
+    return description + describeShape(cone.getShape());
 }
 
 bool BufferedOutput::open(std::string& reason, std::size_t capacity) {

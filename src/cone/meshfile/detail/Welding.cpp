@@ -4,6 +4,7 @@
 #include <cone/meshfile/detail/MeshOutput.h>
 
 #include <cstdint>
+#include <unordered_map>
 
 namespace cone {
 namespace detail {
@@ -12,56 +13,125 @@ namespace {
 
 constexpr unsigned int UNSET = ~0u;
 
+// The side's grid as the points it stands on (Cone.h's layout): `columns`
+// sectors a ring, n for a full turn, whose seam column n is sector 0 again,
+// and n + 1 for a partial sweep, whose last column is the end angle; rings
+// 0 (the base rim) to m, the last being one point, the apex, on a cone and a
+// ring of its own on a frustum.
+struct SideGrid {
+    unsigned int n;
+    unsigned int m;
+    unsigned int columns;
+    bool fullTurn;
+    bool apex;
+
+    unsigned int point(unsigned int r, unsigned int s) const {
+        if (apex && r == m)
+            return m * columns;
+        return r * columns + (fullTurn && s == n ? 0 : s);
+    }
+    unsigned int pointCount() const { return apex ? m * columns + 1 : (m + 1) * columns; }
+};
+
+// A position by its file bits: negative zero is zero, as the files write it.
+struct PositionKey {
+    std::uint32_t bits[3];
+    bool operator==(const PositionKey& other) const {
+        return bits[0] == other.bits[0] && bits[1] == other.bits[1] && bits[2] == other.bits[2];
+    }
+};
+
+struct PositionHash {
+    std::size_t operator()(const PositionKey& key) const {
+        std::uint64_t hash = 0;
+        for (std::uint32_t b : key.bits)
+            hash = (hash ^ b) * 0x9e3779b97f4a7c15u;
+        return static_cast<std::size_t>(hash ^ (hash >> 29));
+    }
+};
+
+PositionKey keyOf(const float* position) {
+    return {{fileBits(position), fileBits(position + 1), fileBits(position + 2)}};
+}
+
+void numberSide(const SideGrid& grid, bool smooth, unsigned int* point) {
+    if (smooth) {
+        // Ring by ring, sectors 0 ... n.
+        for (unsigned int r = 0; r <= grid.m; ++r) {
+            for (unsigned int s = 0; s <= grid.n; ++s)
+                *point++ = grid.point(r, s);
+        }
+        return;
+    }
+    // Quad by quad: lower left, upper left, lower right, upper right.
+    for (unsigned int r = 0; r < grid.m; ++r) {
+        for (unsigned int s = 0; s < grid.n; ++s) {
+            *point++ = grid.point(r, s);
+            *point++ = grid.point(r + 1, s);
+            *point++ = grid.point(r, s + 1);
+            *point++ = grid.point(r + 1, s + 1);
+        }
+    }
+}
+
 } // namespace
 
 SurfacePoints::SurfacePoints(const Cone& cone) {
     const std::size_t vertexCount = cone.getVertexCount();
     if (vertexCount == 0)
         return;
-    const unsigned int n = static_cast<unsigned int>(cone.getSectorCount());
-    const unsigned int m = static_cast<unsigned int>(cone.getStackCount());
-    const unsigned int apex = m * n;
-    const unsigned int baseCentre = apex + 1;
+    const ConeShape& shape = cone.getShape();
+    SideGrid grid{};
+    grid.n = static_cast<unsigned int>(cone.getSectorCount());
+    grid.m = static_cast<unsigned int>(cone.getStackCount());
+    grid.fullTurn = !(shape.sweepDegrees < 360.0f);
+    grid.columns = grid.fullTurn ? grid.n : grid.n + 1;
+    grid.apex = !(shape.topRadius > 0.0f);
     const std::size_t sideVertexCount = cone.getSmoothShading()
-                                            ? (std::size_t(m) + 1) * (std::size_t(n) + 1)
-                                            : std::size_t(4) * n * m;
-    if (vertexCount != sideVertexCount + n + 1) {
+                                            ? (std::size_t(grid.m) + 1) * (std::size_t(grid.n) + 1)
+                                            : std::size_t(4) * grid.n * grid.m;
+    if (vertexCount < sideVertexCount) {
         matches_ = false;
         return;
     }
 
     pointOf_.resize(vertexCount);
-    unsigned int* point = pointOf_.data();
-    if (cone.getSmoothShading()) {
-        // Ring by ring, sectors 0 ... n, the last being the seam.
-        for (unsigned int r = 0; r < m; ++r) {
-            for (unsigned int s = 0; s < n; ++s)
-                *point++ = r * n + s;
-            *point++ = r * n;
-        }
-        for (unsigned int s = 0; s <= n; ++s)
-            *point++ = apex;
-    } else {
-        // Quad by quad: lower left, upper left, lower right, upper right.
-        for (unsigned int r = 0; r < m; ++r) {
-            const unsigned int upper = r + 1 == m ? UNSET : (r + 1) * n;
-            for (unsigned int s = 0; s < n; ++s) {
-                const unsigned int right = s + 1 == n ? 0 : s + 1;
-                *point++ = r * n + s;
-                *point++ = upper == UNSET ? apex : upper + s;
-                *point++ = r * n + right;
-                *point++ = upper == UNSET ? apex : upper + right;
-            }
-        }
-    }
-    *point++ = baseCentre;
-    for (unsigned int s = 0; s < n; ++s)
-        *point++ = s;
-
-    vertexAt_.assign(std::size_t(baseCentre) + 1, UNSET);
-    for (std::size_t v = 0; v < vertexCount; ++v)
+    numberSide(grid, cone.getSmoothShading(), pointOf_.data());
+    unsigned int pointCount = grid.pointCount();
+    vertexAt_.assign(pointCount, UNSET);
+    for (std::size_t v = 0; v < sideVertexCount; ++v)
         if (vertexAt_[pointOf_[v]] == UNSET)
             vertexAt_[pointOf_[v]] = static_cast<unsigned int>(v);
+
+    // The discs and cut faces come after the side, in whatever order the
+    // generator gives them; each of their vertices stands on a point of the
+    // side's rim (rings 0 and m, and on a partial sweep the first and last
+    // columns) or on one of its own, the centres and the axis, which they
+    // share. The generator makes these corners from the same numbers as
+    // the side's, so they meet it bit for bit, and the rim is where the
+    // points are looked up by position.
+    std::unordered_map<PositionKey, unsigned int, PositionHash> rim;
+    const float* positions = cone.getVertices();
+    const auto addRimPoint = [&](unsigned int r, unsigned int s) {
+        const unsigned int p = grid.point(r, s);
+        rim.emplace(keyOf(positions + 3 * std::size_t(vertexAt_[p])), p);
+    };
+    for (unsigned int s = 0; s <= grid.n; ++s) {
+        addRimPoint(0, s);
+        addRimPoint(grid.m, s);
+    }
+    for (unsigned int r = 0; r <= grid.m && !grid.fullTurn; ++r) {
+        addRimPoint(r, 0);
+        addRimPoint(r, grid.n);
+    }
+    for (std::size_t v = sideVertexCount; v < vertexCount; ++v) {
+        const auto found = rim.emplace(keyOf(positions + 3 * v), pointCount);
+        if (found.second) {
+            vertexAt_.push_back(static_cast<unsigned int>(v));
+            ++pointCount;
+        }
+        pointOf_[v] = found.first->second;
+    }
 }
 
 bool SurfacePoints::check(std::string& reason) const {

@@ -3,18 +3,23 @@
 //
 // The cone's arrays hold one vertex per combination of position, normal and
 // texture coordinate, so one point of the surface may have several
-// vertices: the seam column (sector n, s = 1) stands on sector 0's points,
-// but its positions come from cos and sin of 2 pi in float and differ from
-// them in the last bits; the apex ring has a copy per sector, whose zeros
-// carry the signs of that sector's sine and cosine; the base ring repeats
-// the side's lowest ring; a flat cone gives each quad four corners of its
-// own. Which vertex is which follows from the layout that Cone.h documents,
-// so the points are numbered from that, not by comparing positions (which
-// the seam would defeat, and a tolerance would make depend on the cone's
-// size).
+// vertices: on a full turn the seam column (sector n, s = 1) stands on
+// sector 0's points, but its positions come from cos and sin of 2 pi in
+// float and differ from them in the last bits; a cone's apex ring has a
+// copy per sector, whose zeros carry the signs of that sector's sine and
+// cosine; the discs repeat the side's lowest and top rings and the cut faces
+// its first and last columns; a flat cone gives each quad four corners of
+// its own. Which vertex of the side is which follows from the layout that
+// Cone.h documents, so the side's points are numbered from that, not by
+// comparing positions (which the seam would defeat, and a tolerance would
+// make depend on the cone's size); the vertices after the side (discs, cut
+// faces) are joined to the side's rim, and to each other, by their bits.
 //
-// Point numbers, n sectors and m stacks: ring r < m, sector s < n is
-// r n + s; the apex is m n; the base centre m n + 1.
+// Point numbers, n sectors and m stacks, c columns (n on a full turn, n + 1
+// on a partial sweep): ring r, sector s is r c + s, rings 0 ... m - 1 and on
+// a frustum ring m too; a cone's apex is m c; then the points the discs and
+// cut faces add (the base centre first, m n + 1, on today's cone), in the
+// order their vertices come.
 #pragma once
 
 #include <cstddef>
@@ -30,8 +35,7 @@ namespace detail {
 class SurfacePoints {
 public:
     // Throws std::bad_alloc. A cone without vertices has no points;
-    // matchesLayout() is false for arrays of any other length than the
-    // layout's.
+    // matchesLayout() is false for arrays shorter than the layout's side.
     explicit SurfacePoints(const Cone& cone);
 
     bool matchesLayout() const { return matches_; }
