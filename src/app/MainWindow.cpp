@@ -38,7 +38,8 @@ EM_BOOL onContextLost(int /*eventType*/, const void* /*reserved*/, void* /*userD
 // same state as before.
 EM_BOOL onContextRestored(int /*eventType*/, const void* /*reserved*/, void* /*userData*/) {
     setupGlState();
-    createGpuObjects();
+    createDrawingObjects();
+    loadGridTexture();
     applyRenderMode(renderMode);
     setPerspectiveProjection();
     emscripten_resume_main_loop();

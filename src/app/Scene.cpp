@@ -54,11 +54,13 @@ void drawCone(const Mat4& view, const Mat4& model, TextureFlag textureFlag, GLui
 
 } // namespace
 
-void createGpuObjects() {
+void createDrawingObjects() {
     createLightingProgram();
     buildConeBuffers();
     overlayFont.load(cone::fontDescriptor, cone::bitmapCourier20);
+}
 
+void loadGridTexture() {
     // Standard error, which keeps standard output the program's log.
     std::string textureError;
     gridTexture = loadTextureFromBmp(TEXTURE_FILE, true, textureError);

@@ -8,12 +8,14 @@
 // clear to transparent black with depth 1.
 void setupGlState();
 
-// Makes the lighting program, the cones' buffers, the font's objects and
-// atlas and the grid texture from what the program holds (its cones, its
-// font, grid512.bmp in its working directory): at start-up, and in the
-// browser again once a lost context is given back. A texture that cannot be
-// made leaves the right cone black and is reported on standard error.
-void createGpuObjects();
+// What start-up makes on the GPU from what the program holds, in its two
+// places of the start-up: the lighting program, the cones' buffers and the
+// font's objects and atlas before the handlers are registered, the grid
+// texture (grid512.bmp in the working directory) after them. The browser
+// calls both again once a lost context is given back. A texture that cannot
+// be made leaves the right cone black and is reported on standard error.
+void createDrawingObjects();
+void loadGridTexture();
 
 // Draws one frame, the overlay included, and swaps the buffers of mainWindow.
 // Leaves modelViewMatrix holding the right-hand cone's model-view matrix.

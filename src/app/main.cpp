@@ -68,9 +68,7 @@ int main(int argc, char** argv) {
     setupGlState();
     limitWindowSize(width, height, fbWidth, fbHeight);
     initWindowSizeGuard();
-    // Making them calls no GLFW function, so the callbacks set after them
-    // miss nothing.
-    createGpuObjects();
+    createDrawingObjects();
 
     glfwSetFramebufferSizeCallback(mainWindow, onFramebufferResize);
     glfwSetKeyCallback(mainWindow, onKey);
@@ -78,6 +76,7 @@ int main(int argc, char** argv) {
     glfwSetCursorPosCallback(mainWindow, onCursorMove);
     glfwSetErrorCallback(onError);
 
+    loadGridTexture();
     setPerspectiveProjection();
     glfwSwapInterval(1);
 
