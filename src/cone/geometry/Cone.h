@@ -70,8 +70,8 @@
 //
 // Bits: a shape whose geometry is the right cone's (top radius 0, a full
 // turn from 0, origin Center, no direction but an axis word; its caps,
-// tangents and dropZeroArea aside) has today's bits, as the six-value
-// constructor gives them: the seam at the float end angle 2 pi, a hair from
+// tangents and dropZeroArea aside) has the bits the six-value
+// constructor has always given: the seam at the float end angle 2 pi, a hair from
 // sector 0, and the apex's zeros signed as their sector's cosine. Every
 // other shape closes its seam exactly and has no -0 in its positions,
 // normals and tangents, so that with every part on its edges pair up by
@@ -116,7 +116,7 @@ namespace cone {
 // Where the origin sits on the axis.
 enum class ConeOrigin { Center, Base, Top };
 
-// The shape beyond the right cone. Every default gives today's mesh bit for bit.
+// The shape beyond the right cone. Every default gives the six-value cone's mesh bit for bit.
 struct ConeShape {
     float topRadius = 0.0f;      // finite, >= 0; 0 is the apex, > 0 a frustum with a top disc
     float sweepDegrees = 360.0f; // 0 < sweep <= 360: the side spans [start, start + sweep] degrees
@@ -211,8 +211,8 @@ public:
     unsigned int getLineIndexCount() const { return static_cast<unsigned int>(lineIndexCount); }
     // Position in the index list where the base triangles begin.
     unsigned int getBaseIndex() const { return static_cast<unsigned int>(baseIndex); }
-    // Where the top disc's and the cut faces' triangles begin (Cone.h's
-    // layout).
+    // Where the top disc's and the cut faces' triangles begin (the layout
+    // above).
     unsigned int getTopIndex() const { return static_cast<unsigned int>(topIndex); }
     unsigned int getCutIndex() const { return static_cast<unsigned int>(cutIndex); }
 
