@@ -130,8 +130,12 @@ struct ConeShape {
     // axis word" (upAxis 1/2/3). A direction exactly along +X, +Y or +Z gives the same bits as
     // that word.
     float direction[3] = {0.0f, 0.0f, 0.0f};
-    bool tangents = false;     // also fill the tangent array (4 floats a vertex: x y z w)
-    bool dropZeroArea = false; // leave every triangle without area out of the triangle list
+    bool tangents = false; // also fill the tangent array (4 floats a vertex: x y z w)
+    // Leave every triangle without area out of the triangle list: those an apex
+    // makes (one a sector, one a cut face). A shape so thin that its corners
+    // round to the same floats (a sweep of a millionth of a degree, a top radius
+    // of 1e-30) can still have others; the counts stay those of Cone.h's layout.
+    bool dropZeroArea = false;
 };
 CONE_GEOMETRY_EXPORT bool operator==(const ConeShape& a, const ConeShape& b);
 CONE_GEOMETRY_EXPORT bool operator!=(const ConeShape& a, const ConeShape& b);
