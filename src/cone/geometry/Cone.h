@@ -134,7 +134,7 @@ struct ConeShape {
     // Leave every triangle without area out of the triangle list: those an apex
     // makes (one a sector, one a cut face). A shape so thin that its corners
     // round to the same floats (a sweep of a millionth of a degree, a top radius
-    // of 1e-30) can still have others; the counts stay those of Cone.h's layout.
+    // of 1e-30) can still have others; the counts stay the layout's above.
     bool dropZeroArea = false;
 };
 CONE_GEOMETRY_EXPORT bool operator==(const ConeShape& a, const ConeShape& b);
