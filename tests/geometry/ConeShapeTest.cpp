@@ -323,7 +323,7 @@ TEST(ConeShapeParts, SmallestWedgeLayout) {
     const std::vector<unsigned int> base(cone.getIndices() + cone.getBaseIndex(),
                                          cone.getIndices() + cone.getTopIndex());
     EXPECT_EQ(base, (std::vector<unsigned int>{8, 10, 9, 8, 11, 10, 8, 12, 11}));
-    // After today's 18 line indices: the end column, the cut faces' rungs, the axis.
+    // After the side's 18 line indices: the end column, the cut faces' rungs, the axis.
     const std::vector<unsigned int> lines(cone.getLineIndices() + 18,
                                           cone.getLineIndices() + cone.getLineIndexCount());
     EXPECT_EQ(lines, (std::vector<unsigned int>{3, 7, 13, 14, 13, 15, 17, 18}));

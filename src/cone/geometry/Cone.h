@@ -70,8 +70,8 @@
 //
 // Bits: a shape whose geometry is the right cone's (top radius 0, a full
 // turn from 0, origin Center, no direction but an axis word; its caps,
-// tangents and dropZeroArea aside) has today's bits, as the six-value
-// constructor gives them: the seam at the float end angle 2 pi, a hair from
+// tangents and dropZeroArea aside) has the bits the six-value
+// constructor has always given: the seam at the float end angle 2 pi, a hair from
 // sector 0, and the apex's zeros signed as their sector's cosine. Every
 // other shape closes its seam exactly and has no -0 in its positions,
 // normals and tangents, so that with every part on its edges pair up by
@@ -116,7 +116,7 @@ namespace cone {
 // Where the origin sits on the axis.
 enum class ConeOrigin { Center, Base, Top };
 
-// The shape beyond the right cone. Every default gives today's mesh bit for bit.
+// The shape beyond the right cone. Every default gives the six-value cone's mesh bit for bit.
 struct ConeShape {
     float topRadius = 0.0f;      // finite, >= 0; 0 is the apex, > 0 a frustum with a top disc
     float sweepDegrees = 360.0f; // 0 < sweep <= 360: the side spans [start, start + sweep] degrees
@@ -130,8 +130,12 @@ struct ConeShape {
     // axis word" (upAxis 1/2/3). A direction exactly along +X, +Y or +Z gives the same bits as
     // that word.
     float direction[3] = {0.0f, 0.0f, 0.0f};
-    bool tangents = false;     // also fill the tangent array (4 floats a vertex: x y z w)
-    bool dropZeroArea = false; // leave every triangle without area out of the triangle list
+    bool tangents = false; // also fill the tangent array (4 floats a vertex: x y z w)
+    // Leave every triangle without area out of the triangle list: those an apex
+    // makes (one a sector, one a cut face). A shape so thin that its corners
+    // round to the same floats (a sweep of a millionth of a degree, a top radius
+    // of 1e-30) can still have others; the counts stay the layout's above.
+    bool dropZeroArea = false;
 };
 CONE_GEOMETRY_EXPORT bool operator==(const ConeShape& a, const ConeShape& b);
 CONE_GEOMETRY_EXPORT bool operator!=(const ConeShape& a, const ConeShape& b);
@@ -211,8 +215,8 @@ public:
     unsigned int getLineIndexCount() const { return static_cast<unsigned int>(lineIndexCount); }
     // Position in the index list where the base triangles begin.
     unsigned int getBaseIndex() const { return static_cast<unsigned int>(baseIndex); }
-    // Where the top disc's and the cut faces' triangles begin (Cone.h's
-    // layout).
+    // Where the top disc's and the cut faces' triangles begin (the layout
+    // above).
     unsigned int getTopIndex() const { return static_cast<unsigned int>(topIndex); }
     unsigned int getCutIndex() const { return static_cast<unsigned int>(cutIndex); }
 
