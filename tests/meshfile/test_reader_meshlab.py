@@ -11,6 +11,7 @@ import concurrent.futures
 import os
 import re
 import shutil
+import time
 import unittest
 
 import readers
@@ -27,6 +28,18 @@ def meshlab_command(path):
     if not os.environ.get("DISPLAY"):
         command = [XVFB_RUN, "-a", "-s", "-screen 0 640x480x24"] + command
     return command
+
+
+def run_meshlab(path):
+    # Under a loaded machine the X server now and then turns a new client
+    # away ("could not connect to display") while the runs beside it are
+    # served: that says nothing about the file, so such a run is tried once
+    # more before its result counts.
+    result = readers.run(meshlab_command(path))
+    if result.returncode != 0 and "could not connect to display" in result.stderr + result.stdout:
+        time.sleep(1)
+        result = readers.run(meshlab_command(path))
+    return result
 
 
 def measures(report):
@@ -58,7 +71,7 @@ class MeshLabLoads(readers.ReaderCase):
         # pick the same display number.)
         workers = 4 if os.environ.get("DISPLAY") else 1
         with concurrent.futures.ThreadPoolExecutor(max_workers=workers) as pool:
-            results = list(pool.map(lambda mesh: readers.run(meshlab_command(mesh.path)), files))
+            results = list(pool.map(lambda mesh: run_meshlab(mesh.path), files))
         for mesh, result in zip(files, results):
             with self.subTest(file=str(mesh)):
                 report = result.stdout + result.stderr
