@@ -62,12 +62,8 @@ bool parseNonNegativeValue(const std::string& what, const std::string& text, flo
 bool parseSweepValue(const std::string& what, const std::string& text, float& value,
                      std::string& message) {
     float parsed = 0.0f;
-    if (!readFiniteValue(what, text, parsed, message))
+    if (!parsePositiveValue(what, text, parsed, message))
         return false;
-    if (!(parsed > 0.0f)) {
-        message = what + " " + quoted(text) + " is not above 0";
-        return false;
-    }
     if (parsed > 360.0f) {
         message = what + " " + quoted(text) + " is above 360 degrees";
         return false;

@@ -14,17 +14,22 @@ const puppeteer = require('puppeteer-core');
 export const WIDTH = 1500;
 export const HEIGHT = 500;
 
-// CONE_CHROMIUM, or chromium (or chromium-browser) on PATH.
-export function findChromium() {
-  if (process.env.CONE_CHROMIUM) return process.env.CONE_CHROMIUM;
-  for (const name of ['chromium', 'chromium-browser']) {
+// The browser named by the environment variable `variable`, or the first of
+// `names` on PATH; the error names the Debian package that brings it.
+export function findBrowser(variable, names, debianPackage) {
+  if (process.env[variable]) return process.env[variable];
+  for (const name of names) {
     try {
       return execFileSync('sh', ['-c', `command -v ${name}`], { encoding: 'utf8' }).trim();
     } catch {
       // not this one
     }
   }
-  throw new Error('chromium not found: install the Debian package chromium, or set CONE_CHROMIUM');
+  throw new Error(`${names[0]} not found: install the Debian package ${debianPackage}, or set ${variable}`);
+}
+
+export function findChromium() {
+  return findBrowser('CONE_CHROMIUM', ['chromium', 'chromium-browser'], 'chromium');
 }
 
 // A new headless browser with a profile of its own, removed on close.

@@ -3,27 +3,17 @@
 // processor renderer (llvmpipe) inside the content process, so no GPU or
 // display is needed; without these settings Firefox headless turns WebGL off
 // on a machine without a GPU.
-import { execFileSync } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { HEIGHT, WIDTH } from './chromium.mjs';
+import { HEIGHT, WIDTH, findBrowser } from './chromium.mjs';
 
 const require = createRequire(new URL('../../tests/js/package.json', import.meta.url));
 const puppeteer = require('puppeteer-core');
 
-// CONE_FIREFOX, or firefox-esr (or firefox) on PATH.
 export function findFirefox() {
-  if (process.env.CONE_FIREFOX) return process.env.CONE_FIREFOX;
-  for (const name of ['firefox-esr', 'firefox']) {
-    try {
-      return execFileSync('sh', ['-c', `command -v ${name}`], { encoding: 'utf8' }).trim();
-    } catch {
-      // not this one
-    }
-  }
-  throw new Error('firefox not found: install the Debian package firefox-esr, or set CONE_FIREFOX');
+  return findBrowser('CONE_FIREFOX', ['firefox-esr', 'firefox'], 'firefox-esr');
 }
 
 // Software GL through EGL, in the content process: the GPU process and GLX
