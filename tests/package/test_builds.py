@@ -24,6 +24,8 @@ import subprocess
 import tempfile
 import unittest
 
+import commands
+
 SOURCE_DIR = os.environ.get("CONE_SOURCE_DIR", "")
 VERSION = os.environ.get("CONE_VERSION", "")
 CMAKE = os.environ.get("CONE_CMAKE", "cmake")
@@ -37,11 +39,8 @@ TEST_PACKAGES = ("libgtest-dev", "libbenchmark-dev", "libglm-dev")
 
 
 def run(args, **kwargs):
-    result = subprocess.run(args, capture_output=True, text=True, timeout=1200, **kwargs)
-    if result.returncode != 0:
-        raise AssertionError("%s exited with %d\n%s%s" % (
-            shlex.join(args), result.returncode, result.stdout[-4000:], result.stderr[-4000:]))
-    return result
+    # Whole builds of the project: longer than any other command here.
+    return commands.run(args, timeout=1200, **kwargs)
 
 
 def package_folders():

@@ -14,25 +14,18 @@ import glob
 import gzip
 import os
 import re
-import shlex
 import subprocess
 import tempfile
 import unittest
 
 import open3d as o3d
 
+from commands import run
+
 PACKAGE_DIR = os.environ.get("CONE_PACKAGE_DIR", "")
 SOURCE_DIR = os.environ.get("CONE_SOURCE_DIR", "")
 VERSION = os.environ.get("CONE_VERSION", "")
 MODULES = ("geometry", "image", "io", "math", "meshfile")
-
-
-def run(args, **kwargs):
-    result = subprocess.run(args, capture_output=True, text=True, timeout=300, **kwargs)
-    if result.returncode != 0:
-        raise AssertionError("%s exited with %d\n%s%s" % (
-            shlex.join(args), result.returncode, result.stdout, result.stderr))
-    return result
 
 
 def multiarch():

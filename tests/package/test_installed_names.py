@@ -14,10 +14,10 @@ are all reported.
 import glob
 import os
 import re
-import shlex
-import subprocess
 import tempfile
 import unittest
+
+from commands import run
 
 BUILD_DIR = os.environ.get("CONE_BUILD_DIR", "")
 CMAKE = os.environ.get("CONE_CMAKE", "cmake")
@@ -29,14 +29,6 @@ NM_LINE = re.compile(r"^[0-9A-Fa-f]+ [A-Za-z] (.*)$")
 # cone:: right after another qualifier (other::cone::) is some other
 # namespace's cone.
 CONE_QUALIFIER = re.compile(r"(?<![\w:])cone::")
-
-
-def run(args):
-    result = subprocess.run(args, capture_output=True, text=True, timeout=300)
-    if result.returncode != 0:
-        raise AssertionError("%s exited with %d\n%s%s" % (
-            shlex.join(args), result.returncode, result.stdout, result.stderr))
-    return result.stdout
 
 
 def header_identifiers(include_dir, modules):
@@ -130,7 +122,7 @@ def undeclared_names(symbol, identifiers):
 
 def defined_symbols(library):
     symbols = set()
-    for line in run([NM, "-C", "-g", "--defined-only", library]).splitlines():
+    for line in run([NM, "-C", "-g", "--defined-only", library]).stdout.splitlines():
         match = NM_LINE.match(line)
         if match:
             symbols.add(match.group(1))

@@ -22,6 +22,8 @@ import subprocess
 import tempfile
 import unittest
 
+from commands import run
+
 BUILD_DIR = os.environ.get("CONE_BUILD_DIR", "")
 SOURCE_DIR = os.environ.get("CONE_SOURCE_DIR", "")
 VERSION = os.environ.get("CONE_VERSION", "")
@@ -33,14 +35,6 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 CONSUMER_DIR = os.path.join(HERE, "consumer")
 
 MODULES = ("math", "geometry", "image", "meshfile", "io")
-
-
-def run(args, **kwargs):
-    result = subprocess.run(args, capture_output=True, text=True, timeout=300, **kwargs)
-    if result.returncode != 0:
-        raise AssertionError("%s exited with %d\n%s%s" % (
-            shlex.join(args), result.returncode, result.stdout, result.stderr))
-    return result
 
 
 OPTION = r"(?<![\w-])(--?[a-z][a-z-]*)"
