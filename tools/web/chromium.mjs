@@ -32,35 +32,12 @@ export function findChromium() {
   return findBrowser('CONE_CHROMIUM', ['chromium', 'chromium-browser'], 'chromium');
 }
 
-// A new headless browser with a profile of its own, removed on close.
-// `extraArgs` go on Chromium's command line after the usual ones.
-export async function launchChromium(extraArgs = []) {
-  const profile = mkdtempSync(join(tmpdir(), 'cone-chromium-'));
-  const args = [
-    '--headless',
-    '--disable-gpu',
-    // WebGL 2 on SwiftShader, which Chromium otherwise keeps for trusted pages.
-    '--enable-unsafe-swiftshader',
-    // The machine may have no network: nothing but the page is fetched.
-    '--disable-quic',
-    '--no-first-run',
-    '--disable-background-networking',
-    '--disable-component-update',
-    '--disable-sync',
-    `--user-data-dir=${profile}`,
-    `--window-size=${WIDTH},${HEIGHT}`,
-  ];
-  // Chromium refuses to run as root with its sandbox; users are not root.
-  if (process.getuid?.() === 0) args.push('--no-sandbox');
-  args.push(...extraArgs);
-  const browser = await puppeteer.launch({
-    executablePath: findChromium(),
-    headless: true,
-    pipe: true,
-    args,
-    defaultViewport: { width: WIDTH, height: HEIGHT, deviceScaleFactor: 1 },
-  });
-  // Chromium may still write there as it goes.
+// A headless browser launched with the puppeteer options that
+// `launchOptions` gives for a new profile folder (named PREFIX...), which is
+// removed once the browser has exited: it may still write there as it goes.
+export async function launchWithProfile(prefix, launchOptions) {
+  const profile = mkdtempSync(join(tmpdir(), prefix));
+  const browser = await puppeteer.launch(launchOptions(profile));
   browser.process()?.once('exit', () => {
     try {
       rmSync(profile, { recursive: true, force: true, maxRetries: 5 });
@@ -69,6 +46,37 @@ export async function launchChromium(extraArgs = []) {
     }
   });
   return browser;
+}
+
+// A new headless browser with a profile of its own, removed on close.
+// `extraArgs` go on Chromium's command line after the usual ones.
+export function launchChromium(extraArgs = []) {
+  return launchWithProfile('cone-chromium-', (profile) => {
+    const args = [
+      '--headless',
+      '--disable-gpu',
+      // WebGL 2 on SwiftShader, which Chromium otherwise keeps for trusted pages.
+      '--enable-unsafe-swiftshader',
+      // The machine may have no network: nothing but the page is fetched.
+      '--disable-quic',
+      '--no-first-run',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--disable-sync',
+      `--user-data-dir=${profile}`,
+      `--window-size=${WIDTH},${HEIGHT}`,
+    ];
+    // Chromium refuses to run as root with its sandbox; users are not root.
+    if (process.getuid?.() === 0) args.push('--no-sandbox');
+    args.push(...extraArgs);
+    return {
+      executablePath: findChromium(),
+      headless: true,
+      pipe: true,
+      args,
+      defaultViewport: { width: WIDTH, height: HEIGHT, deviceScaleFactor: 1 },
+    };
+  });
 }
 
 // The demo in a new page: its console lines (with their types) and page

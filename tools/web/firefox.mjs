@@ -3,14 +3,7 @@
 // processor renderer (llvmpipe) inside the content process, so no GPU or
 // display is needed; without these settings Firefox headless turns WebGL off
 // on a machine without a GPU.
-import { mkdtempSync, rmSync } from 'node:fs';
-import { createRequire } from 'node:module';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
-import { HEIGHT, WIDTH, findBrowser } from './chromium.mjs';
-
-const require = createRequire(new URL('../../tests/js/package.json', import.meta.url));
-const puppeteer = require('puppeteer-core');
+import { HEIGHT, WIDTH, findBrowser, launchWithProfile } from './chromium.mjs';
 
 export function findFirefox() {
   return findBrowser('CONE_FIREFOX', ['firefox-esr', 'firefox'], 'firefox-esr');
@@ -30,9 +23,8 @@ const WEBGL_PREFS = {
 
 // A new headless Firefox with a profile of its own, removed on close.
 // `extraPrefs` are set in that profile after the usual ones.
-export async function launchFirefox(extraPrefs = {}) {
-  const profile = mkdtempSync(join(tmpdir(), 'cone-firefox-'));
-  const browser = await puppeteer.launch({
+export function launchFirefox(extraPrefs = {}) {
+  return launchWithProfile('cone-firefox-', (profile) => ({
     browser: 'firefox',
     executablePath: findFirefox(),
     headless: true,
@@ -41,13 +33,5 @@ export async function launchFirefox(extraPrefs = {}) {
     env: { ...process.env, ...WEBGL_ENV },
     args: [`--width=${WIDTH}`, `--height=${HEIGHT}`],
     defaultViewport: { width: WIDTH, height: HEIGHT, deviceScaleFactor: 1 },
-  });
-  browser.process()?.once('exit', () => {
-    try {
-      rmSync(profile, { recursive: true, force: true, maxRetries: 5 });
-    } catch {
-      // left for the system's cleaning of its temporary folder
-    }
-  });
-  return browser;
+  }));
 }
