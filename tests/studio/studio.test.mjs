@@ -230,6 +230,21 @@ function assertClean(studio, allowed = null) {
   assert.deepEqual(bad, [], 'console errors or warnings');
 }
 
+// `body` with a page of openStudio's (`options`: its fragment and viewport),
+// which must end clean (assertClean with `options.allowed`); the page is
+// closed whatever happened.
+async function withStudio(use, options, body) {
+  if (typeof options === 'function') [options, body] = [{}, options];
+  const { fragment = '', viewport = null, allowed = null } = options;
+  const studio = await openStudio(use, fragment, viewport);
+  try {
+    await body(studio);
+    assertClean(studio, allowed);
+  } finally {
+    await studio.page.close();
+  }
+}
+
 // Real typing: the field's text selected by a triple click and typed over,
 // then Tab, which leaves the field and so applies it.
 async function typeInto(page, id, text) {
@@ -397,238 +412,204 @@ for (const kind of BROWSERS) {
 
     describe('downloads equal cone-mesh', () => {
       for (const c of CASES) {
-        test(c.title, async () => {
-          const studio = await openStudio(use);
+        test(c.title, () => withStudio(use, async (studio) => {
           const { page } = studio;
-          try {
-            await setCone(page, c.values, c.lines);
-            await setTick(page, 'textured', Boolean(c.textured));
-            assert.equal(await alertText(page), '');
-            assert.equal(await page.$eval('#report', (e) => e.textContent), coneMeshReport(c.values));
-            for (const format of c.formats) {
-              const { bytes, name } = await studio.download(() => page.click(`button[data-format="${format}"]`));
-              assert.equal(name, expectedFileName(c, format));
-              const expected = coneMeshBytes(c.values, format, { lines: c.lines, textured: c.textured });
-              assert.ok(bytes.equals(expected),
-                `${format}: ${bytes.length} bytes from the page, ${expected.length} from cone-mesh`);
-            }
-            assertClean(studio);
-          } finally {
-            await page.close();
+          await setCone(page, c.values, c.lines);
+          await setTick(page, 'textured', Boolean(c.textured));
+          assert.equal(await alertText(page), '');
+          assert.equal(await page.$eval('#report', (e) => e.textContent), coneMeshReport(c.values));
+          for (const format of c.formats) {
+            const { bytes, name } = await studio.download(() => page.click(`button[data-format="${format}"]`));
+            assert.equal(name, expectedFileName(c, format));
+            const expected = coneMeshBytes(c.values, format, { lines: c.lines, textured: c.textured });
+            assert.ok(bytes.equals(expected),
+              `${format}: ${bytes.length} bytes from the page, ${expected.length} from cone-mesh`);
           }
-        });
+        }));
       }
     });
 
     describe('the page', () => {
-      test('shows the counts and the report as cone-mesh prints it', async () => {
-        const studio = await openStudio(use);
-        try {
-          await setCone(studio.page, { sectors: 7, stacks: 4, shading: 'flat', up: 'x' }, false);
-          const run = spawnSync(CONE_MESH, ['--sectors', '7', '--stacks', '4', '--flat', '--up', 'x', '--format', 'ply', '-'],
-            { encoding: 'latin1' });
-          assert.equal(run.status, 0);
-          assert.equal(await studio.page.$eval('#report', (e) => e.textContent), run.stderr);
-          const counts = await studio.page.$$eval(['#vertices', '#triangles', '#indices'].join(','),
-            (elements) => elements.map((e) => e.textContent));
-          // Flat 7 x 4: 4nm + n + 1 vertices, 2nm + n triangles.
-          assert.deepEqual(counts, ['120', '63', '189']);
-          // A welded STL leaves out the triangles without area, and the page
-          // says so in cone-mesh's line; an exact PLY leaves none out.
-          const stl = spawnSync(CONE_MESH, ['--sectors', '7', '--stacks', '4', '--flat', '--up', 'x', '--format', 'stl', '-'],
-            { encoding: 'latin1' });
-          const leftOut = stl.stderr.split('\n').find((line) => line.includes('Left Out:')).trim();
-          await studio.download(() => studio.page.click('button[data-format="stl"]'));
-          assert.match(await studio.page.$eval('#saved', (e) => e.textContent), new RegExp(` ${leftOut}\\.$`));
-          await studio.download(() => studio.page.click('button[data-format="ply"]'));
-          assert.doesNotMatch(await studio.page.$eval('#saved', (e) => e.textContent), /Left Out/);
-          // Every field has its label.
-          const unlabelled = await studio.page.$$eval('input, select',
-            (fields) => fields.filter((f) => f.labels.length === 0).map((f) => f.id));
-          assert.deepEqual(unlabelled, []);
-          assertClean(studio);
-        } finally {
-          await studio.page.close();
-        }
-      });
+      test('shows the counts and the report as cone-mesh prints it', () => withStudio(use, async (studio) => {
+        await setCone(studio.page, { sectors: 7, stacks: 4, shading: 'flat', up: 'x' }, false);
+        const run = spawnSync(CONE_MESH, ['--sectors', '7', '--stacks', '4', '--flat', '--up', 'x', '--format', 'ply', '-'],
+          { encoding: 'latin1' });
+        assert.equal(run.status, 0);
+        assert.equal(await studio.page.$eval('#report', (e) => e.textContent), run.stderr);
+        const counts = await studio.page.$$eval(['#vertices', '#triangles', '#indices'].join(','),
+          (elements) => elements.map((e) => e.textContent));
+        // Flat 7 x 4: 4nm + n + 1 vertices, 2nm + n triangles.
+        assert.deepEqual(counts, ['120', '63', '189']);
+        // A welded STL leaves out the triangles without area, and the page
+        // says so in cone-mesh's line; an exact PLY leaves none out.
+        const stl = spawnSync(CONE_MESH, ['--sectors', '7', '--stacks', '4', '--flat', '--up', 'x', '--format', 'stl', '-'],
+          { encoding: 'latin1' });
+        const leftOut = stl.stderr.split('\n').find((line) => line.includes('Left Out:')).trim();
+        await studio.download(() => studio.page.click('button[data-format="stl"]'));
+        assert.match(await studio.page.$eval('#saved', (e) => e.textContent), new RegExp(` ${leftOut}\\.$`));
+        await studio.download(() => studio.page.click('button[data-format="ply"]'));
+        assert.doesNotMatch(await studio.page.$eval('#saved', (e) => e.textContent), /Left Out/);
+        // Every field has its label.
+        const unlabelled = await studio.page.$$eval('input, select',
+          (fields) => fields.filter((f) => f.labels.length === 0).map((f) => f.id));
+        assert.deepEqual(unlabelled, []);
+      }));
 
-      test('bad values are said in cone-mesh words, keep the preview and disable the downloads', async () => {
-        const studio = await openStudio(use);
+      test('bad values are said in cone-mesh words, keep the preview and disable the downloads', () => withStudio(use, async (studio) => {
         const { page } = studio;
-        try {
-          const BAD = [
-            ['radius', 'radius', '-1'],
-            ['radius', 'radius', 'abc'],
-            ['height', 'height', 'nan'],
-            ['sectors', 'sectors', '3355444'],
-            ['stacks', 'stacks', '1000000'],
-            ['stacks', 'stacks', '0'],
-            ['top-radius', 'top-radius', '-0.5'],
-            ['top-radius', 'top-radius', '1e39'],
-            ['sweep', 'sweep', '0'],
-            ['sweep', 'sweep', '360.1'],
-            ['start', 'start', 'inf'],
-            ['direction', 'up', '0,0,0'],
-            ['direction', 'up', '1,2'],
-            ['direction', 'up', '1,nan,0'],
-            ['direction', 'up', 'w'],
-          ];
-          const GOOD = { radius: '1', height: '2', sectors: '36', stacks: '18', 'top-radius': '0', sweep: '360',
-            start: '0', direction: '0,1,0' };
-          const picture = await previewPixels(page);
-          for (const [field, option, text] of BAD) {
-            // The direction field counts once the up select asks for it;
-            // +y as a direction is the cone of the word y, bit for bit.
-            if (field === 'direction') await choose(page, 'up', 'direction');
-            await typeInto(page, field, text);
-            assert.equal(await alertText(page), coneMeshMessage(option, text), `${field} ${text}`);
-            assert.ok((await downloadsDisabled(page)).every(Boolean), `downloads disabled for ${field} ${text}`);
-            assert.equal(await page.$eval(`#${field}`, (f) => f.getAttribute('aria-invalid')), 'true');
-            assert.equal(await previewPixels(page), picture, `the preview keeps the last good cone (${field} ${text})`);
-            // A good change elsewhere while a value is bad keeps the alert.
-            await typeInto(page, field, GOOD[field]);
-            assert.equal(await alertText(page), '', `mended ${field}`);
-            assert.ok((await downloadsDisabled(page)).every((d) => !d), `downloads back after ${field}`);
+        const BAD = [
+          ['radius', 'radius', '-1'],
+          ['radius', 'radius', 'abc'],
+          ['height', 'height', 'nan'],
+          ['sectors', 'sectors', '3355444'],
+          ['stacks', 'stacks', '1000000'],
+          ['stacks', 'stacks', '0'],
+          ['top-radius', 'top-radius', '-0.5'],
+          ['top-radius', 'top-radius', '1e39'],
+          ['sweep', 'sweep', '0'],
+          ['sweep', 'sweep', '360.1'],
+          ['start', 'start', 'inf'],
+          ['direction', 'up', '0,0,0'],
+          ['direction', 'up', '1,2'],
+          ['direction', 'up', '1,nan,0'],
+          ['direction', 'up', 'w'],
+        ];
+        const GOOD = { radius: '1', height: '2', sectors: '36', stacks: '18', 'top-radius': '0', sweep: '360',
+          start: '0', direction: '0,1,0' };
+        const picture = await previewPixels(page);
+        for (const [field, option, text] of BAD) {
+          // The direction field counts once the up select asks for it;
+          // +y as a direction is the cone of the word y, bit for bit.
+          if (field === 'direction') await choose(page, 'up', 'direction');
+          await typeInto(page, field, text);
+          assert.equal(await alertText(page), coneMeshMessage(option, text), `${field} ${text}`);
+          assert.ok((await downloadsDisabled(page)).every(Boolean), `downloads disabled for ${field} ${text}`);
+          assert.equal(await page.$eval(`#${field}`, (f) => f.getAttribute('aria-invalid')), 'true');
+          assert.equal(await previewPixels(page), picture, `the preview keeps the last good cone (${field} ${text})`);
+          // A good change elsewhere while a value is bad keeps the alert.
+          await typeInto(page, field, GOOD[field]);
+          assert.equal(await alertText(page), '', `mended ${field}`);
+          assert.ok((await downloadsDisabled(page)).every((d) => !d), `downloads back after ${field}`);
+        }
+        // Two bad values at once: both said, in cone-mesh's order.
+        await typeInto(page, 'height', '0');
+        await typeInto(page, 'radius', 'x');
+        assert.equal(await alertText(page), `${coneMeshMessage("radius", "x")}\n${coneMeshMessage("height", "0")}`);
+        await typeInto(page, 'radius', '1');
+        assert.equal(await alertText(page), coneMeshMessage('height', '0'));
+        await typeInto(page, 'height', '2');
+        assert.equal(await alertText(page), '');
+        // A direction left bad counts no more once an axis is chosen.
+        await typeInto(page, 'direction', '0,0,0');
+        assert.equal(await alertText(page), coneMeshMessage('up', '0,0,0'));
+        await choose(page, 'up', 'z');
+        assert.equal(await alertText(page), '');
+        assert.equal(await page.$eval('#direction', (f) => f.disabled), true);
+        // The stacks' bound is the shape's: a frustum wedge holds fewer
+        // stacks of 1000 sectors than a cone (no cone that large is made).
+        await typeInto(page, 'top-radius', '0.5');
+        await typeInto(page, 'sweep', '90');
+        await typeInto(page, 'sectors', '1000');
+        await typeInto(page, 'stacks', '4190');
+        assert.equal(await alertText(page), coneMeshUsage(['--top-radius', '0.5', '--sweep', '90', '--sectors', '1000',
+          '--stacks', '4190']));
+        assert.match(await alertText(page), /, 4189$/);
+        await typeInto(page, 'stacks', '4');
+        assert.equal(await alertText(page), '');
+        // So is the sectors' bound, which the right cone's sectors pass.
+        await typeInto(page, 'sectors', '3355443');
+        assert.equal(await alertText(page), coneMeshUsage(['--top-radius', '0.5', '--sweep', '90', '--sectors',
+          '3355443', '--stacks', '4']));
+        assert.match(await alertText(page), /^sector count '3355443' is above the largest for this shape, /);
+        await typeInto(page, 'sectors', '1000');
+        assert.equal(await alertText(page), '');
+      }));
+
+      test('the preview follows each good change, the mouse and its own controls', () => withStudio(use, async (studio) => {
+        const { page } = studio;
+        let last = await previewPixels(page);
+        const changed = async (what) => {
+          const now = await previewPixels(page);
+          assert.notEqual(now, last, `the preview changed: ${what}`);
+          last = now;
+        };
+        await typeInto(page, 'sectors', '5');
+        await changed('sectors');
+        await choose(page, 'shading', 'flat');
+        await changed('shading');
+        await choose(page, 'up', 'x');
+        await changed('up axis');
+        await typeInto(page, 'radius', '0.3');
+        await changed('radius');
+        await setTick(page, 'texture', false);
+        await changed('texture off');
+        await page.select('#mode', 'line');
+        await changed('lines');
+        // A new cone while lines are drawn, and the lines of a cone made in
+        // fill mode: each has its edges (a missing one is a WebGL error).
+        await typeInto(page, 'sectors', '9');
+        await changed('sectors, drawn as lines');
+        await page.select('#mode', 'fill');
+        await typeInto(page, 'stacks', '3');
+        await page.select('#mode', 'line');
+        await changed('stacks, then lines');
+        await page.select('#mode', 'point');
+        await changed('points');
+        await page.select('#mode', 'fill');
+        await changed('fill');
+        const box = await (await page.$('#preview')).boundingBox();
+        const x = box.x + box.width / 2;
+        const y = box.y + box.height / 2;
+        await page.mouse.move(x, y);
+        await page.mouse.down();
+        await page.mouse.move(x + 40, y + 10, { steps: 4 });
+        await page.mouse.up();
+        await changed('left drag');
+        await page.mouse.move(x, y);
+        await page.mouse.down({ button: 'right' });
+        await page.mouse.move(x, y + 40, { steps: 4 });
+        await page.mouse.up({ button: 'right' });
+        await changed('right drag');
+        await page.mouse.wheel({ deltaY: 300 });
+        await changed('wheel');
+        // The preview shows a cone, not a cleared canvas: some pixels are lit.
+        const lit = await litPixels(page);
+        assert.ok(lit > 500, `${lit} lit pixels`);
+      }));
+
+      test('the address restores the cone, its shape and the ticks after a reload', () => withStudio(use, async (studio) => {
+        const { page } = studio;
+        const values = { radius: '0.75', sectors: 9, stacks: 3, shading: 'flat', 'top-radius': '0.25', sweep: '300',
+          start: '15', origin: 'top', direction: '1,0,1', caps: ['base', 'cuts'], tangents: true,
+          'drop-zero-area': true };
+        await setCone(page, values, true);
+        assert.equal(await alertText(page), '');
+        const report = await page.$eval('#report', (e) => e.textContent);
+        const hash = await page.evaluate(() => location.hash);
+        assert.match(hash, /sectors=9/);
+        const IDS = ['radius', 'top-radius', 'height', 'sectors', 'stacks', 'sweep', 'start', 'shading', 'up',
+          'direction', 'origin', 'cap-base', 'cap-top', 'cap-cuts', 'drop-zero-area', 'lines', 'tangents'];
+        const fields = (p) => p.evaluate((ids) => ids.map((id) => {
+          const field = document.getElementById(id);
+          return field.type === 'checkbox' ? field.checked : field.value;
+        }), IDS);
+        const expected = ['0.75', '0.25', '2', '9', '3', '300', '15', 'flat', 'direction', '1,0,1', 'top', true, false,
+          true, true, true, true];
+        assert.deepEqual(await fields(page), expected);
+        await page.reload({ waitUntil: 'load' });
+        await page.waitForFunction(() => document.getElementById('report').textContent.length > 0);
+        assert.deepEqual(await fields(page), expected);
+        assert.equal(await page.$eval('#report', (e) => e.textContent), report);
+        // A shared link opens the same cone in a new page.
+        await withStudio(use, { fragment: hash }, async (other) => {
+          assert.deepEqual(await fields(other.page), expected);
+          assert.equal(await other.page.$eval('#report', (e) => e.textContent), report);
+          for (const format of ['glb', 'obj']) {
+            const { bytes } = await other.download(() => other.page.click(`button[data-format="${format}"]`));
+            assert.ok(bytes.equals(coneMeshBytes(values, format, { lines: true })), format);
           }
-          // Two bad values at once: both said, in cone-mesh's order.
-          await typeInto(page, 'height', '0');
-          await typeInto(page, 'radius', 'x');
-          assert.equal(await alertText(page), `${coneMeshMessage("radius", "x")}\n${coneMeshMessage("height", "0")}`);
-          await typeInto(page, 'radius', '1');
-          assert.equal(await alertText(page), coneMeshMessage('height', '0'));
-          await typeInto(page, 'height', '2');
-          assert.equal(await alertText(page), '');
-          // A direction left bad counts no more once an axis is chosen.
-          await typeInto(page, 'direction', '0,0,0');
-          assert.equal(await alertText(page), coneMeshMessage('up', '0,0,0'));
-          await choose(page, 'up', 'z');
-          assert.equal(await alertText(page), '');
-          assert.equal(await page.$eval('#direction', (f) => f.disabled), true);
-          // The stacks' bound is the shape's: a frustum wedge holds fewer
-          // stacks of 1000 sectors than a cone (no cone that large is made).
-          await typeInto(page, 'top-radius', '0.5');
-          await typeInto(page, 'sweep', '90');
-          await typeInto(page, 'sectors', '1000');
-          await typeInto(page, 'stacks', '4190');
-          assert.equal(await alertText(page), coneMeshUsage(['--top-radius', '0.5', '--sweep', '90', '--sectors', '1000',
-            '--stacks', '4190']));
-          assert.match(await alertText(page), /, 4189$/);
-          await typeInto(page, 'stacks', '4');
-          assert.equal(await alertText(page), '');
-          // So is the sectors' bound, which the right cone's sectors pass.
-          await typeInto(page, 'sectors', '3355443');
-          assert.equal(await alertText(page), coneMeshUsage(['--top-radius', '0.5', '--sweep', '90', '--sectors',
-            '3355443', '--stacks', '4']));
-          assert.match(await alertText(page), /^sector count '3355443' is above the largest for this shape, /);
-          await typeInto(page, 'sectors', '1000');
-          assert.equal(await alertText(page), '');
-          assertClean(studio);
-        } finally {
-          await page.close();
-        }
-      });
-
-      test('the preview follows each good change, the mouse and its own controls', async () => {
-        const studio = await openStudio(use);
-        const { page } = studio;
-        try {
-          let last = await previewPixels(page);
-          const changed = async (what) => {
-            const now = await previewPixels(page);
-            assert.notEqual(now, last, `the preview changed: ${what}`);
-            last = now;
-          };
-          await typeInto(page, 'sectors', '5');
-          await changed('sectors');
-          await choose(page, 'shading', 'flat');
-          await changed('shading');
-          await choose(page, 'up', 'x');
-          await changed('up axis');
-          await typeInto(page, 'radius', '0.3');
-          await changed('radius');
-          await setTick(page, 'texture', false);
-          await changed('texture off');
-          await page.select('#mode', 'line');
-          await changed('lines');
-          // A new cone while lines are drawn, and the lines of a cone made in
-          // fill mode: each has its edges (a missing one is a WebGL error).
-          await typeInto(page, 'sectors', '9');
-          await changed('sectors, drawn as lines');
-          await page.select('#mode', 'fill');
-          await typeInto(page, 'stacks', '3');
-          await page.select('#mode', 'line');
-          await changed('stacks, then lines');
-          await page.select('#mode', 'point');
-          await changed('points');
-          await page.select('#mode', 'fill');
-          await changed('fill');
-          const box = await (await page.$('#preview')).boundingBox();
-          const x = box.x + box.width / 2;
-          const y = box.y + box.height / 2;
-          await page.mouse.move(x, y);
-          await page.mouse.down();
-          await page.mouse.move(x + 40, y + 10, { steps: 4 });
-          await page.mouse.up();
-          await changed('left drag');
-          await page.mouse.move(x, y);
-          await page.mouse.down({ button: 'right' });
-          await page.mouse.move(x, y + 40, { steps: 4 });
-          await page.mouse.up({ button: 'right' });
-          await changed('right drag');
-          await page.mouse.wheel({ deltaY: 300 });
-          await changed('wheel');
-          // The preview shows a cone, not a cleared canvas: some pixels are lit.
-          const lit = await litPixels(page);
-          assert.ok(lit > 500, `${lit} lit pixels`);
-          assertClean(studio);
-        } finally {
-          await page.close();
-        }
-      });
-
-      test('the address restores the cone, its shape and the ticks after a reload', async () => {
-        const studio = await openStudio(use);
-        const { page } = studio;
-        try {
-          const values = { radius: '0.75', sectors: 9, stacks: 3, shading: 'flat', 'top-radius': '0.25', sweep: '300',
-            start: '15', origin: 'top', direction: '1,0,1', caps: ['base', 'cuts'], tangents: true,
-            'drop-zero-area': true };
-          await setCone(page, values, true);
-          assert.equal(await alertText(page), '');
-          const report = await page.$eval('#report', (e) => e.textContent);
-          const hash = await page.evaluate(() => location.hash);
-          assert.match(hash, /sectors=9/);
-          const IDS = ['radius', 'top-radius', 'height', 'sectors', 'stacks', 'sweep', 'start', 'shading', 'up',
-            'direction', 'origin', 'cap-base', 'cap-top', 'cap-cuts', 'drop-zero-area', 'lines', 'tangents'];
-          const fields = (p) => p.evaluate((ids) => ids.map((id) => {
-            const field = document.getElementById(id);
-            return field.type === 'checkbox' ? field.checked : field.value;
-          }), IDS);
-          const expected = ['0.75', '0.25', '2', '9', '3', '300', '15', 'flat', 'direction', '1,0,1', 'top', true, false,
-            true, true, true, true];
-          assert.deepEqual(await fields(page), expected);
-          await page.reload({ waitUntil: 'load' });
-          await page.waitForFunction(() => document.getElementById('report').textContent.length > 0);
-          assert.deepEqual(await fields(page), expected);
-          assert.equal(await page.$eval('#report', (e) => e.textContent), report);
-          // A shared link opens the same cone in a new page.
-          const other = await openStudio(use, hash);
-          try {
-            assert.deepEqual(await fields(other.page), expected);
-            assert.equal(await other.page.$eval('#report', (e) => e.textContent), report);
-            for (const format of ['glb', 'obj']) {
-              const { bytes } = await other.download(() => other.page.click(`button[data-format="${format}"]`));
-              assert.ok(bytes.equals(coneMeshBytes(values, format, { lines: true })), format);
-            }
-            assertClean(other);
-          } finally {
-            await other.page.close();
-          }
-          assertClean(studio);
-        } finally {
-          await page.close();
-        }
-      });
+        });
+      }));
 
       // What the preview's draw calls ask for, from the page's first frame:
       // the fill mode must draw every index of the cone's list, whatever
@@ -675,52 +656,46 @@ for (const kind of BROWSERS) {
         }
       });
 
-      test('the keyboard alone sets a cone and reaches a download', async () => {
-        const studio = await openStudio(use);
+      test('the keyboard alone sets a cone and reaches a download', () => withStudio(use, async (studio) => {
         const { page } = studio;
-        try {
-          // Tab until the focus is on `selector`.
-          const tabTo = async (selector) => {
-            for (let i = 0; i < 60; i++) {
-              if (await page.evaluate((s) => document.activeElement?.matches(s) ?? false, selector)) return;
-              await page.keyboard.press('Tab');
-            }
-            throw new Error(`Tab never reached ${selector}`);
-          };
-          const selectAllAndType = async (text) => {
-            await page.keyboard.down('Control');
-            await page.keyboard.press('a');
-            await page.keyboard.up('Control');
-            await page.keyboard.type(text);
-          };
-          await tabTo('#sectors');
-          await selectAllAndType('12');
-          await tabTo('#stacks');
-          await selectAllAndType('5');
-          await tabTo('#shading');
-          await page.keyboard.type('flat');
-          await tabTo('#up');
-          await page.keyboard.type('z');
-          await tabTo('#lines');
-          await page.keyboard.press(' ');
-          // The preview turns and zooms from the keyboard too.
-          await tabTo('#preview');
-          const picture = await previewPixels(page);
-          await page.keyboard.press('ArrowLeft');
-          await page.keyboard.press('+');
-          assert.notEqual(await previewPixels(page), picture, 'arrow keys and + move the preview');
-          await page.keyboard.down('Shift');
-          await tabTo('button[data-format="ply-ascii"]');
-          await page.keyboard.up('Shift');
-          const { bytes, name } = await studio.download(() => page.keyboard.press('Enter'));
-          assert.equal(name, 'cone-12x5-flat-z-lines-ascii.ply');
-          assert.ok(bytes.equals(coneMeshBytes({ sectors: '12', stacks: '5', shading: 'flat', up: 'z' }, 'ply-ascii',
-            { lines: true })));
-          assertClean(studio);
-        } finally {
-          await page.close();
-        }
-      });
+        // Tab until the focus is on `selector`.
+        const tabTo = async (selector) => {
+          for (let i = 0; i < 60; i++) {
+            if (await page.evaluate((s) => document.activeElement?.matches(s) ?? false, selector)) return;
+            await page.keyboard.press('Tab');
+          }
+          throw new Error(`Tab never reached ${selector}`);
+        };
+        const selectAllAndType = async (text) => {
+          await page.keyboard.down('Control');
+          await page.keyboard.press('a');
+          await page.keyboard.up('Control');
+          await page.keyboard.type(text);
+        };
+        await tabTo('#sectors');
+        await selectAllAndType('12');
+        await tabTo('#stacks');
+        await selectAllAndType('5');
+        await tabTo('#shading');
+        await page.keyboard.type('flat');
+        await tabTo('#up');
+        await page.keyboard.type('z');
+        await tabTo('#lines');
+        await page.keyboard.press(' ');
+        // The preview turns and zooms from the keyboard too.
+        await tabTo('#preview');
+        const picture = await previewPixels(page);
+        await page.keyboard.press('ArrowLeft');
+        await page.keyboard.press('+');
+        assert.notEqual(await previewPixels(page), picture, 'arrow keys and + move the preview');
+        await page.keyboard.down('Shift');
+        await tabTo('button[data-format="ply-ascii"]');
+        await page.keyboard.up('Shift');
+        const { bytes, name } = await studio.download(() => page.keyboard.press('Enter'));
+        assert.equal(name, 'cone-12x5-flat-z-lines-ascii.ply');
+        assert.ok(bytes.equals(coneMeshBytes({ sectors: '12', stacks: '5', shading: 'flat', up: 'z' }, 'ply-ascii',
+          { lines: true })));
+      }));
     });
 
     describe('values the page refuses itself', () => {
@@ -739,43 +714,37 @@ for (const kind of BROWSERS) {
           line: 'stack count holds the control character U+0085 (character 2), which no value may hold' },
       ];
       for (const c of REFUSED) {
-        test(c.title, async () => {
-          const studio = await openStudio(use, c.fragment ?? '');
+        test(c.title, () => withStudio(use, { fragment: c.fragment ?? '' }, async (studio) => {
           const { page } = studio;
-          try {
-            if (c.typed) {
-              await page.click(`#${c.field}`, { count: 3 });
-              await page.keyboard.press('Backspace');
-              // As text is pasted or put in by an input method: characters,
-              // not keys.
-              for (const character of c.typed) await page.keyboard.sendCharacter(character);
-              await page.keyboard.press('Tab');
-            }
-            assert.equal(await page.$eval(`#${c.field}`, (f) => f.value), c.value);
-            assert.equal(await alertText(page), c.line);
-            assert.equal(await page.$eval(`#${c.field}`, (f) => f.getAttribute('aria-invalid')), 'true');
-            assert.ok((await downloadsDisabled(page)).every(Boolean), 'downloads disabled');
-            // With another bad value: both said, in the fields' order.
-            const other = c.field === 'radius' ? ['height', 'height', '0'] : ['radius', 'radius', '-1'];
-            await typeInto(page, other[0], other[2]);
-            const both = [c.line, coneMeshMessage(other[1], other[2])];
-            if (other[0] === 'radius') both.reverse();
-            assert.equal(await alertText(page), both.join('\n'));
-            await typeInto(page, other[0], other[0] === 'radius' ? '1' : '2');
-            // Mended, the download is the cone of the value typed, under a
-            // clean name.
-            await typeInto(page, c.field, '3');
-            assert.equal(await alertText(page), '');
-            const { bytes, name } = await studio.download(() => page.click('button[data-format="ply"]'));
-            const values = { radius: c.field === 'radius' ? '3' : '1', height: c.field === 'height' ? '3' : '2',
-              sectors: c.field === 'sectors' ? '3' : '36', stacks: c.field === 'stacks' ? '3' : '18' };
-            assert.match(name, /^cone-[0-9a-z.-]+\.ply$/);
-            assert.ok(bytes.equals(coneMeshBytes(values, 'ply')), name);
-            assertClean(studio);
-          } finally {
-            await page.close();
+          if (c.typed) {
+            await page.click(`#${c.field}`, { count: 3 });
+            await page.keyboard.press('Backspace');
+            // As text is pasted or put in by an input method: characters,
+            // not keys.
+            for (const character of c.typed) await page.keyboard.sendCharacter(character);
+            await page.keyboard.press('Tab');
           }
-        });
+          assert.equal(await page.$eval(`#${c.field}`, (f) => f.value), c.value);
+          assert.equal(await alertText(page), c.line);
+          assert.equal(await page.$eval(`#${c.field}`, (f) => f.getAttribute('aria-invalid')), 'true');
+          assert.ok((await downloadsDisabled(page)).every(Boolean), 'downloads disabled');
+          // With another bad value: both said, in the fields' order.
+          const other = c.field === 'radius' ? ['height', 'height', '0'] : ['radius', 'radius', '-1'];
+          await typeInto(page, other[0], other[2]);
+          const both = [c.line, coneMeshMessage(other[1], other[2])];
+          if (other[0] === 'radius') both.reverse();
+          assert.equal(await alertText(page), both.join('\n'));
+          await typeInto(page, other[0], other[0] === 'radius' ? '1' : '2');
+          // Mended, the download is the cone of the value typed, under a
+          // clean name.
+          await typeInto(page, c.field, '3');
+          assert.equal(await alertText(page), '');
+          const { bytes, name } = await studio.download(() => page.click('button[data-format="ply"]'));
+          const values = { radius: c.field === 'radius' ? '3' : '1', height: c.field === 'height' ? '3' : '2',
+            sectors: c.field === 'sectors' ? '3' : '36', stacks: c.field === 'stacks' ? '3' : '18' };
+          assert.match(name, /^cone-[0-9a-z.-]+\.ply$/);
+          assert.ok(bytes.equals(coneMeshBytes(values, 'ply')), name);
+        }));
       }
 
       // A long value is quoted whole, and wraps inside the alert, on a wide
@@ -783,100 +752,82 @@ for (const kind of BROWSERS) {
       // refused before it reaches the program.
       const LONG = '9'.repeat(10240);
       for (const viewport of [null, { width: 390, height: 844, deviceScaleFactor: 1 }]) {
-        test(`a 10 KB value wraps inside the alert, a far longer one is refused (${viewport ? 'phone' : 'wide'})`, async () => {
-          const studio = await openStudio(use, `#height=${LONG}`, viewport);
+        test(`a 10 KB value wraps inside the alert, a far longer one is refused (${viewport ? 'phone' : 'wide'})`, () => withStudio(use, { fragment: `#height=${LONG}`, viewport }, async (studio) => {
           const { page } = studio;
-          try {
-            assert.equal(await alertText(page), coneMeshMessage('height', LONG));
-            const sizes = await page.$eval('[role=alert]', (alert) => ({
-              alert: [alert.scrollWidth, alert.clientWidth],
-              page: [document.documentElement.scrollWidth, window.innerWidth],
-            }));
-            assert.ok(sizes.alert[0] <= sizes.alert[1], `the alert overflows: ${sizes.alert}`);
-            assert.ok(sizes.page[0] <= sizes.page[1], `the page scrolls sideways: ${sizes.page}`);
-            await page.evaluate((n) => { location.hash = `#height=${'9'.repeat(n)}`; }, kind.longValue);
-            await page.waitForFunction(() => document.getElementById('alert').textContent.length < 1000);
-            assert.equal(await alertText(page), `height is ${kind.longValue} characters long; the page takes 65536 at most`);
-            assertClean(studio);
-          } finally {
-            await page.close();
-          }
-        });
+          assert.equal(await alertText(page), coneMeshMessage('height', LONG));
+          const sizes = await page.$eval('[role=alert]', (alert) => ({
+            alert: [alert.scrollWidth, alert.clientWidth],
+            page: [document.documentElement.scrollWidth, window.innerWidth],
+          }));
+          assert.ok(sizes.alert[0] <= sizes.alert[1], `the alert overflows: ${sizes.alert}`);
+          assert.ok(sizes.page[0] <= sizes.page[1], `the page scrolls sideways: ${sizes.page}`);
+          await page.evaluate((n) => { location.hash = `#height=${'9'.repeat(n)}`; }, kind.longValue);
+          await page.waitForFunction(() => document.getElementById('alert').textContent.length < 1000);
+          assert.equal(await alertText(page), `height is ${kind.longValue} characters long; the page takes 65536 at most`);
+        }));
       }
     });
 
-    test('a lost context is said, the downloads work on, and the preview comes back as it was', async () => {
-      const studio = await openStudio(use);
+    test('a lost context is said, the downloads work on, and the preview comes back as it was', () => withStudio(use, { allowed: kind.contextLossNote }, async (studio) => {
       const { page } = studio;
+      const status = () => page.$eval('#preview-status', (e) => e.textContent);
+      // Lines: the edges, which only the line mode's buffer holds, must
+      // come back too.
+      await page.select('#mode', 'line');
+      const picture = await previewPixels(page);
+      await page.evaluate(() => {
+        window.contextLoss = document.getElementById('preview').getContext('webgl2').getExtension('WEBGL_lose_context');
+        window.contextLoss.loseContext();
+      });
+      await page.waitForFunction(() => document.getElementById('preview-status').textContent !== '');
+      assert.match(await status(), /^The preview lost its WebGL context/);
+      // A new cone and its download while the context is away.
+      await typeInto(page, 'stacks', '5');
+      assert.equal(await alertText(page), '');
+      assert.equal(await page.$eval('#vertices', (e) => e.textContent), '259');
+      const { bytes } = await studio.download(() => page.click('button[data-format="glb"]'));
+      assert.ok(bytes.equals(coneMeshBytes({ stacks: '5' }, 'glb')));
+      await typeInto(page, 'stacks', '18');
+      await page.evaluate(() => window.contextLoss.restoreContext());
+      await page.waitForFunction(() => document.getElementById('preview-status').textContent === '');
+      assert.equal(await previewPixels(page), picture, 'the picture before the loss');
+      // The rebuilt objects draw new cones too, as a page that never lost
+      // its context does.
+      await page.select('#mode', 'fill');
+      await typeInto(page, 'sectors', '7');
+      const fresh = await openStudio(use, await page.evaluate(() => location.hash));
       try {
-        const status = () => page.$eval('#preview-status', (e) => e.textContent);
-        // Lines: the edges, which only the line mode's buffer holds, must
-        // come back too.
-        await page.select('#mode', 'line');
-        const picture = await previewPixels(page);
-        await page.evaluate(() => {
-          window.contextLoss = document.getElementById('preview').getContext('webgl2').getExtension('WEBGL_lose_context');
-          window.contextLoss.loseContext();
-        });
-        await page.waitForFunction(() => document.getElementById('preview-status').textContent !== '');
-        assert.match(await status(), /^The preview lost its WebGL context/);
-        // A new cone and its download while the context is away.
-        await typeInto(page, 'stacks', '5');
-        assert.equal(await alertText(page), '');
-        assert.equal(await page.$eval('#vertices', (e) => e.textContent), '259');
-        const { bytes } = await studio.download(() => page.click('button[data-format="glb"]'));
-        assert.ok(bytes.equals(coneMeshBytes({ stacks: '5' }, 'glb')));
-        await typeInto(page, 'stacks', '18');
-        await page.evaluate(() => window.contextLoss.restoreContext());
-        await page.waitForFunction(() => document.getElementById('preview-status').textContent === '');
-        assert.equal(await previewPixels(page), picture, 'the picture before the loss');
-        // The rebuilt objects draw new cones too, as a page that never lost
-        // its context does.
-        await page.select('#mode', 'fill');
-        await typeInto(page, 'sectors', '7');
-        const fresh = await openStudio(use, await page.evaluate(() => location.hash));
-        try {
-          assert.equal(await previewPixels(page), await previewPixels(fresh.page));
-        } finally {
-          await fresh.page.close();
-        }
-        assertClean(studio, kind.contextLossNote);
+        assert.equal(await previewPixels(page), await previewPixels(fresh.page));
       } finally {
-        await page.close();
+        await fresh.page.close();
       }
-    });
+    }));
   });
 
   describe(`without WebGL 2, in ${kind.name}`, () => {
     const use = useBrowser(kind, kind.withoutWebgl2);
 
-    test('the preview says it needs WebGL 2; the values, the report and every download work', async () => {
-      const studio = await openStudio(use);
+    test('the preview says it needs WebGL 2; the values, the report and every download work', () => withStudio(use, async (studio) => {
       const { page } = studio;
-      try {
-        assert.match(await page.$eval('#preview-status', (e) => e.textContent), /^The preview needs WebGL 2/);
-        assert.equal(await page.$eval('#preview', (c) => c.getBoundingClientRect().height), 0, 'no empty canvas shown');
-        const values = { radius: '0.5', sectors: 7, stacks: 4, shading: 'flat', up: 'z' };
-        await setCone(page, values, true);
-        await setTick(page, 'textured', true);
-        assert.equal(await alertText(page), '');
-        for (const format of ALL_FORMATS) {
-          const { bytes } = await studio.download(() => page.click(`button[data-format="${format}"]`));
-          assert.ok(bytes.equals(coneMeshBytes(values, format, { lines: true, textured: true })), format);
-        }
-        const run = spawnSync(CONE_MESH, ['--radius', '0.5', '--sectors', '7', '--stacks', '4', '--flat', '--up', 'z',
-          '--format', 'ply', '-'], { encoding: 'latin1' });
-        assert.equal(await page.$eval('#report', (e) => e.textContent), run.stderr);
-        await typeInto(page, 'sectors', '2');
-        assert.equal(await alertText(page), coneMeshMessage('sectors', '2'));
-        assert.ok((await downloadsDisabled(page)).every(Boolean));
-        // The view's keys and drags have nothing to draw and fail nothing.
-        await page.keyboard.press('+');
-        assertClean(studio);
-      } finally {
-        await page.close();
+      assert.match(await page.$eval('#preview-status', (e) => e.textContent), /^The preview needs WebGL 2/);
+      assert.equal(await page.$eval('#preview', (c) => c.getBoundingClientRect().height), 0, 'no empty canvas shown');
+      const values = { radius: '0.5', sectors: 7, stacks: 4, shading: 'flat', up: 'z' };
+      await setCone(page, values, true);
+      await setTick(page, 'textured', true);
+      assert.equal(await alertText(page), '');
+      for (const format of ALL_FORMATS) {
+        const { bytes } = await studio.download(() => page.click(`button[data-format="${format}"]`));
+        assert.ok(bytes.equals(coneMeshBytes(values, format, { lines: true, textured: true })), format);
       }
-    });
+      const run = spawnSync(CONE_MESH, ['--radius', '0.5', '--sectors', '7', '--stacks', '4', '--flat', '--up', 'z',
+        '--format', 'ply', '-'], { encoding: 'latin1' });
+      assert.equal(await page.$eval('#report', (e) => e.textContent), run.stderr);
+      await typeInto(page, 'sectors', '2');
+      assert.equal(await alertText(page), coneMeshMessage('sectors', '2'));
+      assert.ok((await downloadsDisabled(page)).every(Boolean));
+      // The view's keys and drags have nothing to draw and fail nothing.
+      await page.keyboard.press('+');
+    }));
   });
 }
 
@@ -949,57 +900,47 @@ describe('on phones and high-DPI screens', () => {
   });
 
   for (const width of [390, 320]) {
-    test(`${width} px wide: one column, no sideways scroll, every control at least 24 px tall, fields' text 16 px`, async () => {
-      const studio = await openStudio(use, '', { ...PHONE, width });
+    test(`${width} px wide: one column, no sideways scroll, every control at least 24 px tall, fields' text 16 px`, () => withStudio(use, { viewport: { ...PHONE, width } }, async (studio) => {
       const { page } = studio;
-      try {
-        assert.equal(await page.$eval('meta[name=viewport]', (m) => m.content), 'width=device-width, initial-scale=1');
-        const layout = await page.evaluate(() => ({
-          scroll: [document.documentElement.scrollWidth, window.innerWidth],
-          columns: ['#cone-form', '#preview-section', 'section[aria-label="The cone"]'].map((selector) => {
-            const r = document.querySelector(selector).getBoundingClientRect();
-            return { selector, left: r.left, right: r.right, top: r.top, bottom: r.bottom };
-          }),
-          short: [...document.querySelectorAll('input, select, button')]
-            .map((e) => [e.id || e.textContent, e.getBoundingClientRect().height])
-            .filter(([, height]) => height < 24),
-          // A phone's browser zooms into a field of smaller text when it
-          // takes the focus.
-          smallText: [...document.querySelectorAll('input[type=text], select')]
-            .map((e) => [e.id, parseFloat(getComputedStyle(e).fontSize)])
-            .filter(([, size]) => size < 16),
-        }));
-        assert.ok(layout.scroll[0] <= layout.scroll[1], `the page scrolls sideways: ${layout.scroll}`);
-        for (let i = 1; i < layout.columns.length; i++) {
-          const [above, below] = [layout.columns[i - 1], layout.columns[i]];
-          assert.ok(below.top >= above.bottom, `${below.selector} below ${above.selector}`);
-        }
-        for (const column of layout.columns) assert.ok(column.right <= width, `${column.selector} fits`);
-        assert.deepEqual(layout.short, [], 'controls under 24 px');
-        assert.deepEqual(layout.smallText, [], 'fields of text under 16 px');
-        assertClean(studio);
-      } finally {
-        await page.close();
+      assert.equal(await page.$eval('meta[name=viewport]', (m) => m.content), 'width=device-width, initial-scale=1');
+      const layout = await page.evaluate(() => ({
+        scroll: [document.documentElement.scrollWidth, window.innerWidth],
+        columns: ['#cone-form', '#preview-section', 'section[aria-label="The cone"]'].map((selector) => {
+          const r = document.querySelector(selector).getBoundingClientRect();
+          return { selector, left: r.left, right: r.right, top: r.top, bottom: r.bottom };
+        }),
+        short: [...document.querySelectorAll('input, select, button')]
+          .map((e) => [e.id || e.textContent, e.getBoundingClientRect().height])
+          .filter(([, height]) => height < 24),
+        // A phone's browser zooms into a field of smaller text when it
+        // takes the focus.
+        smallText: [...document.querySelectorAll('input[type=text], select')]
+          .map((e) => [e.id, parseFloat(getComputedStyle(e).fontSize)])
+          .filter(([, size]) => size < 16),
+      }));
+      assert.ok(layout.scroll[0] <= layout.scroll[1], `the page scrolls sideways: ${layout.scroll}`);
+      for (let i = 1; i < layout.columns.length; i++) {
+        const [above, below] = [layout.columns[i - 1], layout.columns[i]];
+        assert.ok(below.top >= above.bottom, `${below.selector} below ${above.selector}`);
       }
-    });
+      for (const column of layout.columns) assert.ok(column.right <= width, `${column.selector} fits`);
+      assert.deepEqual(layout.short, [], 'controls under 24 px');
+      assert.deepEqual(layout.smallText, [], 'fields of text under 16 px');
+    }));
   }
 
   test("the drawing buffer is the preview's CSS size times the pixel ratio", async () => {
     const lit = {};
     for (const ratio of [1, 1.5, 2, 3]) {
-      const studio = await openStudio(use, '', { width: 1500, height: 500, deviceScaleFactor: ratio });
-      try {
-        const sizes = await studio.page.$eval('#preview', (canvas) => {
+      await withStudio(use, { viewport: { width: 1500, height: 500, deviceScaleFactor: ratio } }, async ({ page }) => {
+        const sizes = await page.$eval('#preview', (canvas) => {
           const rect = canvas.getBoundingClientRect();
           return [canvas.width, canvas.height, rect.width * window.devicePixelRatio, rect.height * window.devicePixelRatio];
         });
         assert.deepEqual(sizes.slice(0, 2), [Math.round(sizes[2]), Math.round(sizes[3])], `ratio ${ratio}`);
         assert.equal(sizes[2], 640 * ratio);
-        lit[ratio] = await litPixels(studio.page);
-        assertClean(studio);
-      } finally {
-        await studio.page.close();
-      }
+        lit[ratio] = await litPixels(page);
+      });
     }
     // The cone fills the larger buffer as it filled the small one.
     for (const ratio of [1.5, 2, 3]) {
@@ -1020,47 +961,35 @@ describe('accessibility', () => {
     { title: 'on a phone', fragment: '', viewport: { width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true } },
   ];
   for (const state of STATES) {
-    test(`axe-core finds no violation ${state.title}`, async () => {
-      const studio = await openStudio(use, state.fragment, state.viewport);
+    test(`axe-core finds no violation ${state.title}`, () => withStudio(use, { fragment: state.fragment, viewport: state.viewport }, async (studio) => {
       const { page } = studio;
-      try {
-        await page.addScriptTag({ path: AXE });
-        const violations = await page.evaluate(async () => {
-          const results = await window.axe.run(document, { resultTypes: ['violations'] });
-          return results.violations.map((v) => `${v.id} (${v.impact}): ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
-        });
-        assert.deepEqual(violations, []);
-        const landmarks = await page.evaluate(() => ({
-          h1: document.querySelectorAll('h1').length,
-          main: document.querySelectorAll('main').length,
-          header: document.querySelectorAll('body > header').length,
-        }));
-        assert.deepEqual(landmarks, { h1: 1, main: 1, header: 1 });
-        assertClean(studio);
-      } finally {
-        await page.close();
-      }
-    });
+      await page.addScriptTag({ path: AXE });
+      const violations = await page.evaluate(async () => {
+        const results = await window.axe.run(document, { resultTypes: ['violations'] });
+        return results.violations.map((v) => `${v.id} (${v.impact}): ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
+      });
+      assert.deepEqual(violations, []);
+      const landmarks = await page.evaluate(() => ({
+        h1: document.querySelectorAll('h1').length,
+        main: document.querySelectorAll('main').length,
+        header: document.querySelectorAll('body > header').length,
+      }));
+      assert.deepEqual(landmarks, { h1: 1, main: 1, header: 1 });
+    }));
   }
 
-  test("the preview's text alternative says which cone it shows", async () => {
-    const studio = await openStudio(use);
+  test("the preview's text alternative says which cone it shows", () => withStudio(use, async (studio) => {
     const { page } = studio;
-    try {
-      const label = () => page.$eval('#preview', (c) => [c.getAttribute('role'), c.getAttribute('aria-label')]);
-      assert.deepEqual(await label(), ['img',
-        'Preview of the cone: smooth, radius 1, height 2, 36 sectors by 18 stacks, y up; ' +
-        'drag or use the arrow keys to turn it, + and - to zoom']);
-      await setCone(page, { sectors: 5, shading: 'flat', up: 'z' }, false);
-      assert.match((await label())[1], /^Preview of the cone: flat, radius 1, height 2, 5 sectors by 18 stacks, z up;/);
-      // A bad value leaves the cone, and so its words.
-      await typeInto(page, 'sectors', '2');
-      assert.match((await label())[1], /5 sectors by 18 stacks/);
-      assertClean(studio);
-    } finally {
-      await page.close();
-    }
-  });
+    const label = () => page.$eval('#preview', (c) => [c.getAttribute('role'), c.getAttribute('aria-label')]);
+    assert.deepEqual(await label(), ['img',
+      'Preview of the cone: smooth, radius 1, height 2, 36 sectors by 18 stacks, y up; ' +
+      'drag or use the arrow keys to turn it, + and - to zoom']);
+    await setCone(page, { sectors: 5, shading: 'flat', up: 'z' }, false);
+    assert.match((await label())[1], /^Preview of the cone: flat, radius 1, height 2, 5 sectors by 18 stacks, z up;/);
+    // A bad value leaves the cone, and so its words.
+    await typeInto(page, 'sectors', '2');
+    assert.match((await label())[1], /5 sectors by 18 stacks/);
+  }));
 });
 
 // A browser that lets the page's memory grow to 512 MiB only (V8's limit on
