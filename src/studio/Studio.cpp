@@ -46,16 +46,22 @@ std::string lastText;         // what the last call that returns text returned
 unsigned int lastLeftOut = 0; // triangles without area left out of the last download
 
 EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
-GLuint coneVao = 0;
-GLuint coneVbo = 0;
-GLuint coneIbo = 0;
-GLuint gridTexture = 0;
-bool gpuReady = false;            // the program and the texture exist in the context
-unsigned int drawnIndexCount = 0; // of the cone in the preview's buffers
+// What the preview has in its context (beside the lighting program), as it
+// stands before anything is made there: a restored context starts again
+// from this.
+struct PreviewObjects {
+    GLuint coneVao = 0;
+    GLuint coneVbo = 0;
+    GLuint coneIbo = 0;
+    GLuint gridTexture = 0;
+    bool ready = false;               // the program and the texture exist in the context
+    unsigned int drawnIndexCount = 0; // of the cone in the preview's buffers
+    bool edgesInBuffer = false;
+};
+PreviewObjects preview;
 // The line mode's edges are two thirds of the index buffer and a third of a
 // change's upload: they are put in only while the preview draws lines.
 bool drawingLines = false;
-bool edgesInBuffer = false;
 
 // The fields' text by their ids, as the page last handed them over:
 // numbers as typed, the selects' values, "1" or "0" for the ticks. Those
@@ -211,27 +217,43 @@ bool isOpen(const cone::ConeShape& shape) {
            (shape.sweepDegrees < 360.0f && !shape.cutCaps);
 }
 
+// The cone of these values, or null when there was no memory for it: the
+// generator then throws, or keeps a small cone of its own (or one without
+// vertices).
+std::unique_ptr<Cone> makeCone(float radius, float height, int sectors, int stacks, bool smooth,
+                               int upAxis, const cone::ConeShape& shape) {
+    try {
+        auto made = std::make_unique<Cone>(radius, height, sectors, stacks, smooth, upAxis, shape);
+        if (made->getSectorCount() == sectors && made->getStackCount() == stacks &&
+            made->getVertexCount() > 0) {
+            return made;
+        }
+    } catch (const std::bad_alloc&) {
+    }
+    return nullptr;
+}
+
 // Whether GL calls reach a context: none is made without WebGL 2, and a
 // lost one drops every call until the browser restores it.
 bool gpuUsable() {
-    return gpuReady && context > 0 && !emscripten_is_webgl_context_lost(context);
+    return preview.ready && context > 0 && !emscripten_is_webgl_context_lost(context);
 }
 
 // The current cone into the preview's buffers. False when the GL had no
 // memory for it: the preview then draws nothing until the next cone.
 bool uploadCone() {
-    drawnIndexCount = 0;
+    preview.drawnIndexCount = 0;
     if (!currentCone || !gpuUsable()) {
         return true;
     }
     emscripten_webgl_make_context_current(context);
-    fillConeBuffers(*currentCone, coneVao, coneVbo, coneIbo, drawingLines);
-    edgesInBuffer = drawingLines;
+    fillConeBuffers(*currentCone, preview.coneVao, preview.coneVbo, preview.coneIbo, drawingLines);
+    preview.edgesInBuffer = drawingLines;
     glBindVertexArray(0);
     if (glGetError() == GL_OUT_OF_MEMORY) {
         return false;
     }
-    drawnIndexCount = currentCone->getIndexCount();
+    preview.drawnIndexCount = currentCone->getIndexCount();
     return true;
 }
 
@@ -243,8 +265,8 @@ int createGpuObjects() {
         return 0;
     }
     std::string error;
-    gridTexture = loadTextureFromBmp(GRID_FILE, true, error);
-    if (gridTexture == 0) {
+    preview.gridTexture = loadTextureFromBmp(GRID_FILE, true, error);
+    if (preview.gridTexture == 0) {
         std::fprintf(stderr, "cone-studio: cannot load texture '%s': %s\n", GRID_FILE,
                      error.c_str());
         return 0;
@@ -252,7 +274,7 @@ int createGpuObjects() {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glDepthFunc(GL_LEQUAL);
-    gpuReady = true;
+    preview.ready = true;
     return uploadCone() ? 1 : 0;
 }
 
@@ -290,14 +312,8 @@ EMSCRIPTEN_KEEPALIVE int studioRestoreContext() {
     if (context <= 0 || emscripten_is_webgl_context_lost(context)) {
         return 0;
     }
-    gpuReady = false;
+    preview = PreviewObjects();
     lightingProgram = 0;
-    gridTexture = 0;
-    coneVao = 0;
-    coneVbo = 0;
-    coneIbo = 0;
-    drawnIndexCount = 0;
-    edgesInBuffer = false;
     emscripten_webgl_make_context_current(context);
     return createGpuObjects();
 }
@@ -336,21 +352,8 @@ EMSCRIPTEN_KEEPALIVE const char* studioSet() {
     // Made beside the last good cone; when both do not fit, the old one is
     // let go for a second try and made again if that fails too (it fitted
     // before), so the page always keeps a cone.
-    const auto make = [&](float radius, float height, int n, int m, bool smoothShading, int axis,
-                          const cone::ConeShape& shape) -> std::unique_ptr<Cone> {
-        try {
-            auto made = std::make_unique<Cone>(radius, height, n, m, smoothShading, axis, shape);
-            // Without memory the generator keeps a small cone of its own.
-            if (made->getSectorCount() == n && made->getStackCount() == m &&
-                made->getVertexCount() > 0) {
-                return made;
-            }
-        } catch (const std::bad_alloc&) {
-        }
-        return nullptr;
-    };
-    auto made = make(values.radius, values.height, sectors, stacks, values.smooth, values.upAxis,
-                     values.shape);
+    auto made = makeCone(values.radius, values.height, sectors, stacks, values.smooth,
+                         values.upAxis, values.shape);
     if (!made && currentCone) {
         const Cone& old = *currentCone;
         const float oldRadius = old.getBaseRadius(), oldHeight = old.getHeight();
@@ -359,11 +362,11 @@ EMSCRIPTEN_KEEPALIVE const char* studioSet() {
         const int oldAxis = old.getUpAxis();
         const cone::ConeShape oldShape = old.getShape();
         currentCone.reset();
-        made = make(values.radius, values.height, sectors, stacks, values.smooth, values.upAxis,
-                    values.shape);
+        made = makeCone(values.radius, values.height, sectors, stacks, values.smooth, values.upAxis,
+                        values.shape);
         if (!made) {
             currentCone =
-                make(oldRadius, oldHeight, oldSectors, oldStacks, oldSmooth, oldAxis, oldShape);
+                makeCone(oldRadius, oldHeight, oldSectors, oldStacks, oldSmooth, oldAxis, oldShape);
         }
     }
     if (!made) {
@@ -419,20 +422,20 @@ EMSCRIPTEN_KEEPALIVE void studioDraw(int width, int height, float yaw, float pit
     }
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     drawingLines = mode == 1;
-    if (coneVao == 0 || drawnIndexCount == 0) {
+    if (preview.coneVao == 0 || preview.drawnIndexCount == 0) {
         return;
     }
-    if (drawingLines && !edgesInBuffer && currentCone) {
+    if (drawingLines && !preview.edgesInBuffer && currentCone) {
         // The buffers hold the current cone whenever drawnIndexCount is set.
-        glBindVertexArray(coneVao);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, coneIbo);
+        glBindVertexArray(preview.coneVao);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, preview.coneIbo);
         uploadTriangleIndices(currentCone->getIndices(), currentCone->getIndexCount());
         glBindVertexArray(0);
         if (glGetError() == GL_OUT_OF_MEMORY) {
-            drawnIndexCount = 0;
+            preview.drawnIndexCount = 0;
             return;
         }
-        edgesInBuffer = true;
+        preview.edgesInBuffer = true;
     }
 
     // The preview's buffers hold the last cone that was made, whose size
@@ -470,9 +473,9 @@ EMSCRIPTEN_KEEPALIVE void studioDraw(int width, int height, float yaw, float pit
     glUniformMatrix4fv(uniformMatrixNormal, 1, GL_FALSE, normalMatrix.data());
     glUniform1i(uniformTextureUsed, textured ? 1 : 0);
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, gridTexture);
-    glBindVertexArray(coneVao);
-    drawTriangles(static_cast<GLsizei>(drawnIndexCount));
+    glBindTexture(GL_TEXTURE_2D, preview.gridTexture);
+    glBindVertexArray(preview.coneVao);
+    drawTriangles(static_cast<GLsizei>(preview.drawnIndexCount));
     glBindVertexArray(0);
 }
 
@@ -508,12 +511,10 @@ EMSCRIPTEN_KEEPALIVE const char* studioExport(const char* path, const char* form
             const Cone& cone = *currentCone;
             cone::ConeShape shape = cone.getShape();
             shape.tangents = false;
-            withoutTangents = std::make_unique<Cone>(
-                cone.getBaseRadius(), cone.getHeight(), cone.getSectorCount(), cone.getStackCount(),
-                cone.getSmoothShading(), cone.getUpAxis(), shape);
-            // Without memory the generator keeps a small cone of its own.
-            if (withoutTangents->getSectorCount() != cone.getSectorCount() ||
-                withoutTangents->getStackCount() != cone.getStackCount()) {
+            withoutTangents =
+                makeCone(cone.getBaseRadius(), cone.getHeight(), cone.getSectorCount(),
+                         cone.getStackCount(), cone.getSmoothShading(), cone.getUpAxis(), shape);
+            if (!withoutTangents) {
                 throw std::bad_alloc();
             }
             exported = withoutTangents.get();
