@@ -56,7 +56,8 @@ std::string axisName(int axis) {
     return std::string(1, "xyz"[axis - 1]);
 }
 
-// The value checks of Values.h, whose words a usage error says.
+// The value checks of Values.h and the export rules, whose words a usage
+// error says.
 template <typename Check, typename... Arguments>
 void check(Check valueCheck, Arguments&&... arguments) {
     std::string message;
@@ -134,9 +135,7 @@ const Option OPTIONS[] = {
      "(.obj, .ply, .stl, .glb, .gltf, any case). --format wins\n"
      "over the extension, and is needed for \"-\" or any other name",
      [](const std::string& value, Settings& settings) {
-         std::string error;
-         if (!cone::parseMeshFormat(value, settings.options.format, error))
-             throw UsageError{error};
+         check(cone::parseMeshFormat, value, settings.options.format);
          settings.formatGiven = true;
      }},
     {"--ascii", 0, nullptr, "",
@@ -292,9 +291,7 @@ Outcome parseArguments(int argc, char** argv, Settings& settings) {
     if (settings.output == nullptr)
         throw UsageError{"missing OUTPUT"};
     chooseFormat(settings);
-    std::string error;
-    if (!cone::checkExportOptions(settings.options, error))
-        throw UsageError{error};
+    check(cone::checkExportOptions, settings.options);
     return Outcome::Run;
 }
 

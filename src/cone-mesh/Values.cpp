@@ -30,55 +30,51 @@ bool readFiniteValue(const std::string& what, const std::string& text, float& va
     return true;
 }
 
+// A finite float within the bounds `refusal` holds it to: `refusal` gives
+// the words said of a value out of them ("is not above 0"), nullptr for one
+// within. "-0" is kept as +0, so that no -0 reaches the report.
+bool readBoundedValue(const std::string& what, const std::string& text, float& value,
+                      std::string& message, const char* (*refusal)(float)) {
+    float parsed = 0.0f;
+    if (!readFiniteValue(what, text, parsed, message))
+        return false;
+    if (const char* refused = refusal(parsed)) {
+        message = what + " " + quoted(text) + " " + refused;
+        return false;
+    }
+    value = parsed + 0.0f;
+    return true;
+}
+
+const char* notAboveZero(float value) {
+    return value > 0.0f ? nullptr : "is not above 0";
+}
+
 } // namespace
 
 bool parsePositiveValue(const std::string& what, const std::string& text, float& value,
                         std::string& message) {
-    float parsed = 0.0f;
-    if (!readFiniteValue(what, text, parsed, message))
-        return false;
-    if (!(parsed > 0.0f)) {
-        message = what + " " + quoted(text) + " is not above 0";
-        return false;
-    }
-    value = parsed;
-    return true;
+    return readBoundedValue(what, text, value, message, notAboveZero);
 }
 
 bool parseNonNegativeValue(const std::string& what, const std::string& text, float& value,
                            std::string& message) {
-    float parsed = 0.0f;
-    if (!readFiniteValue(what, text, parsed, message))
-        return false;
-    if (parsed < 0.0f) {
-        message = what + " " + quoted(text) + " is below 0";
-        return false;
-    }
-    // "-0" is the apex too; kept as +0 so that no -0 reaches the report.
-    value = parsed + 0.0f;
-    return true;
+    return readBoundedValue(what, text, value, message, [](float parsed) -> const char* {
+        return parsed < 0.0f ? "is below 0" : nullptr;
+    });
 }
 
 bool parseSweepValue(const std::string& what, const std::string& text, float& value,
                      std::string& message) {
-    float parsed = 0.0f;
-    if (!parsePositiveValue(what, text, parsed, message))
-        return false;
-    if (parsed > 360.0f) {
-        message = what + " " + quoted(text) + " is above 360 degrees";
-        return false;
-    }
-    value = parsed;
-    return true;
+    return readBoundedValue(what, text, value, message, [](float parsed) -> const char* {
+        return parsed > 360.0f ? "is above 360 degrees" : notAboveZero(parsed);
+    });
 }
 
 bool parseFiniteValue(const std::string& what, const std::string& text, float& value,
                       std::string& message) {
-    float parsed = 0.0f;
-    if (!readFiniteValue(what, text, parsed, message))
-        return false;
-    value = parsed + 0.0f;
-    return true;
+    return readBoundedValue(what, text, value, message,
+                            [](float) -> const char* { return nullptr; });
 }
 
 bool parseCapsValue(const std::string& text, cone::ConeShape& shape, std::string& message) {

@@ -235,6 +235,25 @@ bool anyNegativeZero(const std::vector<float>& values) {
     return false;
 }
 
+// A welded STL or OBJ file read back, and its triangles' corners (9 floats
+// each) in the file's order: STL's own, OBJ's through its point indices.
+::testing::AssertionResult readWeldedCorners(const Bytes& bytes, MeshFormat format, MeshData& mesh,
+                                             std::vector<float>& corners) {
+    std::string why;
+    const bool read = format == MeshFormat::Stl
+                          ? meshtest::readStl(bytes, mesh, why)
+                          : meshtest::readObj(meshtest::textOf(bytes), mesh, why);
+    if (!read)
+        return ::testing::AssertionFailure() << why;
+    if (format == MeshFormat::Stl)
+        corners = mesh.corners;
+    else
+        for (unsigned int index : mesh.indices)
+            corners.insert(corners.end(), &mesh.positions[3 * index],
+                           &mesh.positions[3 * index] + 3);
+    return ::testing::AssertionSuccess();
+}
+
 struct WeldCase {
     const char* name;
     MeshFormat format;
@@ -280,7 +299,7 @@ TEST_P(Welded, IsClosedByTheBitsOfItsCornersAndKeepsTheConesAttributes) {
     TempDir dir;
     ASSERT_TRUE(dir.ok());
     const std::string path = dir.path("cone");
-    std::string error, why;
+    std::string error;
     ExportSummary summary;
     ASSERT_TRUE(exportCone(cone, path.c_str(),
                            {form.format, form.binary, form.lines, nullptr, form.welding}, summary,
@@ -292,12 +311,10 @@ TEST_P(Welded, IsClosedByTheBitsOfItsCornersAndKeepsTheConesAttributes) {
     EXPECT_EQ(summary.triangles, kept.size());
     EXPECT_EQ(summary.trianglesLeftOut, n);
 
-    const Bytes bytes = testsupport::readFile(path);
     MeshData mesh;
     std::vector<float> corners;
+    ASSERT_TRUE(readWeldedCorners(testsupport::readFile(path), form.format, mesh, corners));
     if (form.format == MeshFormat::Stl) {
-        ASSERT_TRUE(meshtest::readStl(bytes, mesh, why)) << why;
-        corners = mesh.corners;
         EXPECT_FALSE(anyNegativeZero(mesh.facetNormals));
         for (std::size_t f = 0; f < mesh.facetNormals.size(); f += 3) {
             const std::array<float, 3> expected =
@@ -305,11 +322,6 @@ TEST_P(Welded, IsClosedByTheBitsOfItsCornersAndKeepsTheConesAttributes) {
             ASSERT_TRUE(sameFloats(written(expected.data(), 3), copyOf(&mesh.facetNormals[f], 3)))
                 << "facet " << f / 3;
         }
-    } else {
-        ASSERT_TRUE(meshtest::readObj(meshtest::textOf(bytes), mesh, why)) << why;
-        for (unsigned int index : mesh.indices)
-            corners.insert(corners.end(), &mesh.positions[3 * index],
-                           &mesh.positions[3 * index] + 3);
     }
     EXPECT_FALSE(anyNegativeZero(corners));
     std::size_t pointCount = 0;
@@ -567,7 +579,7 @@ TEST(ShapeFiles, WeldedFilesAreClosedWhereTheShapeIsClosed) {
         const std::vector<unsigned int> kept = trianglesWithArea(cone);
         for (const MeshFormat format : {MeshFormat::Stl, MeshFormat::Obj}) {
             SCOPED_TRACE(std::string(c.name) + " " + meshFormatName(format));
-            std::string error, why;
+            std::string error;
             ExportSummary summary;
             ASSERT_TRUE(exportCone(cone, path.c_str(),
                                    {format, true, false, nullptr, Welding::Welded}, summary, error))
@@ -577,18 +589,9 @@ TEST(ShapeFiles, WeldedFilesAreClosedWhereTheShapeIsClosed) {
             if (c.shape.dropZeroArea) {
                 EXPECT_EQ(summary.trianglesLeftOut, 0u);
             }
-            const Bytes bytes = testsupport::readFile(path);
             MeshData mesh;
             std::vector<float> corners;
-            if (format == MeshFormat::Stl) {
-                ASSERT_TRUE(meshtest::readStl(bytes, mesh, why)) << why;
-                corners = mesh.corners;
-            } else {
-                ASSERT_TRUE(meshtest::readObj(meshtest::textOf(bytes), mesh, why)) << why;
-                for (unsigned int index : mesh.indices)
-                    corners.insert(corners.end(), &mesh.positions[3 * index],
-                                   &mesh.positions[3 * index] + 3);
-            }
+            ASSERT_TRUE(readWeldedCorners(testsupport::readFile(path), format, mesh, corners));
             EXPECT_FALSE(anyNegativeZero(corners));
             ASSERT_EQ(corners.size(), 9 * kept.size());
             std::size_t pointCount = 0, boundaryEdges = 0;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 
 namespace cone {
@@ -26,12 +27,35 @@ TEST(MeshFormatWords, EveryNameReadsBackAsItsFormat) {
     }
 }
 
+// A text that names a format, or none.
+struct FormatText {
+    const char* text;
+    bool known;
+    MeshFormat format;
+};
+
+// `read` over the cases: a known text sets its format and leaves the error
+// alone; any other leaves the format alone and is refused in one wording,
+// `refusalStart`, the quoted text, `refusalEnd`.
+template <typename Read, std::size_t N>
+void expectFormats(Read read, const FormatText (&cases)[N], const std::string& refusalStart,
+                   const std::string& refusalEnd) {
+    for (const FormatText& c : cases) {
+        MeshFormat format = MeshFormat::Ply;
+        std::string error = UNTOUCHED;
+        EXPECT_EQ(read(c.text, format, error), c.known) << "'" << c.text << "'";
+        if (c.known) {
+            EXPECT_EQ(format, c.format) << c.text;
+            EXPECT_EQ(error, UNTOUCHED);
+        } else {
+            EXPECT_EQ(format, MeshFormat::Ply) << "changed by '" << c.text << "'";
+            EXPECT_EQ(error, refusalStart + "'" + c.text + "'" + refusalEnd);
+        }
+    }
+}
+
 TEST(MeshFormatWords, AnyCaseIsTheFormatAndAnythingElseIsRefusedInOneWording) {
-    const struct {
-        const char* word;
-        bool known;
-        MeshFormat format;
-    } cases[] = {
+    const FormatText cases[] = {
         {"OBJ", true, MeshFormat::Obj},
         {"Ply", true, MeshFormat::Ply},
         {"sTl", true, MeshFormat::Stl},
@@ -45,27 +69,11 @@ TEST(MeshFormatWords, AnyCaseIsTheFormatAndAnythingElseIsRefusedInOneWording) {
         {"png", false, {}},
         {"gl", false, {}},
     };
-    for (const auto& c : cases) {
-        MeshFormat format = MeshFormat::Ply;
-        std::string error = UNTOUCHED;
-        EXPECT_EQ(parseMeshFormat(c.word, format, error), c.known) << "'" << c.word << "'";
-        if (c.known) {
-            EXPECT_EQ(format, c.format) << c.word;
-            EXPECT_EQ(error, UNTOUCHED);
-        } else {
-            EXPECT_EQ(format, MeshFormat::Ply) << "changed by '" << c.word << "'";
-            EXPECT_EQ(error,
-                      "unknown format '" + std::string(c.word) + "' (obj, ply, stl, glb or gltf)");
-        }
-    }
+    expectFormats(parseMeshFormat, cases, "unknown format ", " (obj, ply, stl, glb or gltf)");
 }
 
 TEST(MeshFormatFromPath, TheLastComponentsExtensionInAnyCase) {
-    const struct {
-        const char* path;
-        bool known;
-        MeshFormat format;
-    } cases[] = {
+    const FormatText cases[] = {
         {"cone.obj", true, MeshFormat::Obj},
         {"CONE.PLY", true, MeshFormat::Ply},
         {"out/cone.Stl", true, MeshFormat::Stl},
@@ -83,18 +91,7 @@ TEST(MeshFormatFromPath, TheLastComponentsExtensionInAnyCase) {
         {"cone.bmp", false, {}},
         {"", false, {}},
     };
-    for (const auto& c : cases) {
-        MeshFormat format = MeshFormat::Ply;
-        std::string error = UNTOUCHED;
-        EXPECT_EQ(meshFormatFromPath(c.path, format, error), c.known) << c.path;
-        if (c.known) {
-            EXPECT_EQ(format, c.format) << c.path;
-            EXPECT_EQ(error, UNTOUCHED);
-        } else {
-            EXPECT_EQ(error,
-                      "cannot tell the format of '" + std::string(c.path) + "' from its extension");
-        }
-    }
+    expectFormats(meshFormatFromPath, cases, "cannot tell the format of ", " from its extension");
 }
 
 TEST(FormatTakes, EachFormatsOptions) {

@@ -80,9 +80,15 @@ def read_bmp(path):
     return np.ascontiguousarray(pixels)
 
 
+# The npm package that each of tests/js's node scripts loads.
+SCRIPT_PACKAGES = {"validate_gltf.mjs": "gltf-validator", "load_gltf_three.mjs": "three"}
+
+
 def node_reports(test, script, cases):
     """The script's report on every case (each with a .path): a few node
-    processes at once, each over a run of the files."""
+    processes at once, each over a run of the files. Skips the test when
+    the script's npm package is not installed."""
+    npmpackages.require(SCRIPT_PACKAGES[script])
     def run(part):
         return subprocess.run(["node", os.path.join(JS_DIR, script),
                                *[case.path for case in part]],
@@ -150,12 +156,8 @@ class GltfReaders(unittest.TestCase):
     def tearDownClass(cls):
         cls.folder.cleanup()
 
-    def node(self, script, cases):
-        return node_reports(self, script, cases)
-
     def test_the_khronos_validator_finds_no_error_and_no_warning(self):
-        npmpackages.require("gltf-validator")
-        for case, report in zip(self.cases, self.node("validate_gltf.mjs", self.cases)):
+        for case, report in zip(self.cases, node_reports(self, "validate_gltf.mjs", self.cases)):
             with self.subTest(case=case.name):
                 self.assertEqual((report["errors"], report["warnings"]), (0, 0),
                                  "\n".join(report["messages"]))
@@ -166,8 +168,7 @@ class GltfReaders(unittest.TestCase):
                 self.assertRegex(info["generator"], r"^cone-mesh \d+\.\d+\.\d+$")
 
     def test_three_js_builds_the_cone_with_its_arrays_and_texture(self):
-        npmpackages.require("three")
-        for case, report in zip(self.cases, self.node("load_gltf_three.mjs", self.cases)):
+        for case, report in zip(self.cases, node_reports(self, "load_gltf_three.mjs", self.cases)):
             with self.subTest(case=case.name):
                 reference = self.references[case.cone]
                 self.assertEqual(report["nodes"], ["cone"])

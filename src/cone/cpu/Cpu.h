@@ -16,7 +16,6 @@
 #if defined(__GNUC__) && defined(__x86_64__) && !defined(_WIN32) && !defined(__EMSCRIPTEN__)
 #define CONE_X86_PATHS 1
 #define CONE_TARGET_SSSE3 __attribute__((target("ssse3")))
-#define CONE_TARGET_AVX2 __attribute__((target("avx2")))
 #else
 #define CONE_X86_PATHS 0
 #endif
@@ -28,15 +27,6 @@ inline bool cpuHasSsse3() {
 #if CONE_X86_PATHS
     __builtin_cpu_init();
     return __builtin_cpu_supports("ssse3");
-#else
-    return false;
-#endif
-}
-
-inline bool cpuHasAvx2() {
-#if CONE_X86_PATHS
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
 #else
     return false;
 #endif

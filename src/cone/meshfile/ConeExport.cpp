@@ -5,7 +5,6 @@
 #include <cone/meshfile/detail/MeshOutput.h>
 #include <cone/meshfile/detail/MeshWriters.h>
 
-#include <cstring>
 #include <new>
 #include <string>
 
@@ -57,10 +56,9 @@ bool exportCone(const Cone& cone, const char* path, const ExportOptions& options
             summary = written;
             return true;
         }
-        const bool toStandardOutput = path != nullptr && std::strcmp(path, "-") == 0;
         error = "cannot write " +
-                (toStandardOutput ? std::string("standard output")
-                                  : "'" + std::string(path ? path : "") + "'") +
+                (out.toStandardOutput() ? std::string("standard output")
+                                        : "'" + std::string(path ? path : "") + "'") +
                 ": " + reason;
         return false;
     } catch (const std::bad_alloc&) {

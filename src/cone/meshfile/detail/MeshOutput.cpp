@@ -246,8 +246,7 @@ std::string describeCone(const Cone& cone) {
 bool BufferedOutput::open(std::string& reason, std::size_t capacity) {
     buffer_.reset(new char[capacity]);
     capacity_ = capacity;
-    const bool toStandardOutput = path_ != nullptr && std::strcmp(path_, "-") == 0;
-    if (toStandardOutput ? file_.openStandardOutput() : file_.open(path_))
+    if (toStandardOutput_ ? file_.openStandardOutput() : file_.open(path_))
         return true;
     reason = file_.errorText();
     return false;

@@ -134,7 +134,10 @@ public:
     static constexpr std::size_t ELEMENT_ROOM = 512;
 
     // `path` "-" is standard output. Nothing is opened yet.
-    explicit BufferedOutput(const char* path) : path_(path) {}
+    explicit BufferedOutput(const char* path)
+        : path_(path), toStandardOutput_(path != nullptr && std::strcmp(path, "-") == 0) {}
+
+    bool toStandardOutput() const { return toStandardOutput_; }
 
     // What the formats write through unless they have a reason of their own.
     static constexpr std::size_t CAPACITY = std::size_t(1) << 20;
@@ -171,6 +174,7 @@ public:
 
 private:
     const char* path_;
+    bool toStandardOutput_;
     AtomicFile file_;
     std::unique_ptr<char[]> buffer_;
     std::size_t capacity_ = 0;

@@ -33,26 +33,32 @@ struct SideGrid {
     unsigned int pointCount() const { return apex ? m * columns + 1 : (m + 1) * columns; }
 };
 
-// A position by its file bits: negative zero is zero, as the files write it.
-struct PositionKey {
-    std::uint32_t bits[3];
-    bool operator==(const PositionKey& other) const {
-        return bits[0] == other.bits[0] && bits[1] == other.bits[1] && bits[2] == other.bits[2];
+// Rows of floats compared by their file bits: negative zero is zero, as the
+// files write it.
+std::size_t rowHash(const float* row, std::size_t width) {
+    std::uint64_t hash = 0;
+    for (std::size_t i = 0; i < width; ++i)
+        hash = (hash ^ fileBits(row + i)) * 0x9e3779b97f4a7c15u;
+    return static_cast<std::size_t>(hash ^ (hash >> 29));
+}
+
+bool sameRow(const float* a, const float* b, std::size_t width) {
+    for (std::size_t i = 0; i < width; ++i) {
+        if (fileBits(a + i) != fileBits(b + i))
+            return false;
     }
+    return true;
+}
+
+// A position of the cone's array, as a key by its file bits.
+struct PositionKey {
+    const float* position;
+    bool operator==(const PositionKey& other) const { return sameRow(position, other.position, 3); }
 };
 
 struct PositionHash {
-    std::size_t operator()(const PositionKey& key) const {
-        std::uint64_t hash = 0;
-        for (std::uint32_t b : key.bits)
-            hash = (hash ^ b) * 0x9e3779b97f4a7c15u;
-        return static_cast<std::size_t>(hash ^ (hash >> 29));
-    }
+    std::size_t operator()(const PositionKey& key) const { return rowHash(key.position, 3); }
 };
-
-PositionKey keyOf(const float* position) {
-    return {{fileBits(position), fileBits(position + 1), fileBits(position + 2)}};
-}
 
 void numberSide(const SideGrid& grid, bool smooth, unsigned int* point) {
     if (smooth) {
@@ -114,7 +120,7 @@ SurfacePoints::SurfacePoints(const Cone& cone) {
     const float* positions = cone.getVertices();
     const auto addRimPoint = [&](unsigned int r, unsigned int s) {
         const unsigned int p = grid.point(r, s);
-        rim.emplace(keyOf(positions + 3 * std::size_t(vertexAt_[p])), p);
+        rim.emplace(PositionKey{positions + 3 * std::size_t(vertexAt_[p])}, p);
     };
     for (unsigned int s = 0; s <= grid.n; ++s) {
         addRimPoint(0, s);
@@ -125,7 +131,7 @@ SurfacePoints::SurfacePoints(const Cone& cone) {
         addRimPoint(r, grid.n);
     }
     for (std::size_t v = sideVertexCount; v < vertexCount; ++v) {
-        const auto found = rim.emplace(keyOf(positions + 3 * v), pointCount);
+        const auto found = rim.emplace(PositionKey{positions + 3 * v}, pointCount);
         if (found.second) {
             vertexAt_.push_back(static_cast<unsigned int>(v));
             ++pointCount;
@@ -157,11 +163,7 @@ std::vector<unsigned int> numberDistinctRows(const float* values, std::size_t ro
         if (!used[v])
             continue;
         const float* row = values + w * v;
-        std::uint64_t hash = 0;
-        for (std::size_t i = 0; i < w; ++i)
-            hash = (hash ^ fileBits(&row[i])) * 0x9e3779b97f4a7c15u;
-        std::size_t slot = static_cast<std::size_t>(hash ^ (hash >> 29)) & mask;
-        for (;; slot = (slot + 1) & mask) {
+        for (std::size_t slot = rowHash(row, w) & mask;; slot = (slot + 1) & mask) {
             const unsigned int held = slots[slot];
             if (held == 0) {
                 slots[slot] = static_cast<unsigned int>(firstRows.size()) + 1;
@@ -169,11 +171,7 @@ std::vector<unsigned int> numberDistinctRows(const float* values, std::size_t ro
                 firstRows.push_back(static_cast<unsigned int>(v));
                 break;
             }
-            const float* other = values + w * firstRows[held - 1];
-            bool same = true;
-            for (std::size_t i = 0; i < w && same; ++i)
-                same = fileBits(&row[i]) == fileBits(&other[i]);
-            if (same) {
+            if (sameRow(row, values + w * firstRows[held - 1], w)) {
                 numbers[v] = held - 1;
                 break;
             }
