@@ -31,7 +31,7 @@ double fastest(const std::vector<double>& runs) {
 
 struct MeshSize {
     long long vertices;
-    long long floats;  // positions, normals, texture coordinates, interleaved
+    long long floats;  // positions, normals, texture coordinates, interleaved, tangents
     long long indices; // triangle and line indices
     long long bytes() const { return 4 * (floats + indices); }
 };
@@ -99,11 +99,7 @@ void BM_GenerateFrustumWedge(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     const long long v = cone.getVertexCount();
-    state.counters["per_vertex"] =
-        benchmark::Counter(static_cast<double>(v), benchmark::Counter::kIsIterationInvariantRate |
-                                                       benchmark::Counter::kInvert);
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 4 *
-                            (20 * v + cone.getIndexCount() + cone.getLineIndexCount()));
+    setCounters(state, {v, 20 * v, cone.getIndexCount() + cone.getLineIndexCount()});
 }
 BENCHMARK(BM_GenerateFrustumWedge)
     ->ArgNames({"sectors", "stacks", "smooth"})

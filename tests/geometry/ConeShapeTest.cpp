@@ -134,7 +134,7 @@ std::string nameOf(const ShapeCase& c, bool smooth) {
     return std::string(c.name) + (smooth ? " smooth" : " flat");
 }
 
-// Directed edges by their corners' bits, over a range of the triangle list.
+// Directed edges of the triangle list by their corners' bits.
 std::map<std::pair<Key, Key>, int> directedEdges(const Cone& cone) {
     std::map<std::pair<Key, Key>, int> edges;
     const unsigned int* t = cone.getIndices();
@@ -401,19 +401,21 @@ void expectAlongTheAxis(const ShapeCase& c, double low) {
 }
 
 TEST(ConeShapeOrigin, TheAxisRunsFromBaseToTopAroundTheOrigin) {
+    // Where the base sits along the axis, in heights.
+    const struct {
+        const char* name;
+        ConeOrigin origin;
+        double low;
+    } origins[] = {{"centre", ConeOrigin::Center, -0.5},
+                   {"base", ConeOrigin::Base, 0.0},
+                   {"top", ConeOrigin::Top, -1.0}};
     for (const ShapeCase& solid : SOLIDS) {
-        const ShapeCase centre{solid.name,   solid.radius,
-                               solid.height, solid.sectors,
-                               solid.stacks, withOrigin(solid.shape, ConeOrigin::Center)};
-        const ShapeCase base{solid.name,   solid.radius,
-                             solid.height, solid.sectors,
-                             solid.stacks, withOrigin(solid.shape, ConeOrigin::Base)};
-        const ShapeCase top{solid.name,    solid.radius, solid.height,
-                            solid.sectors, solid.stacks, withOrigin(solid.shape, ConeOrigin::Top)};
-        SCOPED_TRACE(solid.name);
-        expectAlongTheAxis(centre, -0.5 * solid.height);
-        expectAlongTheAxis(base, 0.0);
-        expectAlongTheAxis(top, -double(solid.height));
+        for (const auto& o : origins) {
+            SCOPED_TRACE(std::string(solid.name) + " origin " + o.name);
+            ShapeCase c = solid;
+            c.shape.origin = o.origin;
+            expectAlongTheAxis(c, o.low * solid.height);
+        }
     }
 }
 
@@ -828,9 +830,6 @@ TEST(ConeShapeReport, OneLinePerFieldThatIsNotTheDefault) {
               plain.report() + "        Origin: Base\n");
 }
 
-// The largest stack count for a shape keeps the flat mesh, the larger
-// shading, within the bound, and one more stack would not fit; the counts
-// are the closed form's, not built (ConeBoundTest builds one at the bound).
 // The flat mesh, the larger shading, at the limits of `solid`'s shape: within
 // the bound, and one more stack or sector would not be.
 void expectLimitsFitExactly(const ShapeCase& solid) {

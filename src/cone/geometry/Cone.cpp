@@ -532,15 +532,17 @@ void writeCutFaces(const MeshInput& in, std::size_t first, const MeshArrays& out
                             0.5f + 0.5f * outwards * (ring.radius / widest), ring.t);
         }
         const unsigned int base = static_cast<unsigned int>(k);
+        // Cut 1 faces the other way: its triangles are cut 0's wound back.
+        const auto put = [&triangle, face](unsigned int a, unsigned int b, unsigned int c) {
+            triangle[0] = a, triangle[1] = face == 0 ? b : c, triangle[2] = face == 0 ? c : b;
+            triangle += 3;
+        };
         for (unsigned int i = 0; i < m; ++i) {
             const unsigned int a = base + 2 * i, r = a + 1, a2 = a + 2, r2 = a + 3;
-            triangle[0] = a, triangle[1] = face == 0 ? r : a2, triangle[2] = face == 0 ? a2 : r;
-            triangle += 3;
+            put(a, r, a2);
             // At the apex the upper axis and rim points coincide.
             if (i + 1 < m || !in.parts.dropEmpty) {
-                triangle[0] = a2, triangle[1] = face == 0 ? r : r2,
-                triangle[2] = face == 0 ? r2 : r;
-                triangle += 3;
+                put(a2, r, r2);
             }
         }
         // The rim column is the side's own edge; the axis is drawn once.
@@ -556,6 +558,28 @@ void writeCutFaces(const MeshInput& in, std::size_t first, const MeshArrays& out
     }
 }
 
+// The direction around the axis at sector j: a smooth side's tangent.
+inline Vec3 aroundAxis(const double* circle, int j) {
+    return {static_cast<float>(-circle[2 * j + 1]), static_cast<float>(circle[2 * j]), 0.0f};
+}
+
+// A flat quad's tangent: its lower edge on the ring of radius r, from the
+// corners the face normal was made from, so that the two are as orthogonal
+// as a float allows.
+inline Vec3 lowerEdge(const double* circle, float r, int j) {
+    const double dx = static_cast<double>(static_cast<float>(circle[2 * j + 2]) * r) -
+                      static_cast<float>(circle[2 * j]) * r;
+    const double dy = static_cast<double>(static_cast<float>(circle[2 * j + 3]) * r) -
+                      static_cast<float>(circle[2 * j + 1]) * r;
+    const double length = std::sqrt(dx * dx + dy * dy);
+    if (length > 0.0) {
+        return {static_cast<float>(dx / length), static_cast<float>(dy / length), 0.0f};
+    }
+    // A sliver of a sweep can round its corners together: the direction
+    // around the axis then stands in for the edge's.
+    return aroundAxis(circle, j);
+}
+
 // Tangents along increasing s: around the axis on the side (flat quads along
 // their lower edge, in their plane), along the discs' and cut faces' s.
 template <int AXIS>
@@ -563,30 +587,20 @@ void writeTangents(const MeshInput& in, bool smooth, const MeshCounts& counts,
                    const MeshArrays& out) {
     const int n = in.n;
     std::size_t k = 0;
-    for (int i = 0; i < in.m + (smooth ? 1 : 0); ++i) {
-        for (int j = 0; j < n + (smooth ? 1 : 0); ++j) {
-            if (smooth) {
-                putTangent<AXIS>(out, k++,
-                                 {static_cast<float>(-in.circle[2 * j + 1]),
-                                  static_cast<float>(in.circle[2 * j]), 0.0f});
-                continue;
+    if (smooth) {
+        for (int i = 0; i <= in.m; ++i) {
+            for (int j = 0; j <= n; ++j) {
+                putTangent<AXIS>(out, k++, aroundAxis(in.circle, j));
             }
-            // The lower edge from the corners the face normal was made from,
-            // so that the two are as orthogonal as a float allows.
+        }
+    } else {
+        for (int i = 0; i < in.m; ++i) {
             const float r = ringAt(i, in).radius;
-            const double dx = static_cast<double>(static_cast<float>(in.circle[2 * j + 2]) * r) -
-                              static_cast<float>(in.circle[2 * j]) * r;
-            const double dy = static_cast<double>(static_cast<float>(in.circle[2 * j + 3]) * r) -
-                              static_cast<float>(in.circle[2 * j + 1]) * r;
-            const double length = std::sqrt(dx * dx + dy * dy);
-            // A sliver of a sweep can round its corners together: the
-            // direction around the axis then stands in for the edge's.
-            const Vec3 chord = length > 0.0 ? Vec3{static_cast<float>(dx / length),
-                                                   static_cast<float>(dy / length), 0.0f}
-                                            : Vec3{static_cast<float>(-in.circle[2 * j + 1]),
-                                                   static_cast<float>(in.circle[2 * j]), 0.0f};
-            for (int corner = 0; corner < 4; ++corner) {
-                putTangent<AXIS>(out, k++, chord);
+            for (int j = 0; j < n; ++j) {
+                const Vec3 edge = lowerEdge(in.circle, r, j);
+                for (int corner = 0; corner < 4; ++corner) {
+                    putTangent<AXIS>(out, k++, edge);
+                }
             }
         }
     }
@@ -660,13 +674,17 @@ void writeCircle(int n, float sweepDegrees, float startDegrees, bool exactSeam, 
     }
 }
 
-template <int FROM, int TO>
-void turnAll(const MeshArrays& arrays, std::size_t count, bool keepNegativeZero) {
+// Every vertex of the finished arrays through `map`: its position and normal,
+// written back to the separate arrays and the interleaved record, and its
+// tangent (w stays). Negative zeros become +0 unless the right cone's bits
+// are kept; a tangent never keeps one.
+template <typename Map>
+void mapVertices(const MeshArrays& arrays, std::size_t count, bool keepNegativeZero, Map map) {
     for (std::size_t v = 0; v < count; ++v) {
         float* p = arrays.positions + 3 * v;
         float* q = arrays.normals + 3 * v;
-        Vec3 position = turn<FROM, TO>({p[0], p[1], p[2]});
-        Vec3 normal = turn<FROM, TO>({q[0], q[1], q[2]});
+        Vec3 position = map(Vec3{p[0], p[1], p[2]});
+        Vec3 normal = map(Vec3{q[0], q[1], q[2]});
         if (!keepNegativeZero) {
             position = withoutNegativeZero(position);
             normal = withoutNegativeZero(normal);
@@ -677,10 +695,15 @@ void turnAll(const MeshArrays& arrays, std::size_t count, bool keepNegativeZero)
         q[0] = record[3] = normal.x, q[1] = record[4] = normal.y, q[2] = record[5] = normal.z;
         if (arrays.tangents) {
             float* t = arrays.tangents + 4 * v;
-            const Vec3 tangent = withoutNegativeZero(turn<FROM, TO>({t[0], t[1], t[2]}));
+            const Vec3 tangent = withoutNegativeZero(map(Vec3{t[0], t[1], t[2]}));
             t[0] = tangent.x, t[1] = tangent.y, t[2] = tangent.z;
         }
     }
+}
+
+template <int FROM, int TO>
+void turnAll(const MeshArrays& arrays, std::size_t count, bool keepNegativeZero) {
+    mapVertices(arrays, count, keepNegativeZero, [](Vec3 v) { return turn<FROM, TO>(v); });
 }
 
 // The rotation (row-major, double) that takes +Z onto the unit vector d by
@@ -701,37 +724,11 @@ Rotation rotationOnto(const double d[3]) {
     return {{1.0 - k * x * x, -k * x * y, x, -k * x * y, 1.0 - k * y * y, y, -x, -y, z}};
 }
 
-inline Vec3 rotated(const Rotation& r, const float* v) {
-    const double x = v[0], y = v[1], z = v[2];
+inline Vec3 rotated(const Rotation& r, Vec3 v) {
+    const double x = v.x, y = v.y, z = v.z;
     return {static_cast<float>(r.m[0] * x + r.m[1] * y + r.m[2] * z),
             static_cast<float>(r.m[3] * x + r.m[4] * y + r.m[5] * z),
             static_cast<float>(r.m[6] * x + r.m[7] * y + r.m[8] * z)};
-}
-
-// The last pass of a shape beyond the right cone: the turn onto a general
-// direction, if any, and no negative zeros, over the finished arrays.
-void finishVertices(const MeshArrays& arrays, std::size_t count, const Rotation* rotation) {
-    for (std::size_t v = 0; v < count; ++v) {
-        float* p = arrays.positions + 3 * v;
-        float* q = arrays.normals + 3 * v;
-        Vec3 position{p[0], p[1], p[2]};
-        Vec3 normal{q[0], q[1], q[2]};
-        if (rotation) {
-            position = rotated(*rotation, p);
-            normal = rotated(*rotation, q);
-        }
-        position = withoutNegativeZero(position);
-        normal = withoutNegativeZero(normal);
-        float* record = arrays.records + 8 * v;
-        p[0] = record[0] = position.x, p[1] = record[1] = position.y;
-        p[2] = record[2] = position.z;
-        q[0] = record[3] = normal.x, q[1] = record[4] = normal.y, q[2] = record[5] = normal.z;
-        if (arrays.tangents && rotation) {
-            float* t = arrays.tangents + 4 * v;
-            const Vec3 tangent = withoutNegativeZero(rotated(*rotation, t));
-            t[0] = tangent.x, t[1] = tangent.y, t[2] = tangent.z;
-        }
-    }
 }
 
 // Storage for `count` elements, where `capacity` cannot hold them or holds
@@ -1048,8 +1045,13 @@ void Cone::generate() {
     if (keepsRightConeBits(shape, upAxis)) {
         return;
     }
+    // The last pass of a shape beyond the right cone: no negative zeros, and
+    // the turn onto a general direction.
     if (axis != 0) {
-        finishVertices(out, vertexCount, nullptr);
+        // The tangents were written without negative zeros already.
+        MeshArrays withoutTangents = out;
+        withoutTangents.tangents = nullptr;
+        mapVertices(withoutTangents, vertexCount, false, [](Vec3 v) { return v; });
         return;
     }
     const double length = std::sqrt(static_cast<double>(shape.direction[0]) * shape.direction[0] +
@@ -1058,7 +1060,7 @@ void Cone::generate() {
     const double unit[3] = {shape.direction[0] / length, shape.direction[1] / length,
                             shape.direction[2] / length};
     const Rotation rotation = rotationOnto(unit);
-    finishVertices(out, vertexCount, &rotation);
+    mapVertices(out, vertexCount, false, [&rotation](Vec3 v) { return rotated(rotation, v); });
 }
 
 void Cone::setBaseRadius(float radius) {
@@ -1177,30 +1179,29 @@ std::string Cone::report() const {
                        "\n  Vertex Count: " + std::to_string(getVertexCount()) +
                        "\n  Normal Count: " + std::to_string(getNormalCount()) +
                        "\nTexCoord Count: " + std::to_string(getTexCoordCount()) + "\n";
+    // Then one line for each field of the shape that is not its default, so
+    // that a right cone's report stays as it has always been.
     const ConeShape defaults;
     const auto line = [&text](const char* label, const std::string& value) {
         text += label;
         text += ": " + value + "\n";
     };
-    const auto yesNo = [](bool value) { return std::string(value ? "true" : "false"); };
-    if (shape.topRadius != defaults.topRadius) {
-        line("    Top Radius", decimal(shape.topRadius));
-    }
-    if (shape.sweepDegrees != defaults.sweepDegrees) {
-        line(" Sweep Degrees", decimal(shape.sweepDegrees));
-    }
-    if (shape.startDegrees != defaults.startDegrees) {
-        line(" Start Degrees", decimal(shape.startDegrees));
-    }
-    if (shape.baseCap != defaults.baseCap) {
-        line("      Base Cap", yesNo(shape.baseCap));
-    }
-    if (shape.topCap != defaults.topCap) {
-        line("       Top Cap", yesNo(shape.topCap));
-    }
-    if (shape.cutCaps != defaults.cutCaps) {
-        line("      Cut Caps", yesNo(shape.cutCaps));
-    }
+    const auto number = [&](const char* label, float ConeShape::*field) {
+        if (shape.*field != defaults.*field) {
+            line(label, decimal(shape.*field));
+        }
+    };
+    const auto flag = [&](const char* label, bool ConeShape::*field) {
+        if (shape.*field != defaults.*field) {
+            line(label, shape.*field ? "true" : "false");
+        }
+    };
+    number("    Top Radius", &ConeShape::topRadius);
+    number(" Sweep Degrees", &ConeShape::sweepDegrees);
+    number(" Start Degrees", &ConeShape::startDegrees);
+    flag("      Base Cap", &ConeShape::baseCap);
+    flag("       Top Cap", &ConeShape::topCap);
+    flag("      Cut Caps", &ConeShape::cutCaps);
     if (shape.origin != defaults.origin) {
         line("        Origin", shape.origin == ConeOrigin::Base ? "Base" : "Top");
     }
@@ -1208,12 +1209,8 @@ std::string Cone::report() const {
     if (d[0] != 0.0f || d[1] != 0.0f || d[2] != 0.0f) {
         line("     Direction", decimal(d[0]) + ", " + decimal(d[1]) + ", " + decimal(d[2]));
     }
-    if (shape.tangents != defaults.tangents) {
-        line("      Tangents", yesNo(shape.tangents));
-    }
-    if (shape.dropZeroArea != defaults.dropZeroArea) {
-        line("Drop Zero Area", yesNo(shape.dropZeroArea));
-    }
+    flag("      Tangents", &ConeShape::tangents);
+    flag("Drop Zero Area", &ConeShape::dropZeroArea);
     return text;
 }
 

@@ -369,9 +369,9 @@ private:
     CircleKey circleKey;
     // The four vertex arrays one after the other, each vertexCount long:
     // positions, normals, texture coordinates, interleaved records (16 floats
-    // a vertex), then the tangents when the shape has them (4 more), in room
-    // for vertexFloatCapacity floats. Plain new[] storage:
-    // sizing it costs no zero-fill pass, as the generator writes every float.
+    // a vertex in all), then the tangents when the shape has them (4 more),
+    // in room for vertexFloatCapacity floats. Plain new[] storage: sizing it
+    // costs no zero-fill pass, as the generator writes every float.
     std::unique_ptr<float[]> vertexData;
     std::size_t vertexCount = 0;
     std::size_t vertexFloatCapacity = 0;
