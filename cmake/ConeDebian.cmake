@@ -134,10 +134,11 @@ set(CPACK_DEBIAN_DEMO_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_DEMO_PACKAGE_DEPENDS "libgl1")
 set(CPACK_DEBIAN_DEMO_DESCRIPTION
     "OpenGL 3.3 demo of cone meshes generated on the CPU
-cone-demo draws two cones side by side, one flat-shaded and one smooth and
-textured, whose meshes are generated on the CPU. The keyboard changes the
-number of stacks and the mouse turns and zooms the view; an overlay shows
-the frame rate and the meshes' sizes. The grid texture, grid512.bmp, is in
+cone-demo draws three lit cones side by side, flat-shaded, smooth-shaded
+and smooth-shaded with a grid texture, whose meshes are generated on the
+CPU. The keyboard changes the number of stacks and the rendering mode, the
+mouse turns and zooms the view; an overlay shows the cone's parameters and
+the frame rate. The grid texture, grid512.bmp, is in
 /usr/share/cone-demo: the program reads it from its working folder.")
 
 set(CPACK_DEBIAN_MESH_PACKAGE_NAME ${CONE_DEBIAN_PACKAGE_mesh})
@@ -146,8 +147,8 @@ set(CPACK_DEBIAN_MESH_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_MESH_DESCRIPTION
     "exporter of cone meshes as OBJ, PLY, STL and glTF files
 cone-mesh writes the mesh of a cone of the given size, sectors and stacks,
-flat or smooth, on any axis, as a file that mesh editors, slicers and web
-viewers read: OBJ, PLY and STL, binary or ASCII, and glTF with an optional
+flat or smooth, in any direction, also a frustum, a wedge or an open shape,
+as a file that mesh editors, slicers and web viewers read: OBJ, PLY and STL, binary or ASCII, and glTF with an optional
 texture from a BMP file.")
 
 set(CPACK_DEBIAN_DEV_PACKAGE_NAME ${CONE_DEBIAN_PACKAGE_dev})

@@ -78,13 +78,18 @@ def readme_example():
     return match.group(1)
 
 
-def code_blocks(language):
-    """The fenced blocks of one language in the README and the pages of
-    docs/, as (page, text), in the order a reader meets them."""
-    pages = ["README.md"] + sorted(
+def documentation_pages():
+    """The README and the pages of docs/, relative to the source tree, in
+    the order a reader meets them."""
+    return ["README.md"] + sorted(
         os.path.relpath(path, SOURCE_DIR) for path in glob.glob(os.path.join(SOURCE_DIR, "docs", "*.md")))
+
+
+def code_blocks(language):
+    """The fenced blocks of one language in the documentation pages, as
+    (page, text)."""
     blocks = []
-    for page in pages:
+    for page in documentation_pages():
         with open(os.path.join(SOURCE_DIR, page)) as f:
             for match in re.finditer(r"^```(\w*)\n(.*?)^```", f.read(), re.S | re.M):
                 if match.group(1) == language:
@@ -450,10 +455,8 @@ class DocumentationLinks(unittest.TestCase):
     def test_every_link_between_the_pages_leads_to_a_file_and_heading_that_exist(self):
         if not SOURCE_DIR:
             self.skipTest("CONE_SOURCE_DIR is not set")
-        pages = ["README.md"] + sorted(os.path.relpath(path, SOURCE_DIR) for path in
-                                       glob.glob(os.path.join(SOURCE_DIR, "docs", "*.md")))
         broken = []
-        for page in pages:
+        for page in documentation_pages():
             with open(os.path.join(SOURCE_DIR, page)) as f:
                 text = f.read()
             prose = re.sub(r"^```.*?^```", "", text, flags=re.S | re.M)

@@ -6,9 +6,9 @@
 // A special path is a function compiled for a wider instruction set with one
 // of the CONE_TARGET_* attributes and chosen at run time with the matching
 // detect function. Where the compiler, processor or platform has no such
-// builds (MSVC, the Windows ABI, whose 16-byte stack GCC spills 32-byte
-// vectors to with aligned moves, WebAssembly, other processors),
-// CONE_X86_PATHS is 0 and only the plain path exists.
+// builds (MSVC, WebAssembly, other processors), and on Windows, whose
+// cross-build is only ever run under Wine and so has no figures to earn a
+// special path, CONE_X86_PATHS is 0 and only the plain path exists.
 //
 // Internal to the libraries and not installed.
 #pragma once
