@@ -843,7 +843,21 @@ bool operator==(const ConeShape& a, const ConeShape& b) {
            a.startDegrees == b.startDegrees && a.baseCap == b.baseCap && a.topCap == b.topCap &&
            a.cutCaps == b.cutCaps && a.origin == b.origin && a.direction[0] == b.direction[0] &&
            a.direction[1] == b.direction[1] && a.direction[2] == b.direction[2] &&
-           a.tangents == b.tangents && a.dropZeroArea == b.dropZeroArea;
+           a.tangents == b.tangents && a.dropZeroArea == b.dropZeroArea &&
+           a.wallThickness == b.wallThickness;
+}
+
+const char* conePartName(ConePart part) {
+    static const char* const NAMES[CONE_PART_COUNT] = {"side", "base", "top", "cuts", "inner"};
+    return NAMES[static_cast<int>(part)];
+}
+
+ConeIndexRange Cone::getPartRange(ConePart part) const {
+    const int starts[CONE_PART_COUNT + 1] = {0, baseIndex, topIndex, cutIndex, innerIndex,
+                                             static_cast<int>(indexCount)};
+    const int p = static_cast<int>(part);
+    return {static_cast<unsigned int>(starts[p]),
+            static_cast<unsigned int>(starts[p + 1] - starts[p])};
 }
 
 bool operator!=(const ConeShape& a, const ConeShape& b) {
@@ -880,7 +894,7 @@ Cone::Cone(float baseRadius, float height, int sectorCount, int stackCount, bool
 Cone::Cone(const Cone& other)
     : baseRadius(other.baseRadius), height(other.height), sectorCount(other.sectorCount),
       stackCount(other.stackCount), baseIndex(other.baseIndex), topIndex(other.topIndex),
-      cutIndex(other.cutIndex), smoothShading(other.smoothShading), upAxis(other.upAxis),
+      cutIndex(other.cutIndex), innerIndex(other.innerIndex), smoothShading(other.smoothShading), upAxis(other.upAxis),
       shape(other.shape),
       circle(copyOf(other.circle.get(), other.circleKey.sectors == 0
                                             ? 0
@@ -909,6 +923,7 @@ Cone& Cone::operator=(Cone&& other) noexcept {
     baseIndex = std::exchange(other.baseIndex, 0);
     topIndex = std::exchange(other.topIndex, 0);
     cutIndex = std::exchange(other.cutIndex, 0);
+    innerIndex = std::exchange(other.innerIndex, 0);
     circle = std::move(other.circle);
     circleKey = std::exchange(other.circleKey, CircleKey());
     vertexData = std::move(other.vertexData);
@@ -1016,6 +1031,7 @@ bool Cone::regenerate(const Parameters& next) noexcept {
     baseIndex = static_cast<int>(counts.sideIndices);
     topIndex = static_cast<int>(counts.sideIndices + counts.baseIndices);
     cutIndex = static_cast<int>(counts.sideIndices + counts.baseIndices + counts.topIndices);
+    innerIndex = static_cast<int>(counts.triangleIndices);
     generate();
     return true;
 }

@@ -136,9 +136,27 @@ struct ConeShape {
     // round to the same floats (a sweep of a millionth of a degree, a top radius
     // of 1e-30) can still have others; the counts stay the layout's above.
     bool dropZeroArea = false;
+    // A hollow shell T thick, measured perpendicular to the side; 0, the
+    // default, is a solid cone. Finite, >= 0, and leaving a cavity (see
+    // checkConeParameters in ConeFields.h): one that does not is ignored.
+    float wallThickness = 0.0f;
 };
 CONE_GEOMETRY_EXPORT bool operator==(const ConeShape& a, const ConeShape& b);
 CONE_GEOMETRY_EXPORT bool operator!=(const ConeShape& a, const ConeShape& b);
+
+// The parts of the triangle list, in its order; a part the shape leaves out
+// has no triangles.
+enum class ConePart { Side, Base, Top, Cuts, Inner };
+constexpr int CONE_PART_COUNT = 5;
+// "side", "base", "top", "cuts", "inner": the parts' names in files (glTF
+// materials, OBJ groups) and in every binding.
+CONE_GEOMETRY_EXPORT const char* conePartName(ConePart part);
+
+// A run of the triangle index list: `count` indices from `first`.
+struct ConeIndexRange {
+    unsigned int first = 0;
+    unsigned int count = 0;
+};
 
 class CONE_GEOMETRY_EXPORT Cone {
 public:
@@ -219,6 +237,11 @@ public:
     // above).
     unsigned int getTopIndex() const { return static_cast<unsigned int>(topIndex); }
     unsigned int getCutIndex() const { return static_cast<unsigned int>(cutIndex); }
+    // Where the inner part's triangles begin (the wall's inner side, its
+    // floor and its lid); the end of the list without a wall.
+    unsigned int getInnerIndex() const { return static_cast<unsigned int>(innerIndex); }
+    // One part's triangle indices.
+    ConeIndexRange getPartRange(ConePart part) const;
 
     // Separate arrays: 3 floats per vertex (positions, normals), 2 per vertex
     // (texture coordinates), 2 indices per line segment.
@@ -359,6 +382,7 @@ private:
     int baseIndex = 0;
     int topIndex = 0;
     int cutIndex = 0;
+    int innerIndex = 0;
     bool smoothShading = true;
     int upAxis = 3;
     ConeShape shape;

@@ -80,6 +80,8 @@ bool formatTakes(MeshFormat format, ExportOption option) {
         return format == MeshFormat::Obj || format == MeshFormat::Stl;
     case ExportOption::Tangents:
         return format == MeshFormat::Ply || format == MeshFormat::Glb || format == MeshFormat::Gltf;
+    case ExportOption::Groups:
+        return format == MeshFormat::Obj || format == MeshFormat::Glb || format == MeshFormat::Gltf;
     }
     return false;
 }
@@ -102,6 +104,8 @@ bool checkExportOptions(const ExportOptions& options, std::string& error) {
     } else if (options.welding == Welding::Welded && !formatTakes(format, ExportOption::Weld)) {
         error = "welding needs OBJ or STL: the other formats keep one normal and texture "
                 "coordinate per vertex";
+    } else if (options.groups && !formatTakes(format, ExportOption::Groups)) {
+        error = "groups need OBJ or glTF: PLY and STL have no groups of faces";
     } else {
         return true;
     }

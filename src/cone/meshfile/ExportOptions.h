@@ -38,6 +38,10 @@ struct ExportOptions {
     // hold (ConeShape::tangents). Last, so that the brace forms written
     // before it still mean what they did.
     bool tangents = false;
+    // OBJ and glTF: the triangles in one group per part of the cone
+    // (conePartName: OBJ's `g side` ..., glTF's primitive and material per
+    // part). Off, every file keeps the one object or primitive it had.
+    bool groups = false;
 };
 
 // The format's word: "obj", "ply", "stl", "glb" or "gltf".
@@ -56,11 +60,11 @@ CONE_MESHFILE_EXPORT bool meshFormatFromPath(const std::string& path, MeshFormat
                                              std::string& error);
 
 // The options that depend on the format, as cone-mesh names them.
-enum class ExportOption { Ascii, Lines, Texture, Weld, Tangents };
+enum class ExportOption { Ascii, Lines, Texture, Weld, Tangents, Groups };
 
 // True when `format` takes `option`: ASCII all but glb (OBJ and .gltf are
 // text anyway), lines all but STL, a texture glTF alone, welding OBJ and STL,
-// tangents PLY and glTF.
+// tangents PLY and glTF, groups OBJ and glTF.
 CONE_MESHFILE_EXPORT bool formatTakes(MeshFormat format, ExportOption option);
 
 // True when the options write the welded form (ConeExport.h).
