@@ -808,9 +808,12 @@ TEST(ConeShapeReport, OneLinePerFieldThatIsNotTheDefault) {
     shape.tangents = true;
     shape.dropZeroArea = true;
     const Cone everything(1.0f, 2.0f, 8, 2, true, 3, shape);
+    // The up axis line names the direction, the axis it replaces.
     const std::string head =
         everything.report().substr(0, everything.report().find("Triangle Count"));
-    EXPECT_EQ(head, plain.report().substr(0, plain.report().find("Triangle Count")));
+    std::string plainHead = plain.report().substr(0, plain.report().find("Triangle Count"));
+    plainHead.replace(plainHead.find("Up Axis: Z"), 10, "Up Axis: 1, 0, -2");
+    EXPECT_EQ(head, plainHead);
     const std::string tail = everything.report().substr(everything.report().find("TexCoord Count"));
     EXPECT_EQ(tail, "TexCoord Count: " + std::to_string(everything.getVertexCount()) +
                         "\n"
@@ -821,7 +824,6 @@ TEST(ConeShapeReport, OneLinePerFieldThatIsNotTheDefault) {
                         "       Top Cap: false\n"
                         "      Cut Caps: false\n"
                         "        Origin: Top\n"
-                        "     Direction: 1, 0, -2\n"
                         "      Tangents: true\n"
                         "Drop Zero Area: true\n");
     ConeShape one;

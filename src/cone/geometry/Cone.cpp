@@ -1,21 +1,19 @@
 // Cone mesh generation: the mesh as Cone.h defines it, the arrays' storage,
 // the up-axis turn and the report. No OpenGL here (see ConeDraw.cpp).
 //
-// One path, top to bottom as the mesh is defined: the rings, the side
-// vertices ring by ring, the side triangles and lines quad by quad, the base
-// centre, ring and fan, then the parts a shape adds (the top disc, the cut
-// faces, the tangents). Each vertex is turned onto the up axis and written to
-// its separate arrays and its interleaved record as it is made (a smooth
-// ring as the unit ring scaled, row by row), so that for the right cone no
-// pass runs over a finished array again; other shapes take one more, for a
-// general direction's rotation and +0 for -0. A turn only moves values and
-// flips signs, so the floats are bit for bit those of appending vertex by
-// vertex, interleaving and then turning the finished arrays (the reference
-// test holds the generator to that transcription); every float expression
-// keeps the order written here, and the module is built without fused
-// multiply-add. A regeneration allocates everything it needs before it
-// changes anything, so running out of memory leaves the cone as it was.
+// A plan is made once from the parameters: which parts the mesh has, their
+// closed-form counts and where each begins, the lengths every part is built
+// from. Then one writer per part (the outer side, the base, the top, the cut
+// faces, the inner side with its floor and lid) writes each of its vertices
+// whole: position and normal turned onto the up axis, texture coordinate,
+// interleaved record and, when asked, tangent. Every float expression keeps
+// the order written here (the module is built without fused multiply-add),
+// so the right cone's arrays are bit for bit the plain transcription that
+// the reference test holds them to. docs/PERFORMANCE.md says why the sides
+// are written the way they are.
 #include <cone/geometry/Cone.h>
+
+#include <cone/geometry/detail/Cavity.h>
 
 #include <algorithm>
 #include <clocale>
@@ -51,84 +49,187 @@ std::string decimal(float value) {
 constexpr float TWO_PI = 6.2831855f;
 constexpr double PI = 3.14159265358979323846;
 
-// Which parts a shape gives the mesh (Cone.h): the side always, the rest as
-// its fields say.
-struct Parts {
-    bool fullTurn;  // a sweep of 360 degrees: the side closes on itself, no cut faces
-    bool apex;      // top radius 0: the side ends in the apex, no top disc
-    bool base;      // the base disc
-    bool top;       // the top disc
-    bool cuts;      // the two cut faces
-    bool dropEmpty; // the apex's triangles without area are left out
+struct Vec3 {
+    float x;
+    float y;
+    float z;
 };
 
-Parts partsOf(const ConeShape& shape) {
-    const bool fullTurn = shape.sweepDegrees == 360.0f;
-    const bool apex = shape.topRadius == 0.0f;
-    return {fullTurn,
-            apex,
-            shape.baseCap,
-            !apex && shape.topCap,
-            !fullTurn && shape.cutCaps,
-            apex && shape.dropZeroArea};
+// --- Turns between the axes --------------------------------------------------
+
+// A quarter turn: component k of the result is sign[k] times component
+// from[k] of the vector. Multiplying by 1 or -1 keeps every bit but the
+// sign, so a turn only moves values and flips signs.
+struct Turn {
+    int from[3];
+    float sign[3];
+};
+
+constexpr Turn IDENTITY{{0, 1, 2}, {1.0f, 1.0f, 1.0f}};
+// TURNS[a - 1][b - 1] takes axis a onto axis b; (a, b) is the inverse of
+// (b, a).
+constexpr Turn TURNS[3][3] = {
+    {IDENTITY, {{1, 0, 2}, {-1.0f, 1.0f, 1.0f}}, {{2, 1, 0}, {-1.0f, 1.0f, 1.0f}}},
+    {{{1, 0, 2}, {1.0f, -1.0f, 1.0f}}, IDENTITY, {{0, 2, 1}, {1.0f, -1.0f, 1.0f}}},
+    {{{2, 1, 0}, {1.0f, 1.0f, -1.0f}}, {{0, 2, 1}, {1.0f, 1.0f, -1.0f}}, IDENTITY},
+};
+
+inline Vec3 turned(const Turn& turn, Vec3 v) {
+    const float c[3] = {v.x, v.y, v.z};
+    return {turn.sign[0] * c[turn.from[0]], turn.sign[1] * c[turn.from[1]],
+            turn.sign[2] * c[turn.from[2]]};
+}
+
+// Adding +0 keeps every float but -0, which becomes +0: shapes beyond the
+// right cone have no negative zeros, so equal corners have equal bits.
+inline Vec3 withoutNegativeZero(Vec3 v) {
+    return {v.x + 0.0f, v.y + 0.0f, v.z + 0.0f};
+}
+
+// --- The plan ----------------------------------------------------------------
+
+// One part's place in the arrays: its first vertex, triangle index and line
+// index, and how many of each.
+struct Span {
+    std::size_t vertex = 0, vertices = 0;
+    std::size_t index = 0, indices = 0;
+    std::size_t line = 0, lines = 0;
+};
+
+// Which parts a mesh has: everything about it but its lengths, except that
+// a wall's inner surface may end in an apex of its own, which the lengths
+// decide (innerApex).
+struct Layout {
+    bool fullTurn;  // a sweep of 360 degrees: the side closes on itself, no cut faces
+    bool apex;      // top radius 0: the side ends in the apex
+    bool base;      // the base: a disc, or with a wall and no cap a ring
+    bool top;       // the top: likewise, on a frustum
+    bool cuts;      // the two cut faces of a partial sweep
+    bool dropOuter; // the apex's triangles without area are left out
+    bool wall;
+    bool innerApex; // the wall's inner surface ends in its own apex
+    bool floor;     // a capped base's floor over the cavity
+    bool lid;       // a capped top's lid under it
+    bool baseRing;  // the base is a ring between the walls (no cap)
+    bool topRing;
+    bool dropInner;
+    int cutAxisPoints; // a wall's cut face's points on the axis
+};
+
+Layout layoutOf(const ConeShape& shape, bool innerApex) {
+    Layout l{};
+    l.fullTurn = shape.sweepDegrees == 360.0f;
+    l.apex = shape.topRadius == 0.0f;
+    l.wall = shape.wallThickness > 0.0f;
+    l.innerApex = l.wall && innerApex;
+    l.floor = l.wall && shape.baseCap;
+    l.lid = l.wall && !l.apex && shape.topCap && !l.innerApex;
+    l.baseRing = l.wall && !shape.baseCap;
+    l.topRing = l.wall && !l.apex && !shape.topCap && !l.innerApex;
+    // With a wall an end is always closed: by its disc, by a ring round
+    // the cavity, or (a frustum whose cavity closes below it) by the solid
+    // tip's disc.
+    l.base = shape.baseCap || l.wall;
+    l.top = !l.apex && (shape.topCap || l.wall);
+    l.cuts = !l.fullTurn && shape.cutCaps;
+    l.dropOuter = l.apex && shape.dropZeroArea;
+    l.dropInner = l.innerApex && shape.dropZeroArea;
+    l.cutAxisPoints = (l.floor ? 2 : 0) + (l.apex ? 0 : (l.innerApex ? 1 : (l.lid ? 2 : 0)));
+    return l;
 }
 
 // Element counts of a mesh of n sectors and m stacks (Cone.h), part by part
 // in the order of the arrays.
-struct MeshCounts {
-    std::size_t sideVertices;
-    std::size_t baseVertices;
-    std::size_t topVertices;
-    std::size_t cutVertices;
-    std::size_t vertices;
-    std::size_t sideIndices;
-    std::size_t baseIndices;
-    std::size_t topIndices;
-    std::size_t cutIndices;
-    std::size_t triangleIndices;
-    std::size_t sideLineIndices;
-    std::size_t endLineIndices;
-    std::size_t lineIndices;
+struct Counts {
+    Span side, base, top, cuts, inner, floor, lid;
+    std::size_t vertices = 0, indices = 0, lines = 0;
+
+    void add(Span& span, std::size_t v, std::size_t i, std::size_t l) {
+        span = {vertices, v, indices, i, lines, l};
+        vertices += v, indices += i, lines += l;
+    }
 };
 
-MeshCounts meshCounts(int sectors, int stacks, bool smooth, const Parts& parts) {
+Counts countsOf(int sectors, int stacks, bool smooth, const Layout& l) {
     const std::size_t n = static_cast<std::size_t>(sectors);
     const std::size_t m = static_cast<std::size_t>(stacks);
-    const std::size_t rim = parts.fullTurn ? n : n + 1;
-    MeshCounts c{};
-    c.sideVertices = smooth ? (m + 1) * (n + 1) : 4 * n * m;
-    c.baseVertices = parts.base ? rim + 1 : 0;
-    c.topVertices = parts.top ? rim + 1 : 0;
-    c.cutVertices = parts.cuts ? 4 * (m + 1) : 0;
-    c.vertices = c.sideVertices + c.baseVertices + c.topVertices + c.cutVertices;
-    c.sideIndices = 6 * n * m - (parts.dropEmpty ? 3 * n : 0);
-    c.baseIndices = parts.base ? 3 * n : 0;
-    c.topIndices = parts.top ? 3 * n : 0;
-    c.cutIndices = parts.cuts ? 2 * (6 * m - (parts.dropEmpty ? 3 : 0)) : 0;
-    c.triangleIndices = c.sideIndices + c.baseIndices + c.topIndices + c.cutIndices;
-    c.sideLineIndices = 4 * n * m + 2 * n;
-    c.endLineIndices = parts.fullTurn ? 0 : 2 * m;
-    const std::size_t cutLines = parts.cuts ? 4 * (parts.apex ? m : m + 1) + 2 * m : 0;
-    c.lineIndices = c.sideLineIndices + c.endLineIndices + cutLines;
+    const std::size_t rim = l.fullTurn ? n : n + 1;
+    const std::size_t sideVertices = smooth ? (m + 1) * (n + 1) : 4 * n * m;
+    const std::size_t sideLines = 4 * n * m + 2 * n + (l.fullTurn ? 0 : 2 * m);
+    const std::size_t a = static_cast<std::size_t>(l.cutAxisPoints);
+    Counts c;
+    c.add(c.side, sideVertices, 6 * n * m - (l.dropOuter ? 3 * n : 0), sideLines);
+    c.add(c.base, !l.base ? 0 : (l.baseRing ? 2 * rim : rim + 1), !l.base ? 0 : 3 * n * (l.baseRing ? 2 : 1), 0);
+    c.add(c.top, !l.top ? 0 : (l.topRing ? 2 * rim : rim + 1), !l.top ? 0 : 3 * n * (l.topRing ? 2 : 1), 0);
+    if (!l.cuts) {
+        c.add(c.cuts, 0, 0, 0);
+    } else if (l.wall) {
+        c.add(c.cuts, 2 * (2 * (m + 1) + a), 6 * (2 * m + a), 4 * (a + 2));
+    } else {
+        c.add(c.cuts, 4 * (m + 1), 2 * (6 * m - (l.dropOuter ? 3 : 0)),
+              4 * (l.apex ? m : m + 1) + 2 * m);
+    }
+    c.add(c.inner, l.wall ? sideVertices : 0,
+          l.wall ? 6 * n * m - (l.dropInner ? 3 * n : 0) : 0, l.wall ? sideLines : 0);
+    c.add(c.floor, l.floor ? rim + 1 : 0, l.floor ? 3 * n : 0, 0);
+    c.add(c.lid, l.lid ? rim + 1 : 0, l.lid ? 3 * n : 0, 0);
     return c;
 }
 
-// What a mesh is made from.
-struct MeshInput {
+// Ring i of m, from the base end (i = 0) to the top end (i = m) of a side:
+// its height from the base plane, its place on the axis and radius, and t.
+struct Ring {
+    float height;
+    float z;
+    float radius;
+    float t;
+};
+
+// What a mesh is made from, once for every part.
+struct Plan {
     int n;
     int m;
+    bool smooth;
     float radius;
     float topRadius;
     float height;
-    // Ring z is a h - zOffset: the origin's place on the axis.
+    // A ring's z is its height less zOffset: the origin's place on the axis.
     float zOffset;
+    // The wall: how far inside the outer rings the inner ones are, and
+    // the heights the inner surface runs between.
+    float offset;
+    float innerBottom;
+    float innerTop;
     const double* circle;
-    Parts parts;
+    Layout layout;
+    Counts counts;
+    // The axis word the mesh is turned onto, 0 for a general direction.
+    int axis;
+    bool keepBits;
 };
 
-// Where it goes: each array sized for the whole mesh; tangents null when
-// the shape has none.
-struct MeshArrays {
+Ring outerRing(const Plan& p, int i) {
+    const float a = static_cast<float>(i) / static_cast<float>(p.m);
+    const float height = a * p.height;
+    return {height, height - p.zOffset, (1.0f - a) * p.radius + a * p.topRadius, 1.0f - a};
+}
+
+// The inner surface's rings divide its own height into m stacks; each lies
+// `offset` inside the outer surface at its height.
+Ring innerRing(const Plan& p, int i) {
+    const float a = static_cast<float>(i) / static_cast<float>(p.m);
+    const float height = p.innerBottom + a * (p.innerTop - p.innerBottom);
+    const float b = height / p.height;
+    const float radius = (1.0f - b) * p.radius + b * p.topRadius - p.offset;
+    const bool apex = i == p.m && p.layout.innerApex;
+    return {height, height - p.zOffset, apex ? 0.0f : std::max(radius, 0.0f), 1.0f - a};
+}
+
+// --- Writing vertices ----------------------------------------------------------
+
+// Where a mesh goes: each array sized for the whole mesh; tangents null
+// when the shape has none.
+struct Out {
     float* positions;
     float* normals;
     float* texCoords;
@@ -138,11 +239,8 @@ struct MeshArrays {
     unsigned int* lines;
 };
 
-// The arrays in the cone's two blocks, laid out as Cone.h's getters read
-// them: the four vertex arrays one after the other (the tangents after
-// them), the triangles before the lines.
-MeshArrays arraysIn(float* vertexData, std::size_t vertexCount, bool tangents,
-                    unsigned int* indexData, std::size_t triangleIndexCount) {
+Out arraysIn(float* vertexData, std::size_t vertexCount, bool tangents, unsigned int* indexData,
+             std::size_t triangleIndexCount) {
     return {vertexData,
             vertexData + 3 * vertexCount,
             vertexData + 6 * vertexCount,
@@ -152,94 +250,74 @@ MeshArrays arraysIn(float* vertexData, std::size_t vertexCount, bool tangents,
             indexData + triangleIndexCount};
 }
 
-// Ring i of m, from the base ring (i = 0) to the apex or top ring (i = m).
-// The radius goes linearly from the base radius to the top radius; with a
-// top radius of 0 the added term is +0, which leaves every bit of the
-// right cone's radius as it was.
-struct Ring {
-    float z;
-    float radius;
-    float t;
-};
-
-Ring ringAt(int i, const MeshInput& in) {
-    const float a = static_cast<float>(i) / static_cast<float>(in.m);
-    return {a * in.height - in.zOffset, (1.0f - a) * in.radius + a * in.topRadius, 1.0f - a};
-}
-
-struct Vec3 {
-    float x;
-    float y;
-    float z;
-};
-
-// The six quarter turns between axes; (a, b) is the inverse of (b, a), and
-// (3, 3) leaves a vector built along +Z as it is.
-template <int FROM, int TO>
-Vec3 turn(Vec3 v) {
-    if constexpr (FROM == 1 && TO == 2) {
-        return {-v.y, v.x, v.z};
-    } else if constexpr (FROM == 1 && TO == 3) {
-        return {-v.z, v.y, v.x};
-    } else if constexpr (FROM == 2 && TO == 1) {
-        return {v.y, -v.x, v.z};
-    } else if constexpr (FROM == 2 && TO == 3) {
-        return {v.x, -v.z, v.y};
-    } else if constexpr (FROM == 3 && TO == 1) {
-        return {v.z, v.y, -v.x};
-    } else if constexpr (FROM == 3 && TO == 2) {
-        return {v.x, v.z, -v.y};
-    } else {
-        static_assert(FROM == 3 && TO == 3, "no turn between equal axes but Z's own");
-        return v;
-    }
-}
-
-// Adding +0 keeps every float but -0, which becomes +0: shapes beyond the
-// right cone have no negative zeros, so equal corners have equal bits.
-inline Vec3 withoutNegativeZero(Vec3 v) {
-    return {v.x + 0.0f, v.y + 0.0f, v.z + 0.0f};
-}
-
-// One vertex into its separate arrays and its interleaved record. The four
-// never overlap: saying so lets the compiler merge each array's stores.
-inline void storeVertex(float* __restrict position, float* __restrict normal,
-                        float* __restrict texCoord, float* __restrict record, Vec3 p, Vec3 n,
-                        float s, float t) {
-    position[0] = p.x, position[1] = p.y, position[2] = p.z;
-    normal[0] = n.x, normal[1] = n.y, normal[2] = n.z;
-    texCoord[0] = s, texCoord[1] = t;
-    const float values[8] = {p.x, p.y, p.z, n.x, n.y, n.z, s, t};
-    std::memcpy(record, values, sizeof values);
-}
-
-// Vertex k, built along +Z, turned onto AXIS into its separate arrays and its
-// interleaved record.
-template <int AXIS>
-inline void putVertex(const MeshArrays& out, std::size_t k, Vec3 position, Vec3 normal, float s,
-                      float t) {
-    storeVertex(out.positions + 3 * k, out.normals + 3 * k, out.texCoords + 2 * k,
-                out.records + 8 * k, turn<3, AXIS>(position), turn<3, AXIS>(normal), s, t);
-}
-
-// Every part lays its texture coordinates out alike seen from outside (s to
-// the right, t downwards), so the bitangent along increasing t is
-// -cross(normal, tangent) everywhere.
+// Every part lays its texture coordinates out alike seen from where its
+// normal points (s to the right, t downwards), so the bitangent along
+// increasing t is -cross(normal, tangent) everywhere.
 constexpr float HANDEDNESS = -1.0f;
 
-template <int AXIS>
-inline void putTangent(const MeshArrays& out, std::size_t k, Vec3 tangent) {
-    const Vec3 turned = withoutNegativeZero(turn<3, AXIS>(tangent));
-    float* t = out.tangents + 4 * k;
-    t[0] = turned.x, t[1] = turned.y, t[2] = turned.z, t[3] = HANDEDNESS;
+// A vertex built along +Z, turned onto AXIS into its separate arrays and
+// its interleaved record; with FIX its negative zeros become +0.
+template <int AXIS, bool FIX>
+struct Emit {
+    static constexpr Turn TURN = TURNS[2][AXIS - 1];
+
+    static Vec3 place(Vec3 v) {
+        const Vec3 t = turned(TURN, v);
+        return FIX ? withoutNegativeZero(t) : t;
+    }
+    // The four arrays never overlap: saying so lets the compiler merge each
+    // array's stores.
+    static void vertex(const Out& out, std::size_t k, Vec3 position, Vec3 normal, float s,
+                       float t) {
+        const Vec3 p = place(position), n = place(normal);
+        float* __restrict pos = out.positions + 3 * k;
+        float* __restrict nor = out.normals + 3 * k;
+        float* __restrict tex = out.texCoords + 2 * k;
+        pos[0] = p.x, pos[1] = p.y, pos[2] = p.z;
+        nor[0] = n.x, nor[1] = n.y, nor[2] = n.z;
+        tex[0] = s, tex[1] = t;
+        const float values[8] = {p.x, p.y, p.z, n.x, n.y, n.z, s, t};
+        std::memcpy(out.records + 8 * k, values, sizeof values);
+    }
+    static void tangent(const Out& out, std::size_t k, Vec3 direction) {
+        if (out.tangents == nullptr)
+            return;
+        const Vec3 d = withoutNegativeZero(turned(TURN, direction));
+        float* t = out.tangents + 4 * k;
+        t[0] = d.x, t[1] = d.y, t[2] = d.z, t[3] = HANDEDNESS;
+    }
+};
+
+// A point of the unit circle at sector j, rounded to float.
+inline Vec3 rimPoint(const double* circle, int j, const Ring& ring) {
+    return {static_cast<float>(circle[2 * j]) * ring.radius,
+            static_cast<float>(circle[2 * j + 1]) * ring.radius, ring.z};
+}
+
+// --- The sides ---------------------------------------------------------------
+
+// One side surface: the outer, facing away from the axis, or the wall's
+// inner, facing into the cavity. The inner one is the outer seen from the
+// other side: its normals and tangents turned round, s running the other
+// way (so that its texture is not mirrored from inside), its triangles
+// wound back.
+struct Side {
+    bool inner;
+    const Span* span;
+    Ring (*ring)(const Plan&, int);
+    bool dropEmpty;
+};
+
+inline float sideS(const Side& side, int j, int n) {
+    return static_cast<float>(side.inner ? n - j : j) / static_cast<float>(n);
 }
 
 // The factors that take a vertex of the unit ring (the circle at height 1,
 // t = 1) to ring `ring`: (radius, radius, z) for the position, arranged the
-// way turn<3, AXIS> arranges a vector but without its signs, 1 for the
-// normal and s, t for t. Multiplying by 1 keeps a float's bits, and -(a * b)
-// is (-a) * b, so a turned unit vertex times these is bit for bit the ring's
-// vertex computed and turned on its own.
+// way the turn arranges a vector but without its signs, 1 for the normal and
+// s, t for t. Multiplying by 1 keeps a float's bits, and -(a * b) is (-a) *
+// b, so a turned unit vertex times these is bit for bit the ring's vertex
+// computed and turned on its own.
 struct RingFactors {
     float record[8];
     float position[3];
@@ -248,20 +326,14 @@ struct RingFactors {
 
 template <int AXIS>
 RingFactors ringFactors(const Ring& ring) {
-    float x = ring.radius, y = ring.radius, z = ring.z;
-    if constexpr (AXIS == 1) {
-        std::swap(x, z);
-    } else if constexpr (AXIS == 2) {
-        std::swap(y, z);
-    }
+    constexpr Turn TURN = TURNS[2][AXIS - 1];
+    const float plain[3] = {ring.radius, ring.radius, ring.z};
+    const float x = plain[TURN.from[0]], y = plain[TURN.from[1]], z = plain[TURN.from[2]];
     return {{x, y, z, 1.0f, 1.0f, 1.0f, 1.0f, ring.t}, {x, y, z}, {1.0f, ring.t}};
 }
 
-// out[k] = in[k] * factors[k % PERIOD] for `count` periods. The factors are
-// repeated over eight periods first, so that the compiler meets whole
-// vectors of the row with whole vectors of factors: written period by
-// period it takes the row apart lane by lane instead, several times slower.
-template <int PERIOD>
+// out[k] = in[k] * factors[k % PERIOD] for `count` periods (+0 with FIX).
+template <int PERIOD, bool FIX>
 void scaleRow(const float* in, const float* factors, std::size_t count, float* out) {
     constexpr int SPAN = 8 * PERIOD;
     float repeated[SPAN];
@@ -272,51 +344,63 @@ void scaleRow(const float* in, const float* factors, std::size_t count, float* o
     std::size_t k = 0;
     for (; k + SPAN <= total; k += SPAN) {
         for (int c = 0; c < SPAN; ++c) {
-            out[k + c] = in[k + c] * repeated[c];
+            out[k + c] = FIX ? in[k + c] * repeated[c] + 0.0f : in[k + c] * repeated[c];
         }
     }
     for (int c = 0; k < total; ++k, ++c) {
-        out[k] = in[k] * repeated[c];
+        out[k] = FIX ? in[k] * repeated[c] + 0.0f : in[k] * repeated[c];
     }
 }
 
-// Smooth side: vertex (i, j) = i(n + 1) + j, shared by the quads around it.
-// Every ring, the apex ring too, repeats the sector's normal: the apex gets
-// one vertex per sector so that each keeps its own normal and s. Each ring is
-// the unit ring scaled (ringFactors); the unit ring is written where the
-// apex ring goes, and scaled into it last.
-template <int AXIS>
-void writeSmoothSide(const MeshInput& in, const MeshArrays& out) {
+// Row `from` of `width`-wide elements copied to row `to` (the rows `count`
+// elements long), where the array exists.
+template <typename T>
+void copyRow(T* base, std::size_t from, std::size_t to, std::size_t width, std::size_t count) {
+    if (base != nullptr && from != to) {
+        std::copy(base + width * from, base + width * (from + count), base + width * to);
+    }
+}
+
+// Smooth side: vertex (i, j) = first + i(n + 1) + j, shared by the quads
+// around it. Every ring, the apex ring too, repeats the sector's normal: an
+// apex gets one vertex per sector so that each keeps its own normal and s.
+// Each ring is the unit ring scaled; the unit ring is written where the top
+// ring goes, and scaled into it last.
+template <int AXIS, bool FIX>
+void writeSmoothSide(const Plan& p, const Out& out, const Side& side) {
+    using E = Emit<AXIS, FIX>;
     // The side leans inwards by r - R over the height h, so its outward
-    // normal tilts up from the horizontal by the slope angle (down where the
-    // top is the wider end).
+    // normal tilts up from the horizontal by the slope angle; the inner
+    // surface is parallel to it.
     const float slope = static_cast<float>(
-        std::atan2(static_cast<double>(in.radius - in.topRadius), static_cast<double>(in.height)));
+        std::atan2(static_cast<double>(p.radius - p.topRadius), static_cast<double>(p.height)));
     // Its cosine is kept as a float and then scales the circle's doubles.
     const double cosSlope = static_cast<float>(std::cos(static_cast<double>(slope)));
     const float sinSlope = static_cast<float>(std::sin(static_cast<double>(slope)));
-    const int n = in.n;
-    const std::size_t ringSize = static_cast<std::size_t>(n) + 1;
-    const std::size_t unit = static_cast<std::size_t>(in.m) * ringSize;
-    for (int j = 0; j <= n; ++j) {
-        const double cosine = in.circle[2 * j];
-        const double sine = in.circle[2 * j + 1];
-        const Vec3 position{static_cast<float>(cosine), static_cast<float>(sine), 1.0f};
-        const Vec3 normal{static_cast<float>(cosSlope * cosine),
-                          static_cast<float>(cosSlope * sine), sinSlope};
-        putVertex<AXIS>(out, unit + static_cast<std::size_t>(j), position, normal,
-                        static_cast<float>(j) / static_cast<float>(n), 1.0f);
+    const float facing = side.inner ? -1.0f : 1.0f;
+    const std::size_t ringSize = static_cast<std::size_t>(p.n) + 1;
+    const std::size_t first = side.span->vertex;
+    const std::size_t unit = first + static_cast<std::size_t>(p.m) * ringSize;
+    for (int j = 0; j <= p.n; ++j) {
+        const double cosine = p.circle[2 * j];
+        const double sine = p.circle[2 * j + 1];
+        const Vec3 normal{facing * static_cast<float>(cosSlope * cosine),
+                          facing * static_cast<float>(cosSlope * sine), facing * sinSlope};
+        const std::size_t k = unit + static_cast<std::size_t>(j);
+        E::vertex(out, k, {static_cast<float>(cosine), static_cast<float>(sine), 1.0f}, normal,
+                  sideS(side, j, p.n), 1.0f);
+        E::tangent(out, k,
+                   {facing * static_cast<float>(-sine), facing * static_cast<float>(cosine), 0.0f});
     }
-    for (int i = 0; i <= in.m; ++i) {
-        const RingFactors f = ringFactors<AXIS>(ringAt(i, in));
-        const std::size_t first = static_cast<std::size_t>(i) * ringSize;
-        scaleRow<8>(out.records + 8 * unit, f.record, ringSize, out.records + 8 * first);
-        scaleRow<3>(out.positions + 3 * unit, f.position, ringSize, out.positions + 3 * first);
-        scaleRow<2>(out.texCoords + 2 * unit, f.texCoord, ringSize, out.texCoords + 2 * first);
-        if (first != unit) {
-            std::copy(out.normals + 3 * unit, out.normals + 3 * (unit + ringSize),
-                      out.normals + 3 * first);
-        }
+    for (int i = 0; i <= p.m; ++i) {
+        const RingFactors f = ringFactors<AXIS>(side.ring(p, i));
+        const std::size_t row = first + static_cast<std::size_t>(i) * ringSize;
+        scaleRow<8, FIX>(out.records + 8 * unit, f.record, ringSize, out.records + 8 * row);
+        scaleRow<3, FIX>(out.positions + 3 * unit, f.position, ringSize, out.positions + 3 * row);
+        scaleRow<2, false>(out.texCoords + 2 * unit, f.texCoord, ringSize,
+                           out.texCoords + 2 * row);
+        copyRow(out.normals, unit, row, 3, ringSize);
+        copyRow(out.tangents, unit, row, 4, ringSize);
     }
 }
 
@@ -346,223 +430,6 @@ inline Vec3 faceNormal(Vec3 p1, Vec3 p2, Vec3 p3) {
             sound ? static_cast<float>(cz * inverseLength) : 0.0f};
 }
 
-// Flat side: quad (i, j) owns vertices 4(i n + j) ... + 3, its corners lower
-// j, upper j, lower j + 1, upper j + 1, all with the quad's face normal.
-// The normal comes from the lower edge and the left edge, which never
-// collapse, unlike the upper edge of the top stack at the apex. A stack goes
-// in blocks of quads, their normals first in a loop of their own: there the
-// square roots and divisions of several quads overlap, where one quad's
-// vertices would otherwise wait for its own.
-constexpr int FLAT_BLOCK = 64;
-
-template <int AXIS>
-void writeFlatSide(const MeshInput& in, const MeshArrays& out) {
-    const int n = in.n;
-    const auto corner = [&](const Ring& ring, int j) {
-        return Vec3{static_cast<float>(in.circle[2 * j]) * ring.radius,
-                    static_cast<float>(in.circle[2 * j + 1]) * ring.radius, ring.z};
-    };
-    std::size_t k = 0;
-    Vec3 normals[FLAT_BLOCK];
-    for (int i = 0; i < in.m; ++i) {
-        const Ring lower = ringAt(i, in);
-        const Ring upper = ringAt(i + 1, in);
-        for (int first = 0; first < n; first += FLAT_BLOCK) {
-            const int last = std::min(n, first + FLAT_BLOCK);
-            for (int j = first; j < last; ++j) {
-                normals[j - first] =
-                    faceNormal(corner(lower, j), corner(lower, j + 1), corner(upper, j));
-            }
-            for (int j = first; j < last; ++j, k += 4) {
-                const Vec3 normal = normals[j - first];
-                const float sLeft = static_cast<float>(j) / static_cast<float>(n);
-                const float sRight = static_cast<float>(j + 1) / static_cast<float>(n);
-                putVertex<AXIS>(out, k, corner(lower, j), normal, sLeft, lower.t);
-                putVertex<AXIS>(out, k + 1, corner(upper, j), normal, sLeft, upper.t);
-                putVertex<AXIS>(out, k + 2, corner(lower, j + 1), normal, sRight, lower.t);
-                putVertex<AXIS>(out, k + 3, corner(upper, j + 1), normal, sRight, upper.t);
-            }
-        }
-    }
-}
-
-// The vertex numbers of side quad (i, j)'s corners.
-struct Quad {
-    unsigned int lowerLeft;
-    unsigned int lowerRight;
-    unsigned int upperLeft;
-    unsigned int upperRight;
-};
-
-Quad quadAt(unsigned int i, unsigned int j, unsigned int n, bool smooth) {
-    if (smooth) {
-        const unsigned int k = i * (n + 1) + j;
-        return {k, k + 1, k + n + 1, k + n + 2};
-    }
-    const unsigned int k = 4 * (i * n + j);
-    return {k, k + 2, k + 1, k + 3};
-}
-
-// `count` indices of the stack below, moved up by `offset` vertices.
-void repeatShifted(const unsigned int* below, std::size_t count, unsigned int offset,
-                   unsigned int* out) {
-    for (std::size_t k = 0; k < count; ++k) {
-        out[k] = below[k] + offset;
-    }
-}
-
-// Two triangles and the lines of each side quad, quad by quad from the base
-// up. Only the bottom stack draws a quad's lower edge (six line indices a
-// quad); higher stacks share it with the upper edge of the stack below
-// (four). In the top stack at the apex the triangle (upper left, lower
-// right, upper right) has no area; it stays unless the shape drops such
-// triangles, so that every stack has the same index layout. Every stack's
-// indices are then those of the stack below moved up by one stack's
-// vertices, which is how the higher stacks are written.
-void writeSideIndices(const MeshInput& in, bool smooth, const MeshArrays& out) {
-    const unsigned int n = static_cast<unsigned int>(in.n);
-    const std::size_t quads = n;
-    const unsigned int stackVertices = smooth ? n + 1 : 4 * n;
-    // The stacks with both triangles of every quad: all, or all but the top.
-    const int whole = in.parts.dropEmpty ? in.m - 1 : in.m;
-    unsigned int* triangle = out.triangles;
-    unsigned int* line = out.lines;
-    for (unsigned int j = 0; j < n; ++j, line += 6) {
-        const Quad q = quadAt(0, j, n, smooth);
-        if (whole > 0) {
-            triangle[0] = q.lowerLeft, triangle[1] = q.lowerRight, triangle[2] = q.upperLeft;
-            triangle[3] = q.upperLeft, triangle[4] = q.lowerRight, triangle[5] = q.upperRight;
-            triangle += 6;
-        }
-        line[0] = q.lowerLeft, line[1] = q.upperLeft, line[2] = q.upperLeft;
-        line[3] = q.upperRight, line[4] = q.lowerLeft, line[5] = q.lowerRight;
-    }
-    for (int i = 1; i < whole; ++i, triangle += 6 * quads) {
-        repeatShifted(triangle - 6 * quads, 6 * quads, stackVertices, triangle);
-    }
-    if (whole < in.m) {
-        const unsigned int top = static_cast<unsigned int>(in.m) - 1;
-        for (unsigned int j = 0; j < n; ++j, triangle += 3) {
-            const Quad q = quadAt(top, j, n, smooth);
-            triangle[0] = q.lowerLeft, triangle[1] = q.lowerRight, triangle[2] = q.upperLeft;
-        }
-    }
-    if (in.m == 1) {
-        return;
-    }
-    for (unsigned int j = 0; j < n; ++j, line += 4) {
-        const Quad q = quadAt(1, j, n, smooth);
-        line[0] = q.lowerLeft, line[1] = q.upperLeft, line[2] = q.upperLeft;
-        line[3] = q.upperRight;
-    }
-    for (int i = 2; i < in.m; ++i, line += 4 * quads) {
-        repeatShifted(line - 4 * quads, 4 * quads, stackVertices, line);
-    }
-}
-
-// A partial sweep's side ends in an edge of its own: sector n's column,
-// which no quad's left edge draws.
-void writeEndLines(const MeshInput& in, bool smooth, unsigned int* line) {
-    const unsigned int n = static_cast<unsigned int>(in.n);
-    for (unsigned int i = 0; i < static_cast<unsigned int>(in.m); ++i, line += 2) {
-        const Quad q = quadAt(i, n - 1, n, smooth);
-        line[0] = q.lowerRight, line[1] = q.upperRight;
-    }
-}
-
-// A disc after the side, shared by both shadings: the centre and the rim,
-// one vertex per sector angle (a full turn's fan closes on the first one, so
-// no seam copy is needed; a partial sweep's rim ends at the end angle). The
-// base faces -Z, the top +Z; seen from outside both have s to the right and
-// t downwards, so the top's s runs the other way along x.
-template <int AXIS, bool TOP>
-void writeDisc(const MeshInput& in, std::size_t centre, const MeshArrays& out, unsigned int* fan) {
-    const Ring ring = ringAt(TOP ? in.m : 0, in);
-    const Vec3 normal{0.0f, 0.0f, TOP ? 1.0f : -1.0f};
-    const float sAlongX = TOP ? 0.5f : -0.5f;
-    const int rim = in.parts.fullTurn ? in.n : in.n + 1;
-    putVertex<AXIS>(out, centre, {0.0f, 0.0f, ring.z}, normal, 0.5f, 0.5f);
-    for (int j = 0; j < rim; ++j) {
-        const float x = static_cast<float>(in.circle[2 * j]);
-        const float y = static_cast<float>(in.circle[2 * j + 1]);
-        putVertex<AXIS>(out, centre + 1 + static_cast<std::size_t>(j),
-                        {x * ring.radius, y * ring.radius, ring.z}, normal, 0.5f + sAlongX * x,
-                        0.5f - 0.5f * y);
-    }
-    const unsigned int c = static_cast<unsigned int>(centre);
-    const unsigned int n = static_cast<unsigned int>(in.n);
-    // Triangle j runs from rim j to rim j + 1; only the last one's far end
-    // depends on whether the rim closes, so it is written on its own and the
-    // others make a loop without a choice in it.
-    const auto triangle = [&](unsigned int j, unsigned int next) {
-        fan[3 * j] = c;
-        fan[3 * j + 1] = TOP ? c + j + 1 : next;
-        fan[3 * j + 2] = TOP ? next : c + j + 1;
-    };
-    for (unsigned int j = 0; j + 1 < n; ++j) {
-        triangle(j, c + j + 2);
-    }
-    triangle(n - 1, in.parts.fullTurn ? c + 1 : c + n + 1);
-}
-
-// The two cut faces of a partial sweep, after the discs: each the strip
-// between the axis and the side's first (cut 0) or last (cut 1) column,
-// divided at the rings' heights so that its edges are the side's and the
-// discs' bit for bit. Vertex 2i of a face is on the axis at ring i, 2i + 1
-// on the rim. Each face looks away from the wedge; seen from outside its s
-// runs from the far rim (cut 1) or the axis (cut 0) to the right, as the
-// section through both cuts of a half turn would have it.
-template <int AXIS>
-void writeCutFaces(const MeshInput& in, std::size_t first, const MeshArrays& out,
-                   unsigned int* triangle, unsigned int* line) {
-    const float widest = std::max(in.radius, in.topRadius);
-    const unsigned int m = static_cast<unsigned int>(in.m);
-    for (int face = 0; face < 2; ++face) {
-        const int column = face == 0 ? 0 : in.n;
-        const float x = static_cast<float>(in.circle[2 * column]);
-        const float y = static_cast<float>(in.circle[2 * column + 1]);
-        const float outwards = face == 0 ? 1.0f : -1.0f;
-        const Vec3 normal{outwards * y, -outwards * x, 0.0f};
-        const std::size_t k = first + static_cast<std::size_t>(face) * 2 * (m + 1);
-        for (int i = 0; i <= in.m; ++i) {
-            const Ring ring = ringAt(i, in);
-            const std::size_t axis = k + 2 * static_cast<std::size_t>(i);
-            putVertex<AXIS>(out, axis, {0.0f, 0.0f, ring.z}, normal, 0.5f, ring.t);
-            putVertex<AXIS>(out, axis + 1, {x * ring.radius, y * ring.radius, ring.z}, normal,
-                            0.5f + 0.5f * outwards * (ring.radius / widest), ring.t);
-        }
-        const unsigned int base = static_cast<unsigned int>(k);
-        // Cut 1 faces the other way: its triangles are cut 0's wound back.
-        const auto put = [&triangle, face](unsigned int a, unsigned int b, unsigned int c) {
-            triangle[0] = a, triangle[1] = face == 0 ? b : c, triangle[2] = face == 0 ? c : b;
-            triangle += 3;
-        };
-        for (unsigned int i = 0; i < m; ++i) {
-            const unsigned int a = base + 2 * i, r = a + 1, a2 = a + 2, r2 = a + 3;
-            put(a, r, a2);
-            // At the apex the upper axis and rim points coincide.
-            if (i + 1 < m || !in.parts.dropEmpty) {
-                put(a2, r, r2);
-            }
-        }
-        // The rim column is the side's own edge; the axis is drawn once.
-        const unsigned int rungs = in.parts.apex ? m : m + 1;
-        for (unsigned int i = 0; i < rungs; ++i, line += 2) {
-            line[0] = base + 2 * i, line[1] = base + 2 * i + 1;
-        }
-        if (face == 0) {
-            for (unsigned int i = 0; i < m; ++i, line += 2) {
-                line[0] = base + 2 * i, line[1] = base + 2 * i + 2;
-            }
-        }
-    }
-}
-
-// The direction around the axis at sector j: a smooth side's tangent.
-inline Vec3 aroundAxis(const double* circle, int j) {
-    return {static_cast<float>(-circle[2 * j + 1]), static_cast<float>(circle[2 * j]), 0.0f};
-}
-
 // A flat quad's tangent: its lower edge on the ring of radius r, from the
 // corners the face normal was made from, so that the two are as orthogonal
 // as a float allows.
@@ -577,80 +444,436 @@ inline Vec3 lowerEdge(const double* circle, float r, int j) {
     }
     // A sliver of a sweep can round its corners together: the direction
     // around the axis then stands in for the edge's.
-    return aroundAxis(circle, j);
+    return {static_cast<float>(-circle[2 * j + 1]), static_cast<float>(circle[2 * j]), 0.0f};
 }
 
-// Tangents along increasing s: around the axis on the side (flat quads along
-// their lower edge, in their plane), along the discs' and cut faces' s.
-template <int AXIS>
-void writeTangents(const MeshInput& in, bool smooth, const MeshCounts& counts,
-                   const MeshArrays& out) {
-    const int n = in.n;
-    std::size_t k = 0;
-    if (smooth) {
-        for (int i = 0; i <= in.m; ++i) {
-            for (int j = 0; j <= n; ++j) {
-                putTangent<AXIS>(out, k++, aroundAxis(in.circle, j));
+inline Vec3 negated(Vec3 v) {
+    return {-v.x, -v.y, -v.z};
+}
+
+// Flat side: quad (i, j) owns vertices first + 4(i n + j) ... + 3, its
+// corners lower j, upper j, lower j + 1, upper j + 1, all with the quad's
+// face normal, from the lower edge and the left edge, which never collapse,
+// unlike the upper edge of the top stack at an apex. A stack goes in blocks
+// of quads, their normals first in a loop of their own.
+constexpr int FLAT_BLOCK = 64;
+
+template <int AXIS, bool FIX>
+void writeFlatStack(const Plan& p, const Out& out, const Side& side, int i, std::size_t k) {
+    using E = Emit<AXIS, FIX>;
+    const Ring lower = side.ring(p, i);
+    const Ring upper = side.ring(p, i + 1);
+    Vec3 normals[FLAT_BLOCK];
+    for (int first = 0; first < p.n; first += FLAT_BLOCK) {
+        const int last = std::min(p.n, first + FLAT_BLOCK);
+        for (int j = first; j < last; ++j) {
+            const Vec3 ll = rimPoint(p.circle, j, lower), lr = rimPoint(p.circle, j + 1, lower);
+            const Vec3 ul = rimPoint(p.circle, j, upper);
+            normals[j - first] = side.inner ? faceNormal(ll, ul, lr) : faceNormal(ll, lr, ul);
+        }
+        for (int j = first; j < last; ++j, k += 4) {
+            const Vec3 normal = normals[j - first];
+            const float sLeft = sideS(side, j, p.n), sRight = sideS(side, j + 1, p.n);
+            E::vertex(out, k, rimPoint(p.circle, j, lower), normal, sLeft, lower.t);
+            E::vertex(out, k + 1, rimPoint(p.circle, j, upper), normal, sLeft, upper.t);
+            E::vertex(out, k + 2, rimPoint(p.circle, j + 1, lower), normal, sRight, lower.t);
+            E::vertex(out, k + 3, rimPoint(p.circle, j + 1, upper), normal, sRight, upper.t);
+            if (out.tangents != nullptr) {
+                const Vec3 edge = lowerEdge(p.circle, lower.radius, j);
+                for (int corner = 0; corner < 4; ++corner)
+                    E::tangent(out, k + corner, side.inner ? negated(edge) : edge);
             }
         }
-    } else {
-        for (int i = 0; i < in.m; ++i) {
-            const float r = ringAt(i, in).radius;
-            for (int j = 0; j < n; ++j) {
-                const Vec3 edge = lowerEdge(in.circle, r, j);
-                for (int corner = 0; corner < 4; ++corner) {
-                    putTangent<AXIS>(out, k++, edge);
-                }
-            }
-        }
-    }
-    for (std::size_t v = 0; v < counts.baseVertices; ++v) {
-        putTangent<AXIS>(out, k++, {-1.0f, 0.0f, 0.0f});
-    }
-    for (std::size_t v = 0; v < counts.topVertices; ++v) {
-        putTangent<AXIS>(out, k++, {1.0f, 0.0f, 0.0f});
-    }
-    for (std::size_t v = 0; v < counts.cutVertices; ++v) {
-        const bool last = v >= counts.cutVertices / 2;
-        const int column = last ? n : 0;
-        const float sign = last ? -1.0f : 1.0f;
-        putTangent<AXIS>(out, k++,
-                         {sign * static_cast<float>(in.circle[2 * column]),
-                          sign * static_cast<float>(in.circle[2 * column + 1]), 0.0f});
     }
 }
 
-template <int AXIS>
-void writeMesh(const MeshInput& in, bool smooth, const MeshCounts& counts, const MeshArrays& out) {
-    if (smooth) {
-        writeSmoothSide<AXIS>(in, out);
-    } else {
-        writeFlatSide<AXIS>(in, out);
-    }
-    writeSideIndices(in, smooth, out);
-    std::size_t vertex = counts.sideVertices;
-    unsigned int* triangles = out.triangles + counts.sideIndices;
-    if (in.parts.base) {
-        writeDisc<AXIS, false>(in, vertex, out, triangles);
-        vertex += counts.baseVertices;
-        triangles += counts.baseIndices;
-    }
-    if (in.parts.top) {
-        writeDisc<AXIS, true>(in, vertex, out, triangles);
-        vertex += counts.topVertices;
-        triangles += counts.topIndices;
-    }
-    if (!in.parts.fullTurn) {
-        writeEndLines(in, smooth, out.lines + counts.sideLineIndices);
-    }
-    if (in.parts.cuts) {
-        writeCutFaces<AXIS>(in, vertex, out, triangles,
-                            out.lines + counts.sideLineIndices + counts.endLineIndices);
-    }
-    if (out.tangents) {
-        writeTangents<AXIS>(in, smooth, counts, out);
+template <int AXIS, bool FIX>
+void writeFlatSide(const Plan& p, const Out& out, const Side& side) {
+    for (int i = 0; i < p.m; ++i) {
+        writeFlatStack<AXIS, FIX>(p, out, side,
+                                  i, side.span->vertex + 4 * static_cast<std::size_t>(i) * p.n);
     }
 }
+
+// The vertex numbers of side quad (i, j)'s corners.
+struct Quad {
+    unsigned int lowerLeft;
+    unsigned int lowerRight;
+    unsigned int upperLeft;
+    unsigned int upperRight;
+};
+
+Quad quadAt(unsigned int first, unsigned int i, unsigned int j, unsigned int n, bool smooth) {
+    if (smooth) {
+        const unsigned int k = first + i * (n + 1) + j;
+        return {k, k + 1, k + n + 1, k + n + 2};
+    }
+    const unsigned int k = first + 4 * (i * n + j);
+    return {k, k + 2, k + 1, k + 3};
+}
+
+// `count` indices of the stack below, moved up by `offset` vertices.
+void repeatShifted(const unsigned int* below, std::size_t count, unsigned int offset,
+                   unsigned int* out) {
+    for (std::size_t k = 0; k < count; ++k) {
+        out[k] = below[k] + offset;
+    }
+}
+
+// Triangles appended counter-clockwise, or wound back (the second and third
+// corners swapped): one writer for both faces of a pair.
+struct Triangles {
+    unsigned int* at;
+    bool back;
+    void put(unsigned int a, unsigned int b, unsigned int c) {
+        at[0] = a, at[1] = back ? c : b, at[2] = back ? b : c;
+        at += 3;
+    }
+};
+
+// Two triangles and the lines of each side quad, quad by quad from the base
+// up. Only the bottom stack draws a quad's lower edge (six line indices a
+// quad); higher stacks share it with the upper edge of the stack below
+// (four). In the top stack at an apex the triangle (upper left, lower
+// right, upper right) has no area; it stays unless the shape drops such
+// triangles, so that every stack has the same index layout. Every stack's
+// indices are then those of the stack below moved up by one stack's
+// vertices, which is how the higher stacks are written. A partial sweep's
+// side ends in sector n's column, which no quad's left edge draws.
+void writeSideIndices(const Plan& p, const Out& out, const Side& side) {
+    const unsigned int n = static_cast<unsigned int>(p.n), m = static_cast<unsigned int>(p.m);
+    const unsigned int first = static_cast<unsigned int>(side.span->vertex);
+    const std::size_t quads = n;
+    const unsigned int stackVertices = p.smooth ? n + 1 : 4 * n;
+    // The stacks with both triangles of every quad: all, or all but the top.
+    const unsigned int whole = side.dropEmpty ? m - 1 : m;
+    Triangles triangle{out.triangles + side.span->index, side.inner};
+    unsigned int* line = out.lines + side.span->line;
+    for (unsigned int j = 0; j < n; ++j, line += 6) {
+        const Quad q = quadAt(first, 0, j, n, p.smooth);
+        if (whole > 0) {
+            triangle.put(q.lowerLeft, q.lowerRight, q.upperLeft);
+            triangle.put(q.upperLeft, q.lowerRight, q.upperRight);
+        }
+        line[0] = q.lowerLeft, line[1] = q.upperLeft, line[2] = q.upperLeft;
+        line[3] = q.upperRight, line[4] = q.lowerLeft, line[5] = q.lowerRight;
+    }
+    for (unsigned int i = 1; i < whole; ++i, triangle.at += 6 * quads) {
+        repeatShifted(triangle.at - 6 * quads, 6 * quads, stackVertices, triangle.at);
+    }
+    for (unsigned int j = 0; whole < m && j < n; ++j) {
+        const Quad q = quadAt(first, m - 1, j, n, p.smooth);
+        triangle.put(q.lowerLeft, q.lowerRight, q.upperLeft);
+    }
+    if (m > 1) {
+        for (unsigned int j = 0; j < n; ++j, line += 4) {
+            const Quad q = quadAt(first, 1, j, n, p.smooth);
+            line[0] = q.lowerLeft, line[1] = q.upperLeft, line[2] = q.upperLeft;
+            line[3] = q.upperRight;
+        }
+        for (unsigned int i = 2; i < m; ++i, line += 4 * quads) {
+            repeatShifted(line - 4 * quads, 4 * quads, stackVertices, line);
+        }
+    }
+    for (unsigned int i = 0; !p.layout.fullTurn && i < m; ++i, line += 2) {
+        const Quad q = quadAt(first, i, n - 1, n, p.smooth);
+        line[0] = q.lowerRight, line[1] = q.upperRight;
+    }
+}
+
+template <int AXIS, bool FIX>
+void writeSide(const Plan& p, const Out& out, const Side& side) {
+    if (p.smooth) {
+        writeSmoothSide<AXIS, FIX>(p, out, side);
+    } else {
+        writeFlatSide<AXIS, FIX>(p, out, side);
+    }
+    writeSideIndices(p, out, side);
+}
+
+// --- The ends ----------------------------------------------------------------
+
+// A rim of a disc or ring: one vertex per sector angle (a full turn's fan
+// closes on the first one, so no seam copy is needed; a partial sweep's rim
+// ends at the end angle). Facing up (+Z) or down; seen from where it faces
+// s runs to the right and t downwards, so s runs the other way along x
+// facing up. `scale` is the rim's share of the texture's radius.
+template <int AXIS, bool FIX>
+void writeRim(const Plan& p, const Out& out, std::size_t first, const Ring& ring, bool up,
+              float scale) {
+    using E = Emit<AXIS, FIX>;
+    const Vec3 normal{0.0f, 0.0f, up ? 1.0f : -1.0f};
+    const float sAlongX = up ? 0.5f : -0.5f;
+    const int rim = p.layout.fullTurn ? p.n : p.n + 1;
+    for (int j = 0; j < rim; ++j) {
+        const float x = static_cast<float>(p.circle[2 * j]);
+        const float y = static_cast<float>(p.circle[2 * j + 1]);
+        const std::size_t k = first + static_cast<std::size_t>(j);
+        E::vertex(out, k, {x * ring.radius, y * ring.radius, ring.z}, normal,
+                  0.5f + sAlongX * (x * scale), 0.5f - 0.5f * (y * scale));
+        E::tangent(out, k, {up ? 1.0f : -1.0f, 0.0f, 0.0f});
+    }
+}
+
+// A disc: the centre, then the rim; its fan's triangle j runs from rim j to
+// rim j + 1, the last one's far end the first rim vertex on a full turn.
+template <int AXIS, bool FIX>
+void writeDisc(const Plan& p, const Out& out, const Span& span, const Ring& ring, bool up) {
+    using E = Emit<AXIS, FIX>;
+    E::vertex(out, span.vertex, {0.0f, 0.0f, ring.z}, {0.0f, 0.0f, up ? 1.0f : -1.0f}, 0.5f, 0.5f);
+    E::tangent(out, span.vertex, {up ? 1.0f : -1.0f, 0.0f, 0.0f});
+    writeRim<AXIS, FIX>(p, out, span.vertex + 1, ring, up, 1.0f);
+    const unsigned int c = static_cast<unsigned int>(span.vertex);
+    const unsigned int n = static_cast<unsigned int>(p.n);
+    Triangles fan{out.triangles + span.index, !up};
+    for (unsigned int j = 0; j + 1 < n; ++j) {
+        fan.put(c, c + j + 1, c + j + 2);
+    }
+    fan.put(c, c + n, p.layout.fullTurn ? c + 1 : c + n + 1);
+}
+
+// An end without its cap on a hollow shell: the ring between the outer and
+// the inner rim, the outer rim's vertices first.
+template <int AXIS, bool FIX>
+void writeRing(const Plan& p, const Out& out, const Span& span, const Ring& outer,
+               const Ring& inner, bool up) {
+    const std::size_t rim = p.layout.fullTurn ? p.n : p.n + 1;
+    writeRim<AXIS, FIX>(p, out, span.vertex, outer, up, 1.0f);
+    writeRim<AXIS, FIX>(p, out, span.vertex + rim, inner, up, inner.radius / outer.radius);
+    const unsigned int o = static_cast<unsigned int>(span.vertex);
+    const unsigned int i = o + static_cast<unsigned int>(rim);
+    Triangles t{out.triangles + span.index, !up};
+    for (unsigned int j = 0; j < static_cast<unsigned int>(p.n); ++j) {
+        const unsigned int next = j + 1 < rim ? j + 1 : 0;
+        t.put(i + j, o + j, o + next);
+        t.put(i + j, o + next, i + next);
+    }
+}
+
+// --- The cut faces -------------------------------------------------------------
+
+// A cut face's half-plane: the side's first column (cut 0) or last (cut 1),
+// the face looking away from the wedge; seen from outside its s runs from
+// the far rim (cut 1) or the axis (cut 0) to the right, as the section
+// through both cuts of a half turn would have it.
+struct Cut {
+    float x, y;
+    float outwards;
+    Vec3 normal;
+    float widest;
+};
+
+Cut cutAt(const Plan& p, int face) {
+    const int column = face == 0 ? 0 : p.n;
+    const float x = static_cast<float>(p.circle[2 * column]);
+    const float y = static_cast<float>(p.circle[2 * column + 1]);
+    const float outwards = face == 0 ? 1.0f : -1.0f;
+    return {x, y, outwards, {outwards * y, -outwards * x, 0.0f}, std::max(p.radius, p.topRadius)};
+}
+
+template <int AXIS, bool FIX>
+void cutVertex(const Out& out, std::size_t k, const Cut& cut, float radius, float z, float t) {
+    using E = Emit<AXIS, FIX>;
+    E::vertex(out, k, {cut.x * radius, cut.y * radius, z}, cut.normal,
+              0.5f + 0.5f * cut.outwards * (radius / cut.widest), t);
+    E::tangent(out, k, {cut.outwards * cut.x, cut.outwards * cut.y, 0.0f});
+}
+
+// A solid cut face: the strip between the axis and the side's column,
+// divided at the rings' heights so that its edges are the side's and the
+// discs' bit for bit. Vertex 2i is on the axis at ring i, 2i + 1 on the rim.
+template <int AXIS, bool FIX>
+void writeSolidCut(const Plan& p, const Out& out, const Cut& cut, unsigned int first,
+                   Triangles& triangle, unsigned int*& line) {
+    const unsigned int m = static_cast<unsigned int>(p.m);
+    for (int i = 0; i <= p.m; ++i) {
+        const Ring ring = outerRing(p, i);
+        const std::size_t axis = first + 2 * static_cast<std::size_t>(i);
+        cutVertex<AXIS, FIX>(out, axis, cut, 0.0f, ring.z, ring.t);
+        cutVertex<AXIS, FIX>(out, axis + 1, cut, ring.radius, ring.z, ring.t);
+    }
+    for (unsigned int i = 0; i < m; ++i) {
+        const unsigned int a = first + 2 * i, r = a + 1;
+        triangle.put(a, r, a + 2);
+        // At an apex the upper axis and rim points coincide.
+        if (i + 1 < m || !p.layout.dropOuter) {
+            triangle.put(a + 2, r, a + 3);
+        }
+    }
+    // The rim column is the side's own edge; the axis is drawn once.
+    const unsigned int rungs = p.layout.apex ? m : m + 1;
+    for (unsigned int i = 0; i < rungs; ++i, line += 2) {
+        line[0] = first + 2 * i, line[1] = first + 2 * i + 1;
+    }
+    for (unsigned int i = 0; !triangle.back && i < m; ++i, line += 2) {
+        line[0] = first + 2 * i, line[1] = first + 2 * i + 2;
+    }
+}
+
+// A hollow shell's cut face: its section between the outer and the inner
+// surface, the floor below the cavity, the lid or solid tip above it. The
+// outer column's m + 1 points come first, then the inner column's, then the
+// points on the axis: the base's and the floor's centres, the top's and the
+// lid's. The section is triangulated in three convex pieces (a fan over the
+// floor, a strip between the two parallel columns, a fan over the top),
+// whose seams end at the columns' own points, so the face meets the sides
+// and the ends edge for edge.
+struct WallCut {
+    unsigned int outer, inner;       // the columns' first points
+    unsigned int base, floor;        // on the axis, with a floor
+    unsigned int top, lid;           // on the axis, above the cavity
+    unsigned int bottomRow, topRow;  // the outer rows where the strip starts and ends
+};
+
+template <int AXIS, bool FIX>
+WallCut writeWallCutVertices(const Plan& p, const Out& out, const Cut& cut, unsigned int first) {
+    const Layout& l = p.layout;
+    const unsigned int m = static_cast<unsigned int>(p.m);
+    WallCut w{first, first + m + 1, 0, 0, 0, 0, 0, m};
+    const float h = p.height;
+    for (int i = 0; i <= p.m; ++i) {
+        const Ring o = outerRing(p, i), in = innerRing(p, i);
+        cutVertex<AXIS, FIX>(out, w.outer + i, cut, o.radius, o.z, o.t);
+        cutVertex<AXIS, FIX>(out, w.inner + i, cut, in.radius, in.z, 1.0f - in.height / h);
+        w.bottomRow = o.height <= p.innerBottom ? static_cast<unsigned int>(i) : w.bottomRow;
+    }
+    const float innerTop = innerRing(p, p.m).height;
+    for (int i = p.m; i >= 0 && (l.innerApex || l.lid); --i) {
+        w.topRow = outerRing(p, i).height >= innerTop ? static_cast<unsigned int>(i) : w.topRow;
+    }
+    unsigned int k = first + 2 * (m + 1);
+    const auto axisPoint = [&](const Ring& ring, float height) {
+        cutVertex<AXIS, FIX>(out, k, cut, 0.0f, ring.z, 1.0f - height / h);
+        return k++;
+    };
+    if (l.floor) {
+        w.base = axisPoint(outerRing(p, 0), 0.0f);
+        w.floor = axisPoint(innerRing(p, 0), p.innerBottom);
+    }
+    if (!l.apex && (l.innerApex || l.lid)) {
+        w.top = axisPoint(outerRing(p, p.m), p.height);
+    }
+    if (l.lid) {
+        w.lid = axisPoint(innerRing(p, p.m), p.innerTop);
+    }
+    return w;
+}
+
+void putSegment(unsigned int*& line, unsigned int a, unsigned int b) {
+    line[0] = a, line[1] = b;
+    line += 2;
+}
+
+void writeWallCutIndices(const Plan& p, const WallCut& w, Triangles& triangle,
+                         unsigned int*& line) {
+    const Layout& l = p.layout;
+    const unsigned int m = static_cast<unsigned int>(p.m);
+    unsigned int a = 0, b = 0;
+    if (l.floor) {
+        for (; b < w.bottomRow; ++b)
+            triangle.put(w.base, w.outer + b, w.outer + b + 1);
+        triangle.put(w.base, w.outer + b, w.inner);
+        triangle.put(w.base, w.inner, w.floor);
+        putSegment(line, w.base, w.outer);
+        putSegment(line, w.inner, w.floor);
+        putSegment(line, w.floor, w.base);
+    } else {
+        putSegment(line, w.inner, w.outer);
+    }
+    // Between two parallel columns any order of steps up either one gives
+    // triangles with area; going by height keeps them the shortest.
+    while (a < m || b < w.topRow) {
+        const bool innerStep =
+            b == w.topRow || (a < m && innerRing(p, static_cast<int>(a + 1)).height <
+                                           outerRing(p, static_cast<int>(b + 1)).height);
+        if (innerStep) {
+            triangle.put(w.inner + a, w.outer + b, w.inner + a + 1), ++a;
+        } else {
+            triangle.put(w.inner + a, w.outer + b, w.outer + b + 1), ++b;
+        }
+    }
+    const unsigned int innerTop = w.inner + m, outerTop = w.outer + m;
+    // The fan's centre is on the axis and off the outer column's line.
+    const unsigned int centre = l.apex ? innerTop : w.top;
+    if (l.lid) {
+        triangle.put(w.top, w.lid, innerTop);
+    }
+    if (!l.apex && (l.innerApex || l.lid)) {
+        triangle.put(w.top, innerTop, w.outer + b);
+    }
+    for (; b < m; ++b)
+        triangle.put(centre, w.outer + b, w.outer + b + 1);
+    if (l.lid) {
+        putSegment(line, outerTop, w.top);
+        putSegment(line, w.top, w.lid);
+        putSegment(line, w.lid, innerTop);
+    } else if (!l.apex && l.innerApex) {
+        putSegment(line, outerTop, w.top);
+        putSegment(line, w.top, innerTop);
+    } else {
+        putSegment(line, outerTop, innerTop);
+    }
+}
+
+template <int AXIS, bool FIX>
+void writeCuts(const Plan& p, const Out& out) {
+    const Span& span = p.counts.cuts;
+    unsigned int* line = out.lines + span.line;
+    const unsigned int perFace = static_cast<unsigned int>(span.vertices / 2);
+    for (int face = 0; face < 2; ++face) {
+        const Cut cut = cutAt(p, face);
+        const unsigned int first = static_cast<unsigned int>(span.vertex) + face * perFace;
+        // Cut 1 faces the other way: its triangles are cut 0's wound back.
+        Triangles triangle{out.triangles + span.index + face * (span.indices / 2), face == 1};
+        if (p.layout.wall) {
+            const WallCut w = writeWallCutVertices<AXIS, FIX>(p, out, cut, first);
+            writeWallCutIndices(p, w, triangle, line);
+        } else {
+            writeSolidCut<AXIS, FIX>(p, out, cut, first, triangle, line);
+        }
+    }
+}
+
+// --- The whole mesh ----------------------------------------------------------
+
+template <int AXIS, bool FIX>
+void writeMesh(const Plan& p, const Out& out) {
+    const Layout& l = p.layout;
+    const Counts& c = p.counts;
+    writeSide<AXIS, FIX>(p, out, {false, &c.side, outerRing, l.dropOuter});
+    const Ring base = outerRing(p, 0), top = outerRing(p, p.m);
+    if (l.baseRing) {
+        writeRing<AXIS, FIX>(p, out, c.base, base, innerRing(p, 0), false);
+    } else if (l.base) {
+        writeDisc<AXIS, FIX>(p, out, c.base, base, false);
+    }
+    if (l.topRing) {
+        writeRing<AXIS, FIX>(p, out, c.top, top, innerRing(p, p.m), true);
+    } else if (l.top) {
+        writeDisc<AXIS, FIX>(p, out, c.top, top, true);
+    }
+    if (l.cuts) {
+        writeCuts<AXIS, FIX>(p, out);
+    }
+    if (l.wall) {
+        writeSide<AXIS, FIX>(p, out, {true, &c.inner, innerRing, l.dropInner});
+    }
+    if (l.floor) {
+        writeDisc<AXIS, FIX>(p, out, c.floor, innerRing(p, 0), true);
+    }
+    if (l.lid) {
+        writeDisc<AXIS, FIX>(p, out, c.lid, innerRing(p, p.m), false);
+    }
+}
+
+// One writer a turn: the right cone's bits keep their negative zeros, every
+// other shape's lose them; a general direction is built along +Z and turned
+// last.
+using MeshWriter = void (*)(const Plan&, const Out&);
+constexpr MeshWriter WRITERS[2][3] = {
+    {writeMesh<1, false>, writeMesh<2, false>, writeMesh<3, false>},
+    {writeMesh<1, true>, writeMesh<2, true>, writeMesh<3, true>},
+};
 
 // (cos, sin) of the n + 1 sector angles start + j sweep / n: the last is the
 // end angle, so the seam or the end column has its own boundary values
@@ -679,7 +902,7 @@ void writeCircle(int n, float sweepDegrees, float startDegrees, bool exactSeam, 
 // tangent (w stays). Negative zeros become +0 unless the right cone's bits
 // are kept; a tangent never keeps one.
 template <typename Map>
-void mapVertices(const MeshArrays& arrays, std::size_t count, bool keepNegativeZero, Map map) {
+void mapVertices(const Out& arrays, std::size_t count, bool keepNegativeZero, Map map) {
     for (std::size_t v = 0; v < count; ++v) {
         float* p = arrays.positions + 3 * v;
         float* q = arrays.normals + 3 * v;
@@ -701,11 +924,6 @@ void mapVertices(const MeshArrays& arrays, std::size_t count, bool keepNegativeZ
     }
 }
 
-template <int FROM, int TO>
-void turnAll(const MeshArrays& arrays, std::size_t count, bool keepNegativeZero) {
-    mapVertices(arrays, count, keepNegativeZero, [](Vec3 v) { return turn<FROM, TO>(v); });
-}
-
 // The rotation (row-major, double) that takes +Z onto the unit vector d by
 // the shortest way: about the axis z x d, or a half turn about X for -Z.
 // 1 / (1 + d.z) is written as (1 - d.z) / (d.x^2 + d.y^2) where d points
@@ -714,8 +932,11 @@ struct Rotation {
     double m[9];
 };
 
-Rotation rotationOnto(const double d[3]) {
-    const double x = d[0], y = d[1], z = d[2];
+Rotation rotationOnto(const float direction[3]) {
+    const double length = std::sqrt(static_cast<double>(direction[0]) * direction[0] +
+                                    static_cast<double>(direction[1]) * direction[1] +
+                                    static_cast<double>(direction[2]) * direction[2]);
+    const double x = direction[0] / length, y = direction[1] / length, z = direction[2] / length;
     const double across = x * x + y * y;
     if (across == 0.0) {
         return {{1.0, 0.0, 0.0, 0.0, z < 0.0 ? -1.0 : 1.0, 0.0, 0.0, 0.0, z < 0.0 ? -1.0 : 1.0}};
@@ -730,6 +951,8 @@ inline Vec3 rotated(const Rotation& r, Vec3 v) {
             static_cast<float>(r.m[3] * x + r.m[4] * y + r.m[5] * z),
             static_cast<float>(r.m[6] * x + r.m[7] * y + r.m[8] * z)};
 }
+
+// --- Storage and the shape's rules -------------------------------------------
 
 // Storage for `count` elements, where `capacity` cannot hold them or holds
 // more than twice as many (so that a cone that shrinks gives memory back).
@@ -764,12 +987,15 @@ std::unique_ptr<T[]> copyOf(const T* data, std::size_t count) {
 // Each field of `shape` that Cone.h calls invalid back at its default; a
 // negative zero as +0, so that it neither reports as "-0" nor leaves a
 // sign in the mesh.
+float validLength(float value, float fallback) {
+    return value >= 0.0f && std::isfinite(value) ? value + 0.0f : fallback;
+}
+
 ConeShape validShape(const ConeShape& shape) {
     const ConeShape defaults;
     ConeShape valid = shape;
-    valid.topRadius = shape.topRadius >= 0.0f && std::isfinite(shape.topRadius)
-                          ? shape.topRadius + 0.0f
-                          : defaults.topRadius;
+    valid.topRadius = validLength(shape.topRadius, defaults.topRadius);
+    valid.wallThickness = validLength(shape.wallThickness, defaults.wallThickness);
     if (!(shape.sweepDegrees > 0.0f && shape.sweepDegrees <= 360.0f)) {
         valid.sweepDegrees = defaults.sweepDegrees;
     }
@@ -808,32 +1034,57 @@ bool keepsRightConeBits(const ConeShape& shape, int upAxis) {
     const ConeShape defaults;
     return shape.topRadius == defaults.topRadius && shape.sweepDegrees == defaults.sweepDegrees &&
            shape.startDegrees == defaults.startDegrees && shape.origin == defaults.origin &&
-           meshAxis(shape, upAxis) != 0;
+           shape.wallThickness == defaults.wallThickness && meshAxis(shape, upAxis) != 0;
 }
 
 // Both bounds come from the counts themselves, which grow linearly in the
-// stack and the sector count; flat cones are the larger shading.
-int stackLimit(int sectorCount, const Parts& parts) {
-    const long long one = static_cast<long long>(meshCounts(sectorCount, 1, false, parts).vertices);
-    const long long two = static_cast<long long>(meshCounts(sectorCount, 2, false, parts).vertices);
+// stack and the sector count; flat cones are the larger shading. A wall's
+// counts differ a little with where its cavity ends: the larger of the two
+// counts bounds both.
+std::size_t flatVertices(int sectors, int stacks, const ConeShape& shape) {
+    return std::max(countsOf(sectors, stacks, false, layoutOf(shape, false)).vertices,
+                    countsOf(sectors, stacks, false, layoutOf(shape, true)).vertices);
+}
+
+int stackLimit(int sectorCount, const ConeShape& shape) {
+    const long long one = static_cast<long long>(flatVertices(sectorCount, 1, shape));
+    const long long two = static_cast<long long>(flatVertices(sectorCount, 2, shape));
     const long long perStack = two - one;
     const long long stacks =
         (static_cast<long long>(Cone::MAX_VERTEX_COUNT) - (one - perStack)) / perStack;
     return static_cast<int>(std::max(stacks, 1LL));
 }
 
-int sectorLimit(const Parts& parts) {
+int sectorLimit(const ConeShape& shape) {
     constexpr int FEWEST = Cone::MIN_SECTOR_COUNT;
-    const long long three = static_cast<long long>(meshCounts(FEWEST, 1, false, parts).vertices);
-    const long long four = static_cast<long long>(meshCounts(FEWEST + 1, 1, false, parts).vertices);
+    const long long three = static_cast<long long>(flatVertices(FEWEST, 1, shape));
+    const long long four = static_cast<long long>(flatVertices(FEWEST + 1, 1, shape));
     const long long perSector = four - three;
     const long long sectors =
         (static_cast<long long>(Cone::MAX_VERTEX_COUNT) - (three - FEWEST * perSector)) / perSector;
     return static_cast<int>(std::min<long long>(sectors, Cone::MAX_SECTOR_COUNT));
 }
 
-std::size_t floatsPerVertex(const ConeShape& shape) {
-    return shape.tangents ? 20 : 16;
+Plan planOf(float radius, float height, int n, int m, bool smooth, int upAxis,
+            const ConeShape& shape) {
+    Plan p{};
+    p.n = n, p.m = m, p.smooth = smooth;
+    p.radius = radius, p.topRadius = shape.topRadius, p.height = height;
+    p.zOffset = shape.origin == ConeOrigin::Base
+                    ? 0.0f
+                    : (shape.origin == ConeOrigin::Top ? height : 0.5f * height);
+    detail::Cavity cavity;
+    if (shape.wallThickness > 0.0f) {
+        cavity = detail::cavityOf(radius, height, shape);
+    }
+    p.offset = static_cast<float>(cavity.offset);
+    p.innerBottom = static_cast<float>(cavity.bottom);
+    p.innerTop = static_cast<float>(cavity.top);
+    p.layout = layoutOf(shape, cavity.apex);
+    p.counts = countsOf(n, m, smooth, p.layout);
+    p.axis = meshAxis(shape, upAxis);
+    p.keepBits = keepsRightConeBits(shape, upAxis);
+    return p;
 }
 
 } // namespace
@@ -847,34 +1098,82 @@ bool operator==(const ConeShape& a, const ConeShape& b) {
            a.wallThickness == b.wallThickness;
 }
 
+bool operator!=(const ConeShape& a, const ConeShape& b) {
+    return !(a == b);
+}
+
 const char* conePartName(ConePart part) {
     static const char* const NAMES[CONE_PART_COUNT] = {"side", "base", "top", "cuts", "inner"};
     return NAMES[static_cast<int>(part)];
 }
 
 ConeIndexRange Cone::getPartRange(ConePart part) const {
-    const int starts[CONE_PART_COUNT + 1] = {0, baseIndex, topIndex, cutIndex, innerIndex,
-                                             static_cast<int>(indexCount)};
     const int p = static_cast<int>(part);
-    return {static_cast<unsigned int>(starts[p]),
-            static_cast<unsigned int>(starts[p + 1] - starts[p])};
-}
-
-bool operator!=(const ConeShape& a, const ConeShape& b) {
-    return !(a == b);
+    const unsigned int end =
+        p + 1 < CONE_PART_COUNT ? mesh.partStart[p + 1] : count(mesh.indexCount);
+    return {mesh.partStart[p], end - mesh.partStart[p]};
 }
 
 int Cone::maxStackCount(int sectorCount, const ConeShape& shape) {
-    return stackLimit(sectorCount, partsOf(validShape(shape)));
+    return stackLimit(sectorCount, validShape(shape));
 }
 
 int Cone::maxStackCount(int sectorCount) {
-    return stackLimit(sectorCount, partsOf(ConeShape()));
+    return stackLimit(sectorCount, ConeShape());
 }
 
 int Cone::maxSectorCount(const ConeShape& shape) {
-    return sectorLimit(partsOf(validShape(shape)));
+    return sectorLimit(validShape(shape));
 }
+
+Cone::Mesh::Mesh(const Mesh& other)
+    : vertexData(copyOf(other.vertexData.get(), other.floatsPerVertex * other.vertexCount)),
+      vertexFloatCapacity(other.floatsPerVertex * other.vertexCount),
+      indexData(copyOf(other.indexData.get(), other.indexCount + other.lineIndexCount)),
+      indexCapacity(other.indexCount + other.lineIndexCount), vertexCount(other.vertexCount),
+      indexCount(other.indexCount), lineIndexCount(other.lineIndexCount),
+      floatsPerVertex(other.floatsPerVertex),
+      circle(copyOf(other.circle.get(), other.circleCapacity)),
+      circleCapacity(other.circleCapacity), circleSweep(other.circleSweep),
+      circleStart(other.circleStart), circleSectors(other.circleSectors),
+      circleExactSeam(other.circleExactSeam) {
+    std::copy(other.partStart, other.partStart + CONE_PART_COUNT, partStart);
+}
+
+Cone::Mesh::Mesh(Mesh&& other) noexcept {
+    *this = std::move(other);
+}
+
+Cone::Mesh& Cone::Mesh::operator=(const Mesh& other) {
+    if (this != &other) {
+        *this = Mesh(other);
+    }
+    return *this;
+}
+
+Cone::Mesh& Cone::Mesh::operator=(Mesh&& other) noexcept {
+    if (this != &other) {
+        Mesh& o = other;
+        vertexData = std::move(o.vertexData);
+        indexData = std::move(o.indexData);
+        circle = std::move(o.circle);
+        vertexFloatCapacity = std::exchange(o.vertexFloatCapacity, 0);
+        indexCapacity = std::exchange(o.indexCapacity, 0);
+        vertexCount = std::exchange(o.vertexCount, 0);
+        indexCount = std::exchange(o.indexCount, 0);
+        lineIndexCount = std::exchange(o.lineIndexCount, 0);
+        floatsPerVertex = o.floatsPerVertex;
+        circleCapacity = std::exchange(o.circleCapacity, 0);
+        circleSweep = o.circleSweep, circleStart = o.circleStart;
+        circleSectors = std::exchange(o.circleSectors, 0);
+        circleExactSeam = o.circleExactSeam;
+        std::copy(o.partStart, o.partStart + CONE_PART_COUNT, partStart);
+        std::fill(o.partStart, o.partStart + CONE_PART_COUNT, 0u);
+    }
+    return *this;
+}
+
+Cone::Mesh::~Mesh() = default;
 
 Cone::Cone(float baseRadius, float height, int sectorCount, int stackCount, bool smoothShading,
            int upAxis)
@@ -886,57 +1185,10 @@ Cone::Cone(float baseRadius, float height, int sectorCount, int stackCount, bool
     setParameters(baseRadius, height, sectorCount, stackCount, smoothShading, upAxis);
     // Out of memory for the requested mesh: the start values' mesh, a few
     // hundred bytes, still gives a whole cone.
-    if (vertexCount == 0) {
-        regenerate(parameters());
+    if (mesh.vertexCount == 0) {
+        regenerate(settled(parameters()));
     }
 }
-
-Cone::Cone(const Cone& other)
-    : baseRadius(other.baseRadius), height(other.height), sectorCount(other.sectorCount),
-      stackCount(other.stackCount), baseIndex(other.baseIndex), topIndex(other.topIndex),
-      cutIndex(other.cutIndex), innerIndex(other.innerIndex), smoothShading(other.smoothShading), upAxis(other.upAxis),
-      shape(other.shape),
-      circle(copyOf(other.circle.get(), other.circleKey.sectors == 0
-                                            ? 0
-                                            : 2 * std::size_t(other.circleKey.sectors + 1))),
-      circleKey(other.circleKey),
-      vertexData(copyOf(other.vertexData.get(), floatsPerVertex(other.shape) * other.vertexCount)),
-      vertexCount(other.vertexCount),
-      vertexFloatCapacity(floatsPerVertex(other.shape) * other.vertexCount),
-      indexData(copyOf(other.indexData.get(), other.indexCount + other.lineIndexCount)),
-      indexCount(other.indexCount), lineIndexCount(other.lineIndexCount),
-      indexCapacity(other.indexCount + other.lineIndexCount) {}
-
-Cone::Cone(Cone&& other) noexcept {
-    *this = std::move(other);
-}
-
-Cone& Cone::operator=(const Cone& other) {
-    if (this != &other) {
-        *this = Cone(other);
-    }
-    return *this;
-}
-
-Cone& Cone::operator=(Cone&& other) noexcept {
-    store(other.parameters());
-    baseIndex = std::exchange(other.baseIndex, 0);
-    topIndex = std::exchange(other.topIndex, 0);
-    cutIndex = std::exchange(other.cutIndex, 0);
-    innerIndex = std::exchange(other.innerIndex, 0);
-    circle = std::move(other.circle);
-    circleKey = std::exchange(other.circleKey, CircleKey());
-    vertexData = std::move(other.vertexData);
-    vertexCount = std::exchange(other.vertexCount, 0);
-    vertexFloatCapacity = std::exchange(other.vertexFloatCapacity, 0);
-    indexData = std::move(other.indexData);
-    indexCount = std::exchange(other.indexCount, 0);
-    lineIndexCount = std::exchange(other.lineIndexCount, 0);
-    indexCapacity = std::exchange(other.indexCapacity, 0);
-    return *this;
-}
-
-Cone::~Cone() = default;
 
 void Cone::setParameters(float baseRadius, float height, int sectorCount, int stackCount,
                          bool smoothShading, int upAxis) {
@@ -953,19 +1205,22 @@ void Cone::setParameters(float baseRadius, float height, int sectorCount, int st
     next.stackCount = stackCount;
     next.smoothShading = smoothShading;
     next.upAxis = (upAxis >= 1 && upAxis <= 3) ? upAxis : 3;
-    regenerate(clamped(next));
+    regenerate(settled(next));
 }
 
 void Cone::setShape(const ConeShape& nextShape) {
     Parameters next = parameters();
     next.shape = validShape(nextShape);
-    regenerate(clamped(next));
+    regenerate(settled(next));
 }
 
-Cone::Parameters Cone::clamped(Parameters p) {
-    const Parts parts = partsOf(p.shape);
-    p.sectorCount = std::clamp(p.sectorCount, MIN_SECTOR_COUNT, sectorLimit(parts));
-    p.stackCount = std::clamp(p.stackCount, MIN_STACK_COUNT, stackLimit(p.sectorCount, parts));
+Cone::Parameters Cone::settled(Parameters p) {
+    if (p.shape.wallThickness > 0.0f &&
+        detail::cavityOf(p.baseRadius, p.height, p.shape).fault != detail::Cavity::Fault::None) {
+        p.shape.wallThickness = 0.0f;
+    }
+    p.sectorCount = std::clamp(p.sectorCount, MIN_SECTOR_COUNT, sectorLimit(p.shape));
+    p.stackCount = std::clamp(p.stackCount, MIN_STACK_COUNT, stackLimit(p.sectorCount, p.shape));
     return p;
 }
 
@@ -973,148 +1228,107 @@ Cone::Parameters Cone::parameters() const {
     return {baseRadius, height, sectorCount, stackCount, smoothShading, upAxis, shape};
 }
 
-void Cone::store(const Parameters& p) {
-    baseRadius = p.baseRadius;
-    height = p.height;
-    sectorCount = p.sectorCount;
-    stackCount = p.stackCount;
-    smoothShading = p.smoothShading;
-    upAxis = p.upAxis;
-    shape = p.shape;
-}
-
 // Everything is allocated before anything of the cone changes; after that
 // nothing can fail. The storage in place is most often reused, still in the
 // cache from the previous generation. The circle depends on the sector count
-// and the sweep alone: a stack or radius change (every Space press) keeps it
-// instead of recomputing the same sines and cosines.
+// and the sweep alone: a stack or radius change keeps it instead of
+// recomputing the same sines and cosines.
 bool Cone::regenerate(const Parameters& next) noexcept {
-    const MeshCounts counts =
-        meshCounts(next.sectorCount, next.stackCount, next.smoothShading, partsOf(next.shape));
-    const std::size_t indices = counts.triangleIndices + counts.lineIndices;
-    const std::size_t floats = floatsPerVertex(next.shape) * counts.vertices;
-    const CircleKey key{next.sectorCount, next.shape.sweepDegrees, next.shape.startDegrees,
-                        next.shape.sweepDegrees == 360.0f &&
-                            !keepsRightConeBits(next.shape, next.upAxis)};
-    const bool newCircle = !(key == circleKey);
+    Plan plan = planOf(next.baseRadius, next.height, next.sectorCount, next.stackCount,
+                       next.smoothShading, next.upAxis, next.shape);
+    const Counts& counts = plan.counts;
+    const std::size_t floatsPerVertex = next.shape.tangents ? 20 : 16;
+    const std::size_t floats = floatsPerVertex * counts.vertices;
+    const std::size_t indices = counts.indices + counts.lines;
+    const bool exactSeam = plan.layout.fullTurn && !plan.keepBits;
+    const bool newCircle = next.sectorCount != mesh.circleSectors ||
+                           next.shape.sweepDegrees != mesh.circleSweep ||
+                           next.shape.startDegrees != mesh.circleStart ||
+                           exactSeam != mesh.circleExactSeam;
+    const std::size_t circleSize = 2 * (static_cast<std::size_t>(next.sectorCount) + 1);
     std::unique_ptr<double[]> nextCircle;
     std::unique_ptr<float[]> nextVertices;
     std::unique_ptr<unsigned int[]> nextIndices;
     try {
-        if (newCircle && key.sectors != circleKey.sectors) {
-            nextCircle.reset(new double[2 * (static_cast<std::size_t>(next.sectorCount) + 1)]);
-        }
-        nextVertices = storageFor<float>(floats, vertexFloatCapacity);
-        nextIndices = storageFor<unsigned int>(indices, indexCapacity);
+        nextCircle = newCircle ? storageFor<double>(circleSize, mesh.circleCapacity) : nullptr;
+        nextVertices = storageFor<float>(floats, mesh.vertexFloatCapacity);
+        nextIndices = storageFor<unsigned int>(indices, mesh.indexCapacity);
     } catch (const std::bad_alloc&) {
         return false;
     }
     if (nextCircle) {
-        circle = std::move(nextCircle);
+        mesh.circle = std::move(nextCircle);
+        mesh.circleCapacity = circleSize;
     }
     if (newCircle) {
-        writeCircle(key.sectors, key.sweepDegrees, key.startDegrees, key.exactSeam, circle.get());
-        circleKey = key;
+        writeCircle(next.sectorCount, next.shape.sweepDegrees, next.shape.startDegrees, exactSeam,
+                    mesh.circle.get());
+        mesh.circleSectors = next.sectorCount;
+        mesh.circleSweep = next.shape.sweepDegrees;
+        mesh.circleStart = next.shape.startDegrees;
+        mesh.circleExactSeam = exactSeam;
     }
     if (nextVertices) {
-        vertexData = std::move(nextVertices);
-        vertexFloatCapacity = floats;
+        mesh.vertexData = std::move(nextVertices);
+        mesh.vertexFloatCapacity = floats;
     }
     if (nextIndices) {
-        indexData = std::move(nextIndices);
-        indexCapacity = indices;
+        mesh.indexData = std::move(nextIndices);
+        mesh.indexCapacity = indices;
     }
-    store(next);
-    vertexCount = counts.vertices;
-    indexCount = counts.triangleIndices;
-    lineIndexCount = counts.lineIndices;
-    baseIndex = static_cast<int>(counts.sideIndices);
-    topIndex = static_cast<int>(counts.sideIndices + counts.baseIndices);
-    cutIndex = static_cast<int>(counts.sideIndices + counts.baseIndices + counts.topIndices);
-    innerIndex = static_cast<int>(counts.triangleIndices);
-    generate();
+    baseRadius = next.baseRadius, height = next.height;
+    sectorCount = next.sectorCount, stackCount = next.stackCount;
+    smoothShading = next.smoothShading, upAxis = next.upAxis, shape = next.shape;
+    mesh.vertexCount = counts.vertices;
+    mesh.indexCount = counts.indices;
+    mesh.lineIndexCount = counts.lines;
+    mesh.floatsPerVertex = floatsPerVertex;
+    const Span* parts[CONE_PART_COUNT] = {&counts.side, &counts.base, &counts.top, &counts.cuts,
+                                          &counts.inner};
+    for (int k = 0; k < CONE_PART_COUNT; ++k) {
+        mesh.partStart[k] = count(parts[k]->index);
+    }
+
+    plan.circle = mesh.circle.get();
+    const Out out = arraysIn(mesh.vertexData.get(), mesh.vertexCount, shape.tangents,
+                             mesh.indexData.get(), mesh.indexCount);
+    WRITERS[plan.keepBits ? 0 : 1][(plan.axis == 0 ? 3 : plan.axis) - 1](plan, out);
+    if (plan.axis == 0) {
+        const Rotation rotation = rotationOnto(shape.direction);
+        mapVertices(out, mesh.vertexCount, false,
+                    [&rotation](Vec3 v) { return rotated(rotation, v); });
+    }
     return true;
 }
 
-void Cone::generate() {
-    const Parts parts = partsOf(shape);
-    const MeshCounts counts = meshCounts(sectorCount, stackCount, smoothShading, parts);
-    const float zOffset = shape.origin == ConeOrigin::Base
-                              ? 0.0f
-                              : (shape.origin == ConeOrigin::Top ? height : 0.5f * height);
-    const MeshInput in{sectorCount, stackCount, baseRadius,   shape.topRadius,
-                       height,      zOffset,    circle.get(), parts};
-    const MeshArrays out =
-        arraysIn(vertexData.get(), vertexCount, shape.tangents, indexData.get(), indexCount);
-    const int axis = meshAxis(shape, upAxis);
-    switch (axis) {
-    case 1:
-        writeMesh<1>(in, smoothShading, counts, out);
-        break;
-    case 2:
-        writeMesh<2>(in, smoothShading, counts, out);
-        break;
-    default:
-        writeMesh<3>(in, smoothShading, counts, out);
-        break;
-    }
-    if (keepsRightConeBits(shape, upAxis)) {
-        return;
-    }
-    // The last pass of a shape beyond the right cone: no negative zeros, and
-    // the turn onto a general direction.
-    if (axis != 0) {
-        // The tangents were written without negative zeros already.
-        MeshArrays withoutTangents = out;
-        withoutTangents.tangents = nullptr;
-        mapVertices(withoutTangents, vertexCount, false, [](Vec3 v) { return v; });
-        return;
-    }
-    const double length = std::sqrt(static_cast<double>(shape.direction[0]) * shape.direction[0] +
-                                    static_cast<double>(shape.direction[1]) * shape.direction[1] +
-                                    static_cast<double>(shape.direction[2]) * shape.direction[2]);
-    const double unit[3] = {shape.direction[0] / length, shape.direction[1] / length,
-                            shape.direction[2] / length};
-    const Rotation rotation = rotationOnto(unit);
-    mapVertices(out, vertexCount, false, [&rotation](Vec3 v) { return rotated(rotation, v); });
-}
-
 void Cone::setBaseRadius(float radius) {
-    if (radius == baseRadius) {
-        return;
+    if (radius != baseRadius) {
+        setParameters(radius, height, sectorCount, stackCount, smoothShading, upAxis);
     }
-    setParameters(radius, height, sectorCount, stackCount, smoothShading, upAxis);
 }
 
 void Cone::setHeight(float newHeight) {
-    if (newHeight == height) {
-        return;
+    if (newHeight != height) {
+        setParameters(baseRadius, newHeight, sectorCount, stackCount, smoothShading, upAxis);
     }
-    setParameters(baseRadius, newHeight, sectorCount, stackCount, smoothShading, upAxis);
 }
 
 void Cone::setSectorCount(int sectors) {
-    if (sectors == sectorCount) {
-        return;
+    if (sectors != sectorCount) {
+        setParameters(baseRadius, height, sectors, stackCount, smoothShading, upAxis);
     }
-    setParameters(baseRadius, height, sectors, stackCount, smoothShading, upAxis);
 }
 
 void Cone::setStackCount(int stacks) {
-    if (stacks == stackCount) {
-        return;
+    if (stacks != stackCount) {
+        setParameters(baseRadius, height, sectorCount, stacks, smoothShading, upAxis);
     }
-    setParameters(baseRadius, height, sectorCount, stacks, smoothShading, upAxis);
 }
 
 void Cone::setSmoothShading(bool smooth) {
-    if (smooth == smoothShading) {
-        return;
+    if (smooth != smoothShading) {
+        setParameters(baseRadius, height, sectorCount, stackCount, smooth, upAxis);
     }
-    // The sector count is unchanged, so the unit circle still holds.
-    Parameters next = parameters();
-    next.smoothShading = smooth;
-    regenerate(next);
 }
 
 void Cone::setUpAxis(int axis) {
@@ -1134,35 +1348,17 @@ void Cone::setUpAxis(int axis) {
     if (axis == upAxis) {
         return;
     }
-    const MeshArrays arrays =
-        arraysIn(vertexData.get(), vertexCount, shape.tangents, indexData.get(), indexCount);
-    const bool keepNegativeZero = keepsRightConeBits(shape, upAxis);
-    switch (upAxis * 4 + axis) {
-    case 1 * 4 + 2:
-        turnAll<1, 2>(arrays, vertexCount, keepNegativeZero);
-        break;
-    case 1 * 4 + 3:
-        turnAll<1, 3>(arrays, vertexCount, keepNegativeZero);
-        break;
-    case 2 * 4 + 1:
-        turnAll<2, 1>(arrays, vertexCount, keepNegativeZero);
-        break;
-    case 2 * 4 + 3:
-        turnAll<2, 3>(arrays, vertexCount, keepNegativeZero);
-        break;
-    case 3 * 4 + 1:
-        turnAll<3, 1>(arrays, vertexCount, keepNegativeZero);
-        break;
-    default:
-        turnAll<3, 2>(arrays, vertexCount, keepNegativeZero);
-        break;
-    }
+    const Out arrays = arraysIn(mesh.vertexData.get(), mesh.vertexCount, shape.tangents,
+                                mesh.indexData.get(), mesh.indexCount);
+    const Turn& turn = TURNS[upAxis - 1][axis - 1];
+    mapVertices(arrays, mesh.vertexCount, keepsRightConeBits(shape, upAxis),
+                [&turn](Vec3 v) { return turned(turn, v); });
     upAxis = axis;
 }
 
 void Cone::printReport() const {
     try {
-        writeReport();
+        std::cout << report() << std::flush;
     } catch (const std::bad_alloc&) {
         // Out of memory for a few lines of text: the report is skipped.
     }
@@ -1178,23 +1374,22 @@ void Cone::printReport(std::FILE* stream) const {
     }
 }
 
-void Cone::writeReport() const {
-    std::cout << report() << std::flush;
-}
-
 std::string Cone::report() const {
+    const float* d = shape.direction;
+    const bool direction = d[0] != 0.0f || d[1] != 0.0f || d[2] != 0.0f;
     const char* axisName = upAxis == 1 ? "X" : (upAxis == 2 ? "Y" : "Z");
-    std::string text = "===== Cone =====\n   Base Radius: " + decimal(baseRadius) +
-                       "\n        Height: " + decimal(height) +
-                       "\n  Sector Count: " + std::to_string(sectorCount) +
-                       "\n   Stack Count: " + std::to_string(stackCount) +
-                       "\nSmooth Shading: " + (smoothShading ? "true" : "false") +
-                       "\n       Up Axis: " + axisName +
-                       "\nTriangle Count: " + std::to_string(getTriangleCount()) +
-                       "\n   Index Count: " + std::to_string(getIndexCount()) +
-                       "\n  Vertex Count: " + std::to_string(getVertexCount()) +
-                       "\n  Normal Count: " + std::to_string(getNormalCount()) +
-                       "\nTexCoord Count: " + std::to_string(getTexCoordCount()) + "\n";
+    std::string text =
+        "===== Cone =====\n   Base Radius: " + decimal(baseRadius) +
+        "\n        Height: " + decimal(height) +
+        "\n  Sector Count: " + std::to_string(sectorCount) +
+        "\n   Stack Count: " + std::to_string(stackCount) +
+        "\nSmooth Shading: " + (smoothShading ? "true" : "false") + "\n       Up Axis: " +
+        (direction ? decimal(d[0]) + ", " + decimal(d[1]) + ", " + decimal(d[2]) : axisName) +
+        "\nTriangle Count: " + std::to_string(getTriangleCount()) +
+        "\n   Index Count: " + std::to_string(getIndexCount()) +
+        "\n  Vertex Count: " + std::to_string(getVertexCount()) +
+        "\n  Normal Count: " + std::to_string(getNormalCount()) +
+        "\nTexCoord Count: " + std::to_string(getTexCoordCount()) + "\n";
     // Then one line for each field of the shape that is not its default, so
     // that a right cone's report stays as it has always been.
     const ConeShape defaults;
@@ -1221,10 +1416,7 @@ std::string Cone::report() const {
     if (shape.origin != defaults.origin) {
         line("        Origin", shape.origin == ConeOrigin::Base ? "Base" : "Top");
     }
-    const float* d = shape.direction;
-    if (d[0] != 0.0f || d[1] != 0.0f || d[2] != 0.0f) {
-        line("     Direction", decimal(d[0]) + ", " + decimal(d[1]) + ", " + decimal(d[2]));
-    }
+    number("Wall Thickness", &ConeShape::wallThickness);
     flag("      Tangents", &ConeShape::tangents);
     flag("Drop Zero Area", &ConeShape::dropZeroArea);
     return text;

@@ -183,11 +183,11 @@ public:
          int upAxis, const ConeShape& shape);
     // A copy holds its own arrays (std::bad_alloc when there is no memory for
     // them); a moved-from cone keeps its parameters and has no vertices.
-    Cone(const Cone& other);
-    Cone(Cone&& other) noexcept;
-    Cone& operator=(const Cone& other);
-    Cone& operator=(Cone&& other) noexcept;
-    ~Cone();
+    Cone(const Cone& other) = default;
+    Cone(Cone&& other) noexcept = default;
+    Cone& operator=(const Cone& other) = default;
+    Cone& operator=(Cone&& other) noexcept = default;
+    ~Cone() = default;
 
     // Stores the values (clamped or ignored as described above) and
     // regenerates every array, even when nothing changed.
@@ -225,46 +225,42 @@ public:
     bool getSmoothShading() const { return smoothShading; }
     int getUpAxis() const { return upAxis; }
 
-    unsigned int getVertexCount() const { return static_cast<unsigned int>(vertexCount); }
-    unsigned int getNormalCount() const { return static_cast<unsigned int>(vertexCount); }
-    unsigned int getTexCoordCount() const { return static_cast<unsigned int>(vertexCount); }
-    unsigned int getIndexCount() const { return static_cast<unsigned int>(indexCount); }
-    unsigned int getTriangleCount() const { return static_cast<unsigned int>(indexCount / 3); }
-    unsigned int getLineIndexCount() const { return static_cast<unsigned int>(lineIndexCount); }
+    unsigned int getVertexCount() const { return count(mesh.vertexCount); }
+    unsigned int getNormalCount() const { return count(mesh.vertexCount); }
+    unsigned int getTexCoordCount() const { return count(mesh.vertexCount); }
+    unsigned int getIndexCount() const { return count(mesh.indexCount); }
+    unsigned int getTriangleCount() const { return count(mesh.indexCount / 3); }
+    unsigned int getLineIndexCount() const { return count(mesh.lineIndexCount); }
     // Position in the index list where the base triangles begin.
-    unsigned int getBaseIndex() const { return static_cast<unsigned int>(baseIndex); }
-    // Where the top disc's and the cut faces' triangles begin (the layout
-    // above).
-    unsigned int getTopIndex() const { return static_cast<unsigned int>(topIndex); }
-    unsigned int getCutIndex() const { return static_cast<unsigned int>(cutIndex); }
-    // Where the inner part's triangles begin (the wall's inner side, its
-    // floor and its lid); the end of the list without a wall.
-    unsigned int getInnerIndex() const { return static_cast<unsigned int>(innerIndex); }
+    unsigned int getBaseIndex() const { return mesh.partStart[1]; }
+    // Where the top disc's, the cut faces' and the inner part's triangles
+    // begin (the layout above).
+    unsigned int getTopIndex() const { return mesh.partStart[2]; }
+    unsigned int getCutIndex() const { return mesh.partStart[3]; }
+    unsigned int getInnerIndex() const { return mesh.partStart[4]; }
     // One part's triangle indices.
     ConeIndexRange getPartRange(ConePart part) const;
 
     // Separate arrays: 3 floats per vertex (positions, normals), 2 per vertex
     // (texture coordinates), 2 indices per line segment.
-    const float* getVertices() const { return vertexData.get(); }
-    const float* getNormals() const { return getVertices() + 3 * vertexCount; }
-    const float* getTexCoords() const { return getNormals() + 3 * vertexCount; }
-    const unsigned int* getLineIndices() const { return getIndices() + indexCount; }
+    const float* getVertices() const { return mesh.vertexData.get(); }
+    const float* getNormals() const { return getVertices() + 3 * mesh.vertexCount; }
+    const float* getTexCoords() const { return getNormals() + 3 * mesh.vertexCount; }
+    const unsigned int* getLineIndices() const { return getIndices() + mesh.indexCount; }
     unsigned int getLineIndexSize() const {
-        return static_cast<unsigned int>(lineIndexCount * sizeof(unsigned int));
+        return count(mesh.lineIndexCount * sizeof(unsigned int));
     }
 
-    const unsigned int* getIndices() const { return indexData.get(); }
-    unsigned int getIndexSize() const {
-        return static_cast<unsigned int>(indexCount * sizeof(unsigned int));
-    }
-    const float* getInterleavedVertices() const { return getTexCoords() + 2 * vertexCount; }
+    const unsigned int* getIndices() const { return mesh.indexData.get(); }
+    unsigned int getIndexSize() const { return count(mesh.indexCount * sizeof(unsigned int)); }
+    const float* getInterleavedVertices() const { return getTexCoords() + 2 * mesh.vertexCount; }
     unsigned int getInterleavedVertexSize() const {
-        return static_cast<unsigned int>(8 * vertexCount * sizeof(float));
+        return count(8 * mesh.vertexCount * sizeof(float));
     }
     int getInterleavedStride() const { return interleavedStride; }
     // 4 floats a vertex (x, y, z, w); null unless getShape().tangents.
     const float* getTangents() const {
-        return shape.tangents ? getInterleavedVertices() + 8 * vertexCount : nullptr;
+        return shape.tangents ? getInterleavedVertices() + 8 * mesh.vertexCount : nullptr;
     }
 
     // Parameters and counts on standard output (std::cout), flushed.
@@ -289,6 +285,7 @@ public:
     void drawBase() const;
     void drawTop() const;
     void drawCuts() const;
+    void drawInner() const;
     // `lineColor` is RGBA; leaves lighting and 2D texturing enabled and the
     // colour and front diffuse material set to it.
     void drawLines(const float* lineColor) const;
@@ -320,6 +317,10 @@ public:
         fixedFunctionUnavailable<Unavailable>();
     }
     template <typename Unavailable = void>
+    void drawInner() const {
+        fixedFunctionUnavailable<Unavailable>();
+    }
+    template <typename Unavailable = void>
     void drawLines(const float*) const {
         fixedFunctionUnavailable<Unavailable>();
     }
@@ -330,6 +331,47 @@ public:
 #endif
 
 private:
+    // The storage a regeneration fills, and the layout of what it holds: a
+    // copy holds exactly the arrays (std::bad_alloc when there is no memory
+    // for them), a moved-from block is empty. First among the members, so
+    // that a copy assignment that throws changes nothing.
+    struct Mesh {
+        // The four vertex arrays one after the other, each vertexCount long:
+        // positions, normals, texture coordinates, interleaved records (16
+        // floats a vertex in all), then the tangents when the shape has
+        // them (4 more), in room for vertexFloatCapacity floats. Plain new[]
+        // storage: sizing it costs no zero-fill pass, as the generator
+        // writes every float.
+        std::unique_ptr<float[]> vertexData;
+        std::size_t vertexFloatCapacity = 0;
+        // The triangle indices, then the line indices, in room for
+        // indexCapacity.
+        std::unique_ptr<unsigned int[]> indexData;
+        std::size_t indexCapacity = 0;
+        std::size_t vertexCount = 0;
+        std::size_t indexCount = 0;
+        std::size_t lineIndexCount = 0;
+        std::size_t floatsPerVertex = 16;
+        // Where each part's triangles begin (ConePart's order).
+        unsigned int partStart[CONE_PART_COUNT] = {};
+        // (cos, sin) of each sector angle start + j sweep / n, j = 0 ... n,
+        // for circleKey, in double: the positions round them to float, the
+        // smooth normals scale them first. Kept while the sectors and the
+        // sweep stay, as they do for every Space press.
+        std::unique_ptr<double[]> circle;
+        std::size_t circleCapacity = 0;
+        float circleSweep = 0.0f;
+        float circleStart = 0.0f;
+        int circleSectors = 0;
+        bool circleExactSeam = false;
+
+        Mesh() = default;
+        Mesh(const Mesh& other);
+        Mesh(Mesh&& other) noexcept;
+        Mesh& operator=(const Mesh& other);
+        Mesh& operator=(Mesh&& other) noexcept;
+        ~Mesh();
+    };
     // The values a mesh is generated from.
     struct Parameters {
         float baseRadius;
@@ -340,26 +382,15 @@ private:
         int upAxis;
         ConeShape shape;
     };
-    // What the unit circle was computed for.
-    struct CircleKey {
-        int sectors = 0;
-        float sweepDegrees = 0.0f;
-        float startDegrees = 0.0f;
-        bool exactSeam = false;
-        bool operator==(const CircleKey& o) const {
-            return sectors == o.sectors && sweepDegrees == o.sweepDegrees &&
-                   startDegrees == o.startDegrees && exactSeam == o.exactSeam;
-        }
-    };
 
-    // `p` with its counts clamped to the bounds of its shape.
-    static Parameters clamped(Parameters p);
+    static unsigned int count(std::size_t n) { return static_cast<unsigned int>(n); }
+    // `p` as it will be stored: its counts clamped to the bounds of its
+    // shape, a wall without a cavity dropped.
+    static Parameters settled(Parameters p);
     Parameters parameters() const;
-    void store(const Parameters& p);
-    // Generates the mesh of `next`. False when memory ran out; the cone is
-    // then exactly as before the call.
+    // Generates the mesh of `next`, the one path of every setter. False
+    // when memory ran out; the cone is then exactly as before the call.
     bool regenerate(const Parameters& next) noexcept;
-    void generate();
 #ifdef CONE_GEOMETRY_GL
     void drawTriangles(std::size_t first, std::size_t count) const;
 #else
@@ -371,39 +402,17 @@ private:
                       "or draw the cone's arrays with your own GL code");
     }
 #endif
-    void writeReport() const;
 
+    Mesh mesh;
     // Start values for the constructor's setParameters: a rejected first
     // radius or height keeps these, so the cone is still usable.
     float baseRadius = 1.0f;
     float height = 1.0f;
     int sectorCount = MIN_SECTOR_COUNT;
     int stackCount = MIN_STACK_COUNT;
-    int baseIndex = 0;
-    int topIndex = 0;
-    int cutIndex = 0;
-    int innerIndex = 0;
     bool smoothShading = true;
     int upAxis = 3;
     ConeShape shape;
-    // (cos, sin) of each sector angle start + j sweep / n, j = 0 ... n, for
-    // the sectors and sweep of circleKey, in double: the positions round them
-    // to float, the smooth normals scale them first.
-    std::unique_ptr<double[]> circle;
-    CircleKey circleKey;
-    // The four vertex arrays one after the other, each vertexCount long:
-    // positions, normals, texture coordinates, interleaved records (16 floats
-    // a vertex in all), then the tangents when the shape has them (4 more),
-    // in room for vertexFloatCapacity floats. Plain new[] storage: sizing it
-    // costs no zero-fill pass, as the generator writes every float.
-    std::unique_ptr<float[]> vertexData;
-    std::size_t vertexCount = 0;
-    std::size_t vertexFloatCapacity = 0;
-    // The triangle indices, then the line indices, in room for indexCapacity.
-    std::unique_ptr<unsigned int[]> indexData;
-    std::size_t indexCount = 0;
-    std::size_t lineIndexCount = 0;
-    std::size_t indexCapacity = 0;
     int interleavedStride = 32;
 };
 

@@ -63,26 +63,32 @@ void Cone::drawTriangles(std::size_t first, std::size_t count) const {
 }
 
 void Cone::draw() const {
-    drawTriangles(0, indexCount);
+    drawTriangles(0, mesh.indexCount);
 }
 
 void Cone::drawSide() const {
-    drawTriangles(0, static_cast<std::size_t>(baseIndex));
+    const ConeIndexRange part = getPartRange(ConePart::Side);
+    drawTriangles(part.first, part.count);
 }
 
 void Cone::drawBase() const {
-    drawTriangles(static_cast<std::size_t>(baseIndex),
-                  static_cast<std::size_t>(topIndex) - static_cast<std::size_t>(baseIndex));
+    const ConeIndexRange part = getPartRange(ConePart::Base);
+    drawTriangles(part.first, part.count);
 }
 
 void Cone::drawTop() const {
-    drawTriangles(static_cast<std::size_t>(topIndex),
-                  static_cast<std::size_t>(cutIndex) - static_cast<std::size_t>(topIndex));
+    const ConeIndexRange part = getPartRange(ConePart::Top);
+    drawTriangles(part.first, part.count);
 }
 
 void Cone::drawCuts() const {
-    drawTriangles(static_cast<std::size_t>(cutIndex),
-                  indexCount - static_cast<std::size_t>(cutIndex));
+    const ConeIndexRange part = getPartRange(ConePart::Cuts);
+    drawTriangles(part.first, part.count);
+}
+
+void Cone::drawInner() const {
+    const ConeIndexRange part = getPartRange(ConePart::Inner);
+    drawTriangles(part.first, part.count);
 }
 
 void Cone::drawLines(const float* lineColor) const {
@@ -97,7 +103,7 @@ void Cone::drawLines(const float* lineColor) const {
         const ClientArrayBindings bindings;
         glEnableClientState(GL_VERTEX_ARRAY);
         glVertexPointer(3, GL_FLOAT, 0, getVertices());
-        glDrawElements(GL_LINES, static_cast<GLsizei>(lineIndexCount), GL_UNSIGNED_INT,
+        glDrawElements(GL_LINES, static_cast<GLsizei>(mesh.lineIndexCount), GL_UNSIGNED_INT,
                        getLineIndices());
         glDisableClientState(GL_VERTEX_ARRAY);
     }
