@@ -221,6 +221,119 @@ TEST(ConeShapeSolid, ClosedOutwardWithThePolygonalVolume) {
     }
 }
 
+ConeShape withWall(ConeShape s, float thickness, bool base = true, bool top = true,
+                   bool cuts = true) {
+    s.wallThickness = thickness;
+    s.baseCap = base, s.topCap = top, s.cutCaps = cuts;
+    return s;
+}
+
+// Hollow shells: a cup (floor, open top), a tube (both ends open), a hollow
+// cone (its cavity closing in an apex below the tip), a sealed wedge of a
+// frustum, a wedge whose cavity closes below its lid, a funnel wider at the
+// top, a cylinder down -Z.
+const ShapeCase WALLS[] = {
+    {"cup", 1.0f, 2.0f, 12, 3, withWall(shapeOf(1.3f, 360.0f, 0.0f), 0.1f, true, false)},
+    {"tube", 1.0f, 3.0f, 16, 2, withWall(shapeOf(1.0f, 360.0f, 0.0f), 0.2f, false, false)},
+    {"hollow_cone", 1.0f, 2.0f, 10, 5, withWall(shapeOf(0.0f, 360.0f, 0.0f), 0.15f)},
+    {"hollow_cone_wedge", 1.0f, 2.0f, 9, 4, withWall(shapeOf(0.0f, 250.0f, -45.0f), 0.15f)},
+    {"sealed_frustum_wedge", 1.5f, 1.0f, 7, 3,
+     withWall(shapeOf(0.6f, 100.0f, 30.0f), 0.1f)},
+    {"closing_below_the_lid", 1.0f, 2.0f, 8, 4, withWall(shapeOf(0.2f, 200.0f, 0.0f), 0.3f)},
+    {"open_top_closing_below", 1.0f, 2.0f, 8, 2,
+     withWall(shapeOf(0.1f, 120.0f, 0.0f), 0.3f, true, false)},
+    {"funnel_wedge_open", 0.5f, 2.0f, 6, 5,
+     withWall(shapeOf(1.5f, 300.0f, 10.0f), 0.05f, false, false)},
+    {"cylinder_down", 1.0f, 1.0f, 20, 1,
+     withDirection(withWall(shapeOf(1.0f, 360.0f, 0.0f), 0.25f), 0.0f, 0.0f, -1.0f)},
+    {"one_stack_wedge_cup", 1.0f, 1.0f, 5, 1, withWall(shapeOf(0.8f, 90.0f, 0.0f), 0.2f, true, false)},
+};
+
+// The polygonal volume of the cavity a wall leaves: a frustum (or cone)
+// between the floor and the lid or its own apex, radius `offset` inside
+// the outer surface.
+double cavityVolume(const ShapeCase& c) {
+    const double r = c.radius, R = c.shape.topRadius, h = c.height, t = c.shape.wallThickness;
+    const double w = t * std::sqrt(h * h + (r - R) * (r - R)) / h;
+    const double bottom = c.shape.baseCap ? t : 0.0;
+    double top = R > 0.0 && c.shape.topCap ? h - t : h;
+    const auto inner = [&](double z) { return r + (R - r) * z / h - w; };
+    if (inner(top) <= 0.0)
+        top = h * (r - w) / (r - R);
+    ShapeCase cavity = c;
+    cavity.radius = static_cast<float>(inner(bottom));
+    cavity.shape.topRadius = static_cast<float>(std::max(inner(top), 0.0));
+    cavity.height = static_cast<float>(top - bottom);
+    return polygonalVolume(cavity);
+}
+
+// Closed (with their cut faces), consistently wound, outward where the
+// outside is and into the cavity on the inside: the outer solid's volume
+// less the cavity's.
+TEST(ConeShapeWall, ClosedShellsHoldTheirCavity) {
+    for (const ShapeCase& c : WALLS) {
+        for (const bool smooth : {true, false}) {
+            SCOPED_TRACE(nameOf(c, smooth));
+            const Cone cone = build(c, smooth);
+            ASSERT_EQ(cone.getShape().wallThickness, c.shape.wallThickness);
+            const auto edges = directedEdges(cone);
+            int unmatched = 0;
+            for (const auto& [edge, count] : edges) {
+                const auto back = edges.find({edge.second, edge.first});
+                unmatched += count != 1 || back == edges.end() || back->second != 1;
+            }
+            EXPECT_EQ(unmatched, 0);
+            const double expected = polygonalVolume(c) - cavityVolume(c);
+            EXPECT_NEAR(signedVolume(cone), expected, 1e-5 * expected);
+            const unsigned int* t = cone.getIndices();
+            const float* p = cone.getVertices();
+            const float* nor = cone.getNormals();
+            int against = 0, empty = 0;
+            for (unsigned int k = 0; k < cone.getIndexCount(); k += 3) {
+                const Vec g = cross(vecOf(p + 3 * t[k + 1]) - vecOf(p + 3 * t[k]),
+                                    vecOf(p + 3 * t[k + 2]) - vecOf(p + 3 * t[k]));
+                empty += length(g) == 0.0;
+                for (int v = 0; v < 3; ++v) {
+                    against += dot(g, vecOf(nor + 3 * t[k + v])) <= 0.0;
+                }
+            }
+            EXPECT_EQ(against, 0);
+            EXPECT_EQ(empty, 0);
+            // The inner part's normals point at the axis or along it.
+            const ConeIndexRange inner = cone.getPartRange(ConePart::Inner);
+            EXPECT_GT(inner.count, 0u);
+            EXPECT_EQ(inner.first + inner.count, cone.getIndexCount());
+            EXPECT_FALSE(hasNegativeZero(cone.getVertices(), 3 * cone.getVertexCount()));
+            EXPECT_FALSE(hasNegativeZero(cone.getNormals(), 3 * cone.getVertexCount()));
+        }
+    }
+}
+
+// A wedge with its cut faces left out is open there, and only there: each
+// cut leaves both sides' columns and the radii of the base, floor, lid and
+// top (the axis between them is the cut faces' alone).
+TEST(ConeShapeWall, OpenCutsLeaveTheSectionsOutline) {
+    ShapeCase c = WALLS[4];
+    c.shape.cutCaps = false;
+    const Cone open = build(c, true);
+    ShapeCase sealed = WALLS[4];
+    const Cone closed = build(sealed, true);
+    const int outline = 2 * c.stacks + 4;
+    EXPECT_EQ(boundaryEdgeCount(open), 2 * outline);
+    EXPECT_EQ(boundaryEdgeCount(closed), 0);
+}
+
+// A wall that leaves no cavity is ignored, as every invalid field.
+TEST(ConeShapeWall, WithoutACavityTheConeIsSolid) {
+    const Cone solid(1.0f, 2.0f, 12, 3, true, 3, shapeOf(0.5f, 360.0f, 0.0f));
+    for (const float thickness : {1.0f, 5.0f, -0.1f}) {
+        SCOPED_TRACE(thickness);
+        const Cone walled(1.0f, 2.0f, 12, 3, true, 3, withWall(shapeOf(0.5f, 360.0f, 0.0f), thickness));
+        EXPECT_EQ(walled.getShape().wallThickness, 0.0f);
+        EXPECT_TRUE(conetest::sameMesh(MeshSnapshot::of(walled), MeshSnapshot::of(solid)));
+    }
+}
+
 // Closed-form counts of the layout in Cone.h.
 struct Counts {
     unsigned int vertices, indices, lines, base, top, cuts;
