@@ -78,6 +78,11 @@ const ShapeCase SOLIDS[] = {
      withOrigin(shapeOf(0.0f, 45.0f, 725.0f), ConeOrigin::Top)},
     {"cylinder_nearly_down", 1.0f, 1.0f, 20, 1,
      withDirection(shapeOf(1.0f, 360.0f, 0.0f), 1e-3f, 0.0f, -1.0f)},
+    // Its flat faces' normals are horizontal: products of zeros whose sign
+    // a turn onto an axis word would otherwise keep.
+    {"cylinder", 1.2f, 0.8f, 9, 2, shapeOf(1.2f, 360.0f, 0.0f)},
+    // The cut faces' s must reach the wider end, not the base.
+    {"wider_top_wedge", 0.5f, 1.0f, 6, 2, shapeOf(1.5f, 120.0f, 0.0f)},
 };
 
 using Key = std::array<std::uint32_t, 3>;
@@ -217,6 +222,12 @@ TEST(ConeShapeSolid, ClosedOutwardWithThePolygonalVolume) {
                 }
             }
             EXPECT_EQ(inward, 0);
+            const float* uv = cone.getTexCoords();
+            int outside = 0;
+            for (unsigned int k = 0; k < 2 * cone.getVertexCount(); ++k) {
+                outside += !(uv[k] >= 0.0f && uv[k] <= 1.0f);
+            }
+            EXPECT_EQ(outside, 0);
         }
     }
 }
@@ -658,7 +669,7 @@ TEST(ConeShapeNormals, SmoothSideNormalsFollowTheSlope) {
 }
 
 TEST(ConeShapeNormals, FlatSideNormalsAreTheQuadsPlanes) {
-    for (const float top : {0.0f, 0.4f, 2.5f}) {
+    for (const float top : {0.0f, 0.4f, 1.3f, 2.5f}) {
         const Cone cone(1.3f, 0.7f, 5, 3, false, 3, shapeOf(top, 200.0f, 0.0f));
         SCOPED_TRACE("top radius " + std::to_string(top));
         const float* p = cone.getVertices();
