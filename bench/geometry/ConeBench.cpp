@@ -6,7 +6,8 @@
 //    BM_TouchBaseline: fresh arrays of the same sizes, each memset once;
 //  - the Space step of the program (two setStackCount calls at the default
 //    size);
-//  - a frustum wedge with tangents, regenerated (setShape).
+//  - a frustum wedge with tangents, regenerated (setShape), and a hollow
+//    one with every part.
 //
 // Counters: "per_vertex" is time per generated vertex; bytes_per_second
 // counts every byte written into the cone's arrays.
@@ -105,6 +106,33 @@ BENCHMARK(BM_GenerateFrustumWedge)
     ->ArgNames({"sectors", "stacks", "smooth"})
     ->Args({36, 18, 1})
     ->Args({36, 18, 0})
+    ->Args({360, 180, 1})
+    ->Args({360, 180, 0})
+    ->ComputeStatistics("min", fastest)
+    ->Unit(benchmark::kMicrosecond);
+
+// A hollow wedge of a frustum with every part: outer and inner sides, floor
+// and lid, base and top, the walled cut faces, tangents.
+void BM_GenerateHollowWedge(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const int m = static_cast<int>(state.range(1));
+    const bool smooth = state.range(2) != 0;
+    ConeShape shape;
+    shape.topRadius = 0.5f;
+    shape.sweepDegrees = 270.0f;
+    shape.wallThickness = 0.1f;
+    shape.tangents = true;
+    Cone cone(1.0f, 2.0f, n, m, smooth, 2, shape);
+    for (auto _ : state) {
+        cone.setShape(shape);
+        benchmark::DoNotOptimize(cone.getInterleavedVertices());
+        benchmark::ClobberMemory();
+    }
+    const long long v = cone.getVertexCount();
+    setCounters(state, {v, 20 * v, cone.getIndexCount() + cone.getLineIndexCount()});
+}
+BENCHMARK(BM_GenerateHollowWedge)
+    ->ArgNames({"sectors", "stacks", "smooth"})
     ->Args({360, 180, 1})
     ->Args({360, 180, 0})
     ->ComputeStatistics("min", fastest)

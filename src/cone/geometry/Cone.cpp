@@ -255,34 +255,44 @@ Out arraysIn(float* vertexData, std::size_t vertexCount, bool tangents, unsigned
 // increasing t is -cross(normal, tangent) everywhere.
 constexpr float HANDEDNESS = -1.0f;
 
+// One vertex into its separate arrays and its interleaved record. The four
+// never overlap: saying so lets the compiler merge each array's stores.
+inline void storeVertex(float* __restrict position, float* __restrict normal,
+                        float* __restrict texCoord, float* __restrict record, Vec3 p, Vec3 n,
+                        float s, float t) {
+    position[0] = p.x, position[1] = p.y, position[2] = p.z;
+    normal[0] = n.x, normal[1] = n.y, normal[2] = n.z;
+    texCoord[0] = s, texCoord[1] = t;
+    const float values[8] = {p.x, p.y, p.z, n.x, n.y, n.z, s, t};
+    std::memcpy(record, values, sizeof values);
+}
+
 // A vertex built along +Z, turned onto AXIS into its separate arrays and
 // its interleaved record; with FIX its negative zeros become +0.
 template <int AXIS, bool FIX>
 struct Emit {
     static constexpr Turn TURN = TURNS[2][AXIS - 1];
 
+    // The turn's indices as constants, so that the vector never goes
+    // through memory.
+    static Vec3 turn(Vec3 v) {
+        constexpr int X = TURN.from[0], Y = TURN.from[1], Z = TURN.from[2];
+        const float c[3] = {v.x, v.y, v.z};
+        return {TURN.sign[0] * c[X], TURN.sign[1] * c[Y], TURN.sign[2] * c[Z]};
+    }
     static Vec3 place(Vec3 v) {
-        const Vec3 t = turned(TURN, v);
+        const Vec3 t = turn(v);
         return FIX ? withoutNegativeZero(t) : t;
     }
-    // The four arrays never overlap: saying so lets the compiler merge each
-    // array's stores.
     static void vertex(const Out& out, std::size_t k, Vec3 position, Vec3 normal, float s,
                        float t) {
-        const Vec3 p = place(position), n = place(normal);
-        float* __restrict pos = out.positions + 3 * k;
-        float* __restrict nor = out.normals + 3 * k;
-        float* __restrict tex = out.texCoords + 2 * k;
-        pos[0] = p.x, pos[1] = p.y, pos[2] = p.z;
-        nor[0] = n.x, nor[1] = n.y, nor[2] = n.z;
-        tex[0] = s, tex[1] = t;
-        const float values[8] = {p.x, p.y, p.z, n.x, n.y, n.z, s, t};
-        std::memcpy(out.records + 8 * k, values, sizeof values);
+        storeVertex(out.positions + 3 * k, out.normals + 3 * k, out.texCoords + 2 * k,
+                    out.records + 8 * k, place(position), place(normal), s, t);
     }
     static void tangent(const Out& out, std::size_t k, Vec3 direction) {
         if (out.tangents == nullptr)
             return;
-        const Vec3 d = withoutNegativeZero(turned(TURN, direction));
+        const Vec3 d = withoutNegativeZero(turn(direction));
         float* t = out.tangents + 4 * k;
         t[0] = d.x, t[1] = d.y, t[2] = d.z, t[3] = HANDEDNESS;
     }
@@ -302,14 +312,14 @@ inline Vec3 rimPoint(const double* circle, int j, const Ring& ring) {
 // way (so that its texture is not mirrored from inside), its triangles
 // wound back.
 struct Side {
-    bool inner;
     const Span* span;
     Ring (*ring)(const Plan&, int);
     bool dropEmpty;
 };
 
-inline float sideS(const Side& side, int j, int n) {
-    return static_cast<float>(side.inner ? n - j : j) / static_cast<float>(n);
+template <bool INNER>
+inline float sideS(int j, int n) {
+    return static_cast<float>(INNER ? n - j : j) / static_cast<float>(n);
 }
 
 // The factors that take a vertex of the unit ring (the circle at height 1,
@@ -366,7 +376,7 @@ void copyRow(T* base, std::size_t from, std::size_t to, std::size_t width, std::
 // apex gets one vertex per sector so that each keeps its own normal and s.
 // Each ring is the unit ring scaled; the unit ring is written where the top
 // ring goes, and scaled into it last.
-template <int AXIS, bool FIX>
+template <int AXIS, bool FIX, bool INNER>
 void writeSmoothSide(const Plan& p, const Out& out, const Side& side) {
     using E = Emit<AXIS, FIX>;
     // The side leans inwards by r - R over the height h, so its outward
@@ -377,7 +387,7 @@ void writeSmoothSide(const Plan& p, const Out& out, const Side& side) {
     // Its cosine is kept as a float and then scales the circle's doubles.
     const double cosSlope = static_cast<float>(std::cos(static_cast<double>(slope)));
     const float sinSlope = static_cast<float>(std::sin(static_cast<double>(slope)));
-    const float facing = side.inner ? -1.0f : 1.0f;
+    const float facing = INNER ? -1.0f : 1.0f;
     const std::size_t ringSize = static_cast<std::size_t>(p.n) + 1;
     const std::size_t first = side.span->vertex;
     const std::size_t unit = first + static_cast<std::size_t>(p.m) * ringSize;
@@ -388,7 +398,7 @@ void writeSmoothSide(const Plan& p, const Out& out, const Side& side) {
                           facing * static_cast<float>(cosSlope * sine), facing * sinSlope};
         const std::size_t k = unit + static_cast<std::size_t>(j);
         E::vertex(out, k, {static_cast<float>(cosine), static_cast<float>(sine), 1.0f}, normal,
-                  sideS(side, j, p.n), 1.0f);
+                  sideS<INNER>(j, p.n), 1.0f);
         E::tangent(out, k,
                    {facing * static_cast<float>(-sine), facing * static_cast<float>(cosine), 0.0f});
     }
@@ -458,40 +468,48 @@ inline Vec3 negated(Vec3 v) {
 // of quads, their normals first in a loop of their own.
 constexpr int FLAT_BLOCK = 64;
 
-template <int AXIS, bool FIX>
-void writeFlatStack(const Plan& p, const Out& out, const Side& side, int i, std::size_t k) {
+template <int AXIS, bool FIX, bool INNER>
+void writeFlatStack(const Plan& p, const Out& out, const Side& side, int i, std::size_t start) {
     using E = Emit<AXIS, FIX>;
+    // Local copies: the records' stores could otherwise change them, for
+    // all the compiler knows, and it would read them again every vertex.
+    const int n = p.n;
+    const double* const circle = p.circle;
+    const Out o = out;
     const Ring lower = side.ring(p, i);
     const Ring upper = side.ring(p, i + 1);
+    std::size_t k = start;
     Vec3 normals[FLAT_BLOCK];
-    for (int first = 0; first < p.n; first += FLAT_BLOCK) {
-        const int last = std::min(p.n, first + FLAT_BLOCK);
+    for (int first = 0; first < n; first += FLAT_BLOCK) {
+        const int last = std::min(n, first + FLAT_BLOCK);
         for (int j = first; j < last; ++j) {
-            const Vec3 ll = rimPoint(p.circle, j, lower), lr = rimPoint(p.circle, j + 1, lower);
-            const Vec3 ul = rimPoint(p.circle, j, upper);
-            normals[j - first] = side.inner ? faceNormal(ll, ul, lr) : faceNormal(ll, lr, ul);
+            const Vec3 ll = rimPoint(circle, j, lower), lr = rimPoint(circle, j + 1, lower);
+            const Vec3 ul = rimPoint(circle, j, upper);
+            normals[j - first] = INNER ? faceNormal(ll, ul, lr) : faceNormal(ll, lr, ul);
         }
         for (int j = first; j < last; ++j, k += 4) {
             const Vec3 normal = normals[j - first];
-            const float sLeft = sideS(side, j, p.n), sRight = sideS(side, j + 1, p.n);
-            E::vertex(out, k, rimPoint(p.circle, j, lower), normal, sLeft, lower.t);
-            E::vertex(out, k + 1, rimPoint(p.circle, j, upper), normal, sLeft, upper.t);
-            E::vertex(out, k + 2, rimPoint(p.circle, j + 1, lower), normal, sRight, lower.t);
-            E::vertex(out, k + 3, rimPoint(p.circle, j + 1, upper), normal, sRight, upper.t);
-            if (out.tangents != nullptr) {
-                const Vec3 edge = lowerEdge(p.circle, lower.radius, j);
-                for (int corner = 0; corner < 4; ++corner)
-                    E::tangent(out, k + corner, side.inner ? negated(edge) : edge);
-            }
+            const float sLeft = sideS<INNER>(j, n), sRight = sideS<INNER>(j + 1, n);
+            E::vertex(o, k, rimPoint(circle, j, lower), normal, sLeft, lower.t);
+            E::vertex(o, k + 1, rimPoint(circle, j, upper), normal, sLeft, upper.t);
+            E::vertex(o, k + 2, rimPoint(circle, j + 1, lower), normal, sRight, lower.t);
+            E::vertex(o, k + 3, rimPoint(circle, j + 1, upper), normal, sRight, upper.t);
         }
+    }
+    // In a loop of its own, so that the vertices' loop stays as short as it
+    // is without tangents.
+    for (int j = 0; o.tangents != nullptr && j < n; ++j, start += 4) {
+        const Vec3 edge = lowerEdge(circle, lower.radius, j);
+        for (std::size_t corner = 0; corner < 4; ++corner)
+            E::tangent(o, start + corner, INNER ? negated(edge) : edge);
     }
 }
 
-template <int AXIS, bool FIX>
+template <int AXIS, bool FIX, bool INNER>
 void writeFlatSide(const Plan& p, const Out& out, const Side& side) {
     for (int i = 0; i < p.m; ++i) {
-        writeFlatStack<AXIS, FIX>(p, out, side,
-                                  i, side.span->vertex + 4 * static_cast<std::size_t>(i) * p.n);
+        writeFlatStack<AXIS, FIX, INNER>(
+            p, out, side, i, side.span->vertex + 4 * static_cast<std::size_t>(i) * p.n);
     }
 }
 
@@ -540,14 +558,14 @@ struct Triangles {
 // indices are then those of the stack below moved up by one stack's
 // vertices, which is how the higher stacks are written. A partial sweep's
 // side ends in sector n's column, which no quad's left edge draws.
-void writeSideIndices(const Plan& p, const Out& out, const Side& side) {
+void writeSideIndices(const Plan& p, const Out& out, const Side& side, bool inner) {
     const unsigned int n = static_cast<unsigned int>(p.n), m = static_cast<unsigned int>(p.m);
     const unsigned int first = static_cast<unsigned int>(side.span->vertex);
     const std::size_t quads = n;
     const unsigned int stackVertices = p.smooth ? n + 1 : 4 * n;
     // The stacks with both triangles of every quad: all, or all but the top.
     const unsigned int whole = side.dropEmpty ? m - 1 : m;
-    Triangles triangle{out.triangles + side.span->index, side.inner};
+    Triangles triangle{out.triangles + side.span->index, inner};
     unsigned int* line = out.lines + side.span->line;
     for (unsigned int j = 0; j < n; ++j, line += 6) {
         const Quad q = quadAt(first, 0, j, n, p.smooth);
@@ -581,14 +599,30 @@ void writeSideIndices(const Plan& p, const Out& out, const Side& side) {
     }
 }
 
-template <int AXIS, bool FIX>
+// +0 for -0 in `count` floats: a loop of whole vectors.
+void addZero(float* values, std::size_t count) {
+    for (std::size_t k = 0; k < count; ++k) {
+        values[k] += 0.0f;
+    }
+}
+
+template <int AXIS, bool FIX, bool INNER>
 void writeSide(const Plan& p, const Out& out, const Side& side) {
     if (p.smooth) {
-        writeSmoothSide<AXIS, FIX>(p, out, side);
+        writeSmoothSide<AXIS, FIX, INNER>(p, out, side);
     } else {
-        writeFlatSide<AXIS, FIX>(p, out, side);
+        // Each vertex's own +0 would keep the compiler from merging the
+        // quads' stores: the side's arrays get theirs in a pass of their own.
+        writeFlatSide<AXIS, false, INNER>(p, out, side);
+        const std::size_t first = side.span->vertex, count = side.span->vertices;
+        for (int k = 0; FIX && k < 2; ++k) {
+            addZero((k == 0 ? out.positions : out.normals) + 3 * first, 3 * count);
+        }
+        if (FIX) {
+            addZero(out.records + 8 * first, 8 * count);
+        }
     }
-    writeSideIndices(p, out, side);
+    writeSideIndices(p, out, side, INNER);
 }
 
 // --- The ends ----------------------------------------------------------------
@@ -840,7 +874,7 @@ template <int AXIS, bool FIX>
 void writeMesh(const Plan& p, const Out& out) {
     const Layout& l = p.layout;
     const Counts& c = p.counts;
-    writeSide<AXIS, FIX>(p, out, {false, &c.side, outerRing, l.dropOuter});
+    writeSide<AXIS, FIX, false>(p, out, {&c.side, outerRing, l.dropOuter});
     const Ring base = outerRing(p, 0), top = outerRing(p, p.m);
     if (l.baseRing) {
         writeRing<AXIS, FIX>(p, out, c.base, base, innerRing(p, 0), false);
@@ -856,7 +890,7 @@ void writeMesh(const Plan& p, const Out& out) {
         writeCuts<AXIS, FIX>(p, out);
     }
     if (l.wall) {
-        writeSide<AXIS, FIX>(p, out, {true, &c.inner, innerRing, l.dropInner});
+        writeSide<AXIS, FIX, true>(p, out, {&c.inner, innerRing, l.dropInner});
     }
     if (l.floor) {
         writeDisc<AXIS, FIX>(p, out, c.floor, innerRing(p, 0), true);
