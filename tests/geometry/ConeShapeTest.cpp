@@ -248,8 +248,7 @@ const ShapeCase WALLS[] = {
     {"tube", 1.0f, 3.0f, 16, 2, withWall(shapeOf(1.0f, 360.0f, 0.0f), 0.2f, false, false)},
     {"hollow_cone", 1.0f, 2.0f, 10, 5, withWall(shapeOf(0.0f, 360.0f, 0.0f), 0.15f)},
     {"hollow_cone_wedge", 1.0f, 2.0f, 9, 4, withWall(shapeOf(0.0f, 250.0f, -45.0f), 0.15f)},
-    {"sealed_frustum_wedge", 1.5f, 1.0f, 7, 3,
-     withWall(shapeOf(0.6f, 100.0f, 30.0f), 0.1f)},
+    {"sealed_frustum_wedge", 1.5f, 1.0f, 7, 3, withWall(shapeOf(0.6f, 100.0f, 30.0f), 0.1f)},
     {"closing_below_the_lid", 1.0f, 2.0f, 8, 4, withWall(shapeOf(0.2f, 200.0f, 0.0f), 0.3f)},
     {"open_top_closing_below", 1.0f, 2.0f, 8, 2,
      withWall(shapeOf(0.1f, 120.0f, 0.0f), 0.3f, true, false)},
@@ -257,7 +256,8 @@ const ShapeCase WALLS[] = {
      withWall(shapeOf(1.5f, 300.0f, 10.0f), 0.05f, false, false)},
     {"cylinder_down", 1.0f, 1.0f, 20, 1,
      withDirection(withWall(shapeOf(1.0f, 360.0f, 0.0f), 0.25f), 0.0f, 0.0f, -1.0f)},
-    {"one_stack_wedge_cup", 1.0f, 1.0f, 5, 1, withWall(shapeOf(0.8f, 90.0f, 0.0f), 0.2f, true, false)},
+    {"one_stack_wedge_cup", 1.0f, 1.0f, 5, 1,
+     withWall(shapeOf(0.8f, 90.0f, 0.0f), 0.2f, true, false)},
 };
 
 // The polygonal volume of the cavity a wall leaves: a frustum (or cone)
@@ -339,7 +339,8 @@ TEST(ConeShapeWall, WithoutACavityTheConeIsSolid) {
     const Cone solid(1.0f, 2.0f, 12, 3, true, 3, shapeOf(0.5f, 360.0f, 0.0f));
     for (const float thickness : {1.0f, 5.0f, -0.1f}) {
         SCOPED_TRACE(thickness);
-        const Cone walled(1.0f, 2.0f, 12, 3, true, 3, withWall(shapeOf(0.5f, 360.0f, 0.0f), thickness));
+        const Cone walled(1.0f, 2.0f, 12, 3, true, 3,
+                          withWall(shapeOf(0.5f, 360.0f, 0.0f), thickness));
         EXPECT_EQ(walled.getShape().wallThickness, 0.0f);
         EXPECT_TRUE(conetest::sameMesh(MeshSnapshot::of(walled), MeshSnapshot::of(solid)));
     }

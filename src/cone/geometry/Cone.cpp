@@ -150,29 +150,49 @@ struct Counts {
     }
 };
 
+// A disc's vertices and triangle indices, or a ring's, or none.
+Span endSpan(bool present, bool ring, std::size_t rim, std::size_t n) {
+    Span s;
+    s.vertices = !present ? 0 : (ring ? 2 * rim : rim + 1);
+    s.indices = !present ? 0 : (ring ? 6 * n : 3 * n);
+    return s;
+}
+
+Span cutSpan(const Layout& l, std::size_t m) {
+    const std::size_t a = static_cast<std::size_t>(l.cutAxisPoints);
+    Span s;
+    if (l.cuts && l.wall) {
+        s.vertices = 2 * (2 * (m + 1) + a), s.indices = 6 * (2 * m + a), s.lines = 4 * (a + 2);
+    } else if (l.cuts) {
+        s.vertices = 4 * (m + 1), s.indices = 2 * (6 * m - (l.dropOuter ? 3 : 0));
+        s.lines = 4 * (l.apex ? m : m + 1) + 2 * m;
+    }
+    return s;
+}
+
 Counts countsOf(int sectors, int stacks, bool smooth, const Layout& l) {
     const std::size_t n = static_cast<std::size_t>(sectors);
     const std::size_t m = static_cast<std::size_t>(stacks);
     const std::size_t rim = l.fullTurn ? n : n + 1;
-    const std::size_t sideVertices = smooth ? (m + 1) * (n + 1) : 4 * n * m;
-    const std::size_t sideLines = 4 * n * m + 2 * n + (l.fullTurn ? 0 : 2 * m);
-    const std::size_t a = static_cast<std::size_t>(l.cutAxisPoints);
+    Span side;
+    side.vertices = smooth ? (m + 1) * (n + 1) : 4 * n * m;
+    side.indices = 6 * n * m;
+    side.lines = 4 * n * m + 2 * n + (l.fullTurn ? 0 : 2 * m);
+    Span inner = l.wall ? side : Span();
+    side.indices -= l.dropOuter ? 3 * n : 0;
+    inner.indices -= l.dropInner ? 3 * n : 0;
     Counts c;
-    c.add(c.side, sideVertices, 6 * n * m - (l.dropOuter ? 3 * n : 0), sideLines);
-    c.add(c.base, !l.base ? 0 : (l.baseRing ? 2 * rim : rim + 1), !l.base ? 0 : 3 * n * (l.baseRing ? 2 : 1), 0);
-    c.add(c.top, !l.top ? 0 : (l.topRing ? 2 * rim : rim + 1), !l.top ? 0 : 3 * n * (l.topRing ? 2 : 1), 0);
-    if (!l.cuts) {
-        c.add(c.cuts, 0, 0, 0);
-    } else if (l.wall) {
-        c.add(c.cuts, 2 * (2 * (m + 1) + a), 6 * (2 * m + a), 4 * (a + 2));
-    } else {
-        c.add(c.cuts, 4 * (m + 1), 2 * (6 * m - (l.dropOuter ? 3 : 0)),
-              4 * (l.apex ? m : m + 1) + 2 * m);
+    const Span parts[] = {side,
+                          endSpan(l.base, l.baseRing, rim, n),
+                          endSpan(l.top, l.topRing, rim, n),
+                          cutSpan(l, m),
+                          inner,
+                          endSpan(l.floor, false, rim, n),
+                          endSpan(l.lid, false, rim, n)};
+    Span* const places[] = {&c.side, &c.base, &c.top, &c.cuts, &c.inner, &c.floor, &c.lid};
+    for (int k = 0; k < 7; ++k) {
+        c.add(*places[k], parts[k].vertices, parts[k].indices, parts[k].lines);
     }
-    c.add(c.inner, l.wall ? sideVertices : 0,
-          l.wall ? 6 * n * m - (l.dropInner ? 3 * n : 0) : 0, l.wall ? sideLines : 0);
-    c.add(c.floor, l.floor ? rim + 1 : 0, l.floor ? 3 * n : 0, 0);
-    c.add(c.lid, l.lid ? rim + 1 : 0, l.lid ? 3 * n : 0, 0);
     return c;
 }
 
@@ -407,8 +427,7 @@ void writeSmoothSide(const Plan& p, const Out& out, const Side& side) {
         const std::size_t row = first + static_cast<std::size_t>(i) * ringSize;
         scaleRow<8, FIX>(out.records + 8 * unit, f.record, ringSize, out.records + 8 * row);
         scaleRow<3, FIX>(out.positions + 3 * unit, f.position, ringSize, out.positions + 3 * row);
-        scaleRow<2, false>(out.texCoords + 2 * unit, f.texCoord, ringSize,
-                           out.texCoords + 2 * row);
+        scaleRow<2, false>(out.texCoords + 2 * unit, f.texCoord, ringSize, out.texCoords + 2 * row);
         copyRow(out.normals, unit, row, 3, ringSize);
         copyRow(out.tangents, unit, row, 4, ringSize);
     }
@@ -508,8 +527,8 @@ void writeFlatStack(const Plan& p, const Out& out, const Side& side, int i, std:
 template <int AXIS, bool FIX, bool INNER>
 void writeFlatSide(const Plan& p, const Out& out, const Side& side) {
     for (int i = 0; i < p.m; ++i) {
-        writeFlatStack<AXIS, FIX, INNER>(
-            p, out, side, i, side.span->vertex + 4 * static_cast<std::size_t>(i) * p.n);
+        writeFlatStack<AXIS, FIX, INNER>(p, out, side, i,
+                                         side.span->vertex + 4 * static_cast<std::size_t>(i) * p.n);
     }
 }
 
@@ -753,10 +772,10 @@ void writeSolidCut(const Plan& p, const Out& out, const Cut& cut, unsigned int f
 // whose seams end at the columns' own points, so the face meets the sides
 // and the ends edge for edge.
 struct WallCut {
-    unsigned int outer, inner;       // the columns' first points
-    unsigned int base, floor;        // on the axis, with a floor
-    unsigned int top, lid;           // on the axis, above the cavity
-    unsigned int bottomRow, topRow;  // the outer rows where the strip starts and ends
+    unsigned int outer, inner;      // the columns' first points
+    unsigned int base, floor;       // on the axis, with a floor
+    unsigned int top, lid;          // on the axis, above the cavity
+    unsigned int bottomRow, topRow; // the outer rows where the strip starts and ends
 };
 
 template <int AXIS, bool FIX>
@@ -1275,10 +1294,9 @@ bool Cone::regenerate(const Parameters& next) noexcept {
     const std::size_t floats = floatsPerVertex * counts.vertices;
     const std::size_t indices = counts.indices + counts.lines;
     const bool exactSeam = plan.layout.fullTurn && !plan.keepBits;
-    const bool newCircle = next.sectorCount != mesh.circleSectors ||
-                           next.shape.sweepDegrees != mesh.circleSweep ||
-                           next.shape.startDegrees != mesh.circleStart ||
-                           exactSeam != mesh.circleExactSeam;
+    const bool newCircle =
+        next.sectorCount != mesh.circleSectors || next.shape.sweepDegrees != mesh.circleSweep ||
+        next.shape.startDegrees != mesh.circleStart || exactSeam != mesh.circleExactSeam;
     const std::size_t circleSize = 2 * (static_cast<std::size_t>(next.sectorCount) + 1);
     std::unique_ptr<double[]> nextCircle;
     std::unique_ptr<float[]> nextVertices;

@@ -12,9 +12,10 @@
 //   axis's quarter turn.
 // - Triangles are counter-clockwise seen from outside (the base from below).
 // - Indices are unsigned 32-bit. The triangle list is the side
-//   [0, baseIndex), the base fan [baseIndex, topIndex), the top fan
-//   [topIndex, cutIndex) and the cut faces [cutIndex, end); a part that is
-//   off or absent has an empty range.
+//   [0, baseIndex), the base [baseIndex, topIndex), the top
+//   [topIndex, cutIndex), the cut faces [cutIndex, innerIndex) and a hollow
+//   shell's inner part [innerIndex, end) (ConePart, getPartRange); a part
+//   that is off or absent has an empty range.
 // - Interleaved record: 8 floats, 32 bytes per vertex: position at byte 0,
 //   normal at byte 12, texture coordinate (s, t) at byte 24. Tangents, when
 //   the shape asks for them, are an array of their own (x, y, z, w).
@@ -68,11 +69,36 @@
 //     (axis i to rim i; m+1 of them, m at an apex) and cut 0's m axis
 //     segments: 4(m+1) + 2m indices (4m + 2m at an apex).
 //
+// Hollow shell (wallThickness T > 0; detail/Cavity.h): the inner surface
+// lies T inside the outer one, perpendicular to the side, so its rings are
+// w = T sqrt(h^2 + (r - R)^2) / h inside the outer ones at the same height.
+// It runs from the floor (T above the base with the base cap, else the
+// base) to the lid (T below a frustum's capped top, else the top) in m
+// stacks of its own, or to its own apex where its radius reaches 0 first.
+// The parts change so that the shell is one closed solid with its cuts:
+//     base       with its cap the disc above; without, the ring between the
+//                outer and inner rims: outer rim P, inner rim P vertices,
+//                2 triangles a sector
+//     top        a frustum's disc, with its cap or where the cavity closes
+//                below it; else the ring
+//     cut faces  each the section between the surfaces: the outer column's
+//                m+1 points, the inner column's m+1, then those on the axis
+//                (a of them: the base's and floor's centres with a floor,
+//                the top's and lid's with a lid, the top's alone where the
+//                cavity closes below a frustum's top): 2(m+1) + a vertices,
+//                2m + a triangles, a + 2 line segments (the edges that are
+//                not the sides' columns)
+//     inner      after the cut faces: the inner side laid out as the outer
+//                one (normals and tangents facing the axis, s = 1 - j/n,
+//                triangles wound back; its apex's empty triangles dropped
+//                with dropZeroArea), then the floor disc (normal +Z) and
+//                the lid disc (-Z); its lines as the outer side's
+//
 // Bits: a shape whose geometry is the right cone's (top radius 0, a full
-// turn from 0, origin Center, no direction but an axis word; its caps,
+// turn from 0, origin Center, no wall, no direction but an axis word; its caps,
 // tangents and dropZeroArea aside) has the bits the six-value
-// constructor has always given: the seam at the float end angle 2 pi, a hair from
-// sector 0, and the apex's zeros signed as their sector's cosine. Every
+// constructor has always given: the seam at the float end angle 2 pi, a
+// hair from sector 0, and the apex's zeros signed as their sector's cosine. Every
 // other shape closes its seam exactly and has no -0 in its positions,
 // normals and tangents, so that with every part on its edges pair up by
 // their corners' exact bits (with dropZeroArea where it has an apex).
@@ -87,7 +113,8 @@
 // indices). The sector count is capped at maxSectorCount(shape) (at most
 // MAX_SECTOR_COUNT, for which a one-stack flat right cone still fits) and
 // the stack count at maxStackCount(sectorCount, shape), the largest m for
-// which the flat count fits (flat is the larger shading). Larger requests
+// which the flat count fits (flat is the larger shading; with a wall, the
+// larger of its two layouts, with and without the cavity's own apex). Larger requests
 // are clamped silently, like the lower bounds. Changing the sector count or
 // the shape re-clamps the current counts against the new limits.
 //
@@ -212,8 +239,9 @@ public:
     void setUpAxis(int axis);
     // Stores the shape and regenerates, even when nothing changed. A field
     // that is invalid (non-finite, a negative top radius, a sweep outside
-    // (0, 360], an all-zero or non-finite direction, an unknown origin)
-    // keeps its default, as the other setters ignore bad values; -0 is
+    // (0, 360], an all-zero or non-finite direction, an unknown origin, a
+    // negative wall or one without a cavity for the radius and height) keeps
+    // its default, as the other setters ignore bad values; -0 is
     // stored as +0. Out of memory it leaves the cone as it was.
     void setShape(const ConeShape& shape);
     const ConeShape& getShape() const { return shape; }
@@ -383,7 +411,9 @@ private:
         ConeShape shape;
     };
 
-    static unsigned int count(std::size_t n) { return static_cast<unsigned int>(n); }
+    static unsigned int count(std::size_t n) {
+        return static_cast<unsigned int>(n);
+    }
     // `p` as it will be stored: its counts clamped to the bounds of its
     // shape, a wall without a cavity dropped.
     static Parameters settled(Parameters p);
