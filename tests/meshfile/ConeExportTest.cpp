@@ -871,6 +871,13 @@ TEST(FacetNormal, UnitRightHandedCounterClockwise) {
         {"huge coordinates", {-3e38f, 0, 0}, {3e38f, 0, 0}, {0, 3e38f, 0}, {0, 0, 1}},
         {"no area: two corners the same", {1, 2, 3}, {1, 2, 3}, {4, 5, 6}, {0, 0, 0}},
         {"no area: in a line", {0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {0, 0, 0}},
+        // The generator's rule for a flat face: edges parallel to within
+        // about 1e-6 radians give no normal, however long they are; a
+        // little more than that gives the full one.
+        {"sliver, edges 1e-7 radians apart", {0, 0, 0}, {1, 0, 0}, {1, 1e-7f, 0}, {0, 0, 0}},
+        {"huge sliver, 1e-7 radians", {0, 0, 0}, {0, 1e30f, 0}, {0, 1e30f, 1e23f}, {0, 0, 0}},
+        {"thin but sound, 1e-5 radians", {0, 0, 0}, {1, 0, 0}, {1, 1e-5f, 0}, {0, 0, 1}},
+        {"tiny and thin but sound", {0, 0, 0}, {0, 0, 1e-30f}, {1e-35f, 0, 1e-30f}, {0, 1, 0}},
     };
     for (const FacetCase& c : cases) {
         const std::array<float, 3> n = detail::facetNormal(c.a, c.b, c.c);
@@ -885,8 +892,10 @@ TEST(FacetNormal, UnitRightHandedCounterClockwise) {
 
 // On a flat cone every side quad's vertices carry their face's outward
 // normal; each facet's own normal must agree with it (a reversed winding or
-// a left-handed cross product would point inwards), and on the base it is
-// exactly the axis pointing down.
+// a left-handed cross product would point inwards). Along +Z, where the
+// generator's corners are the file's, the quad's first triangle (lower
+// left, lower right, upper left: the corners the face's normal is taken
+// from) has the face's normal to the bit, as the two share one function.
 TEST(FacetNormal, AgreesWithTheFlatConesFaceNormals) {
     for (int upAxis : {1, 2, 3}) {
         const Cone cone(1.5f, 0.75f, 24, 5, false, upAxis);
@@ -904,6 +913,10 @@ TEST(FacetNormal, AgreesWithTheFlatConesFaceNormals) {
             const float* expected = normals + 3 * corner[0];
             for (int i = 0; i < 3; ++i)
                 EXPECT_NEAR(n[i], expected[i], 2e-6f) << "axis " << upAxis << " facet " << t;
+            if (upAxis == 3 && t < cone.getBaseIndex() / 3 && t % 2 == 0) {
+                EXPECT_TRUE(sameFloats(written(n.data(), 3), written(expected, 3)))
+                    << "facet " << t;
+            }
         }
         EXPECT_EQ(facetsWithArea, static_cast<int>(cone.getTriangleCount()) - 24);
     }
