@@ -14,8 +14,10 @@
 #include <cone/geometry/Cone.h>
 
 #include <cone/geometry/detail/Cavity.h>
+#include <cone/geometry/detail/FaceNormal.h>
 
 #include <algorithm>
+#include <array>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -433,30 +435,11 @@ void writeSmoothSide(const Plan& p, const Out& out, const Side& side) {
     }
 }
 
-// The unit normal of the triangle (p1, p2, p3) in double, so that neither a
-// tiny nor a huge cone loses it to underflow or overflow; zero when its
-// edges are parallel to within about 1e-6 radians (an absolute area
-// threshold would also zero the small but sound quads near the apex of a
-// finely divided or small cone). Chosen rather than branched to, so that a
-// loop of them vectorises.
-inline Vec3 faceNormal(Vec3 p1, Vec3 p2, Vec3 p3) {
-    const double e1x = static_cast<double>(p2.x) - p1.x;
-    const double e1y = static_cast<double>(p2.y) - p1.y;
-    const double e1z = static_cast<double>(p2.z) - p1.z;
-    const double e2x = static_cast<double>(p3.x) - p1.x;
-    const double e2y = static_cast<double>(p3.y) - p1.y;
-    const double e2z = static_cast<double>(p3.z) - p1.z;
-    const double cx = e1y * e2z - e1z * e2y;
-    const double cy = e1z * e2x - e1x * e2z;
-    const double cz = e1x * e2y - e1y * e2x;
-    const double crossSquared = cx * cx + cy * cy + cz * cz;
-    const double edgeProduct =
-        (e1x * e1x + e1y * e1y + e1z * e1z) * (e2x * e2x + e2y * e2y + e2z * e2z);
-    const bool sound = crossSquared > 1e-12 * edgeProduct;
-    const double inverseLength = 1.0 / std::sqrt(crossSquared);
-    return {sound ? static_cast<float>(cx * inverseLength) : 0.0f,
-            sound ? static_cast<float>(cy * inverseLength) : 0.0f,
-            sound ? static_cast<float>(cz * inverseLength) : 0.0f};
+// The flat faces' normal, which STL's facets share (detail/FaceNormal.h).
+inline Vec3 faceNormal(Vec3 a, Vec3 b, Vec3 c) {
+    const std::array<float, 3> n =
+        detail::faceNormal({a.x, a.y, a.z}, {b.x, b.y, b.z}, {c.x, c.y, c.z});
+    return {n[0], n[1], n[2]};
 }
 
 // A flat quad's tangent: its lower edge on the ring of radius r, from the
