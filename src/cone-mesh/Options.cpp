@@ -69,16 +69,34 @@ void readField(const Option& option, const std::string& value, Settings& setting
 Option fieldOption(const ConeField& field) {
     const std::string text = cone::coneFieldText(field, cone::ConeParameters());
     if (field.kind == ConeFieldKind::Switch)
-        return {std::string("--") + field.name, 0, nullptr, switchDefault(text == "1"), field.help,
-                &field, "1", readField};
-    return {std::string("--") + field.name, 0, field.valueName, text, field.help, &field, nullptr,
+        return {std::string("--") + field.name,
+                0,
+                nullptr,
+                switchDefault(text == "1"),
+                field.help,
+                &field,
+                "1",
+                readField};
+    return {std::string("--") + field.name,
+            0,
+            field.valueName,
+            text,
+            field.help,
+            &field,
+            nullptr,
             readField};
 }
 
 // --flat and --smooth, each the shading's word.
 Option shadingOption(const ConeField& field, const char* word, const char* help) {
     const bool isDefault = cone::coneFieldText(field, cone::ConeParameters()) == word;
-    return {std::string("--") + word, 0, nullptr, switchDefault(isDefault), help, &field, word,
+    return {std::string("--") + word,
+            0,
+            nullptr,
+            switchDefault(isDefault),
+            help,
+            &field,
+            word,
             readField};
 }
 
@@ -98,7 +116,9 @@ const Option EXPORT_OPTIONS[] = {
      "text PLY or STL instead of binary (OBJ and .gltf are\n"
      "always text, .glb always binary)",
      nullptr, nullptr,
-     [](const Option&, const std::string&, Settings& settings) { settings.options.binary = false; }},
+     [](const Option&, const std::string&, Settings& settings) {
+         settings.options.binary = false;
+     }},
     {"--lines", 0, nullptr, "", "add the line segments outlining the side (OBJ, PLY, glTF)",
      nullptr, nullptr,
      [](const Option&, const std::string&, Settings& settings) { settings.options.lines = true; }},

@@ -15,8 +15,8 @@ bool readAs(const char* name, const std::string* what, const std::string& text,
     return cone::readConeField(field, text, p, message);
 }
 
-bool readNumberAs(const char* name, const std::string& what, const std::string& text,
-                  float& value, std::string& message) {
+bool readNumberAs(const char* name, const std::string& what, const std::string& text, float& value,
+                  std::string& message) {
     cone::ConeParameters p;
     if (!readAs(name, &what, text, p, message))
         return false;
