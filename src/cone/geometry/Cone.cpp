@@ -262,8 +262,8 @@ Out arraysIn(float* vertexData, std::size_t vertexCount, bool tangents, unsigned
 // increasing t is -cross(normal, tangent) everywhere.
 constexpr float HANDEDNESS = -1.0f;
 
-// One vertex into its separate arrays and its interleaved record. The four
-// never overlap: saying so lets the compiler merge each array's stores.
+// One vertex into its separate arrays and its interleaved record, which
+// never overlap (docs/PERFORMANCE.md).
 inline void storeVertex(float* __restrict position, float* __restrict normal,
                         float* __restrict texCoord, float* __restrict record, Vec3 p, Vec3 n,
                         float s, float t) {
@@ -280,8 +280,6 @@ template <int AXIS, bool FIX>
 struct Emit {
     static constexpr Turn TURN = TURNS[2][AXIS - 1];
 
-    // The turn's indices as constants, so that the vector never goes
-    // through memory.
     static Vec3 turn(Vec3 v) {
         constexpr int X = TURN.from[0], Y = TURN.from[1], Z = TURN.from[2];
         const float c[3] = {v.x, v.y, v.z};
@@ -452,14 +450,13 @@ inline Vec3 negated(Vec3 v) {
 // corners lower j, upper j, lower j + 1, upper j + 1, all with the quad's
 // face normal, from the lower edge and the left edge, which never collapse,
 // unlike the upper edge of the top stack at an apex. A stack goes in blocks
-// of quads, their normals first in a loop of their own.
+// of quads, their normals first (docs/PERFORMANCE.md).
 constexpr int FLAT_BLOCK = 64;
 
 template <int AXIS, bool FIX, bool INNER>
 void writeFlatStack(const Plan& p, const Out& out, const Side& side, int i, std::size_t start) {
     using E = Emit<AXIS, FIX>;
-    // Local copies: the records' stores could otherwise change them, for
-    // all the compiler knows, and it would read them again every vertex.
+    // Local copies, which the records' stores cannot change.
     const int n = p.n;
     const double* const circle = p.circle;
     const Out o = out;
@@ -483,8 +480,6 @@ void writeFlatStack(const Plan& p, const Out& out, const Side& side, int i, std:
             E::vertex(o, k + 3, rimPoint(circle, j + 1, upper), normal, sRight, upper.t);
         }
     }
-    // In a loop of its own, so that the vertices' loop stays as short as it
-    // is without tangents.
     for (int j = 0; o.tangents != nullptr && j < n; ++j, start += 4) {
         const Vec3 edge = lowerEdge(circle, lower.radius, j);
         for (std::size_t corner = 0; corner < 4; ++corner)
@@ -586,7 +581,7 @@ void writeSideIndices(const Plan& p, const Out& out, const Side& side, bool inne
     }
 }
 
-// +0 for -0 in `count` floats: a loop of whole vectors.
+// +0 for -0 in `count` floats.
 void addZero(float* values, std::size_t count) {
     for (std::size_t k = 0; k < count; ++k) {
         values[k] += 0.0f;
@@ -598,8 +593,7 @@ void writeSide(const Plan& p, const Out& out, const Side& side) {
     if (p.smooth) {
         writeSmoothSide<AXIS, FIX, INNER>(p, out, side);
     } else {
-        // Each vertex's own +0 would keep the compiler from merging the
-        // quads' stores: the side's arrays get theirs in a pass of their own.
+        // Its +0 for -0 after the side (docs/PERFORMANCE.md).
         writeFlatSide<AXIS, false, INNER>(p, out, side);
         const std::size_t first = side.span->vertex, count = side.span->vertices;
         for (int k = 0; FIX && k < 2; ++k) {
@@ -1063,8 +1057,10 @@ bool keepsRightConeBits(const ConeShape& shape, int upAxis) {
 // counts differ a little with where its cavity ends: the larger of the two
 // counts bounds both.
 std::size_t flatVertices(int sectors, int stacks, const ConeShape& shape) {
-    return std::max(countsOf(sectors, stacks, false, layoutOf(shape, false)).vertices,
-                    countsOf(sectors, stacks, false, layoutOf(shape, true)).vertices);
+    const std::size_t solid = countsOf(sectors, stacks, false, layoutOf(shape, false)).vertices;
+    return shape.wallThickness > 0.0f
+               ? std::max(solid, countsOf(sectors, stacks, false, layoutOf(shape, true)).vertices)
+               : solid;
 }
 
 int stackLimit(int sectorCount, const ConeShape& shape) {
