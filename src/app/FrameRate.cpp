@@ -1,25 +1,13 @@
 #include "app/FrameRate.h"
 
-#include <algorithm>
-#include <clocale>
-#include <cstdio>
-#include <cstring>
+#include <cone/math/detail/FloatText.h>
+
 #include <utility>
 
 std::string formatFixed(double value, int decimals) {
     // C stdio rather than a stream: the program links no iostreams
-    // (app/Console.h). printf puts the locale's radix character in; only
-    // that differs between locales for "%f".
-    char text[512];
-    const int length = std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    std::string result(text, length > 0 ? std::min<std::size_t>(length, sizeof text - 1) : 0);
-    const char* point = std::localeconv()->decimal_point;
-    if (point && std::strcmp(point, ".") != 0) {
-        const std::size_t at = result.find(point);
-        if (at != std::string::npos)
-            result.replace(at, std::strlen(point), ".");
-    }
-    return result;
+    // (app/Console.h).
+    return cone::detail::printfNumber("%.*f", decimals, value);
 }
 
 FrameRateUpdate updateFrameRate(double seconds, int frameCount) {

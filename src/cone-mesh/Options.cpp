@@ -1,24 +1,25 @@
-// Every option is one entry of OPTIONS: its names, whether it takes a value,
-// its default (from the same constants the settings start from) and its help;
-// the parser and --help both read the table, so neither can name an option
-// the other does not know.
+// Every option is one entry of the table of options: its names, whether it
+// takes a value, its default and its help; the parser and --help both read
+// the table, so neither can name an option the other does not know. The
+// options of the cone's values are the rows of the library's table of cone
+// fields (<cone/geometry/ConeFields.h>): their names, value names, help and
+// defaults (the table's text of ConeParameters()), and their reading and
+// words; the export options are rows of their own here.
 //
 // The forms are the GNU ones without the bundling: --name VALUE,
 // --name=VALUE, -q and -h alone, "--" ending the options, "-" an OUTPUT.
 // Values are checked as they come, so the first bad one is the one named;
-// what depends on several options (a stack count's bound on the sector
-// count, the format's rules) is checked once all are in.
+// what depends on several options (a count's bound on the shape, a wall's
+// cavity, the format's rules) is checked once all are in.
 #include "cone-mesh/Options.h"
-
-#include <cone/geometry/Cone.h>
-#include <cone/meshfile/detail/MeshOutput.h>
 
 #include <cstring>
 #include <utility>
 
 namespace {
 
-using cone::Cone;
+using cone::ConeField;
+using cone::ConeFieldKind;
 using cone::Welding;
 
 // A switch's default, shown as "(default)" beside the switch that is on
@@ -26,7 +27,7 @@ using cone::Welding;
 const char* const ON = "on";
 
 struct Option {
-    const char* name; // the long form, "--radius"
+    std::string name; // the long form, "--radius"
     char letter;      // the short form's letter ('q' for -q), 0 for none
     // The value's name in --help ("R", "x|y|z"); nullptr for a switch,
     // which takes none.
@@ -34,30 +35,22 @@ struct Option {
     // "(default ...)" in --help; empty for none, ON for a switch that is on.
     std::string defaultText;
     const char* help; // lines after the first are indented under it
-    void (*apply)(const std::string& value, Settings& settings);
+    // The cone's field the option sets, nullptr for none; `word` is the
+    // value a switch gives it ("flat" for --flat, "1" for --tangents).
+    const ConeField* field;
+    const char* word;
+    void (*apply)(const Option& option, const std::string& value, Settings& settings);
 };
 
 std::string quoted(const std::string& value) {
     return "'" + value + "'";
 }
 
-// As the mesh files and the report write floats, also where the standard
-// library has no float to_chars (Emscripten's).
-std::string numberText(float value) {
-    char text[cone::detail::MAX_FLOAT_TEXT];
-    return std::string(text, cone::detail::writeFloat(text, value));
-}
-
 const char* switchDefault(bool on) {
     return on ? ON : "";
 }
 
-std::string axisName(int axis) {
-    return std::string(1, "xyz"[axis - 1]);
-}
-
-// The value checks of Values.h and the export rules, whose words a usage
-// error says.
+// The export rules, whose words a usage error says.
 template <typename Check, typename... Arguments>
 void check(Check valueCheck, Arguments&&... arguments) {
     std::string message;
@@ -65,96 +58,63 @@ void check(Check valueCheck, Arguments&&... arguments) {
         throw UsageError{message};
 }
 
-const Option OPTIONS[] = {
-    {"--radius", 0, "R", numberText(CONE_MESH_DEFAULT_RADIUS), "base radius, a number above 0",
-     [](const std::string& value, Settings& settings) {
-         check(parsePositiveValue, "radius", value, settings.radius);
-     }},
-    {"--top-radius", 0, "R", numberText(CONE_MESH_DEFAULT_TOP_RADIUS),
-     "top radius, 0 or more: 0 is the apex, above 0 a\n"
-     "frustum with a top disc",
-     [](const std::string& value, Settings& settings) {
-         check(parseNonNegativeValue, "top radius", value, settings.shape.topRadius);
-     }},
-    {"--height", 0, "H", numberText(CONE_MESH_DEFAULT_HEIGHT), "height from base to apex, above 0",
-     [](const std::string& value, Settings& settings) {
-         check(parsePositiveValue, "height", value, settings.height);
-     }},
-    {"--sectors", 0, "N", std::to_string(CONE_MESH_DEFAULT_SECTORS),
-     "sectors around the axis, 3 or more",
-     [](const std::string& value, Settings& settings) {
-         check(parseCountValue, "sector count", value, settings.sectors);
-         settings.sectorText = value;
-     }},
-    {"--stacks", 0, "N", std::to_string(CONE_MESH_DEFAULT_STACKS),
-     "stacks from base to apex, 1 or more",
-     [](const std::string& value, Settings& settings) {
-         check(parseCountValue, "stack count", value, settings.stacks);
-         settings.stackText = value;
-     }},
-    {"--sweep", 0, "DEG", numberText(CONE_MESH_DEFAULT_SWEEP),
-     "degrees of the side around the axis, above 0, at most\n"
-     "360; below 360 a wedge, with two cut faces",
-     [](const std::string& value, Settings& settings) {
-         check(parseSweepValue, "sweep", value, settings.shape.sweepDegrees);
-     }},
-    {"--start", 0, "DEG", numberText(CONE_MESH_DEFAULT_START),
-     "angle in degrees where the side starts",
-     [](const std::string& value, Settings& settings) {
-         check(parseFiniteValue, "start angle", value, settings.shape.startDegrees);
-     }},
-    {"--caps", 0, "LIST", "all",
-     "what closes the side: all, none, or a comma list of\n"
-     "base, top (a frustum's disc) and cuts (a wedge's\n"
-     "faces)",
-     [](const std::string& value, Settings& settings) {
-         check(parseCapsValue, value, settings.shape);
-     }},
-    {"--flat", 0, nullptr, switchDefault(!CONE_MESH_DEFAULT_SMOOTH), "shading: a normal per face",
-     [](const std::string&, Settings& settings) { settings.smooth = false; }},
-    {"--smooth", 0, nullptr, switchDefault(CONE_MESH_DEFAULT_SMOOTH), "shading: smooth normals",
-     [](const std::string&, Settings& settings) { settings.smooth = true; }},
-    {"--up", 0, "x|y|z|X,Y,Z", axisName(CONE_MESH_DEFAULT_UP_AXIS),
-     "direction from base to apex: an axis, or three\n"
-     "numbers, not all 0",
-     [](const std::string& value, Settings& settings) {
-         check(parseUpValue, value, settings.upAxis, settings.shape.direction);
-     }},
-    {"--origin", 0, "center|base|top", "center",
-     "where the origin sits on the axis: halfway, the base\n"
-     "centre, or the apex or top disc centre",
-     [](const std::string& value, Settings& settings) {
-         check(parseOriginValue, value, settings.shape.origin);
-     }},
-    {"--drop-zero-area", 0, nullptr, "",
-     "leave the triangles without area (at the apex) out\n"
-     "of the cone, in every format",
-     [](const std::string&, Settings& settings) { settings.shape.dropZeroArea = true; }},
+// Reads the option's value into its field, in the table's words; the text
+// is kept for the checks at the end.
+void readField(const Option& option, const std::string& value, Settings& settings) {
+    const std::string text = option.word != nullptr ? option.word : value;
+    check(cone::readConeField, *option.field, text, settings.cone);
+    settings.texts[static_cast<std::size_t>(option.field - cone::coneFields())] = text;
+}
+
+Option fieldOption(const ConeField& field) {
+    const std::string text = cone::coneFieldText(field, cone::ConeParameters());
+    if (field.kind == ConeFieldKind::Switch)
+        return {std::string("--") + field.name, 0, nullptr, switchDefault(text == "1"), field.help,
+                &field, "1", readField};
+    return {std::string("--") + field.name, 0, field.valueName, text, field.help, &field, nullptr,
+            readField};
+}
+
+// --flat and --smooth, each the shading's word.
+Option shadingOption(const ConeField& field, const char* word, const char* help) {
+    const bool isDefault = cone::coneFieldText(field, cone::ConeParameters()) == word;
+    return {std::string("--") + word, 0, nullptr, switchDefault(isDefault), help, &field, word,
+            readField};
+}
+
+// The export options before and after --tangents, which asks for both the
+// cone's tangents and the file's.
+const Option EXPORT_OPTIONS[] = {
     {"--format", 0, "obj|ply|stl|glb|gltf", "",
      "file format; without it, taken from OUTPUT's extension\n"
      "(.obj, .ply, .stl, .glb, .gltf, any case). --format wins\n"
      "over the extension, and is needed for \"-\" or any other name",
-     [](const std::string& value, Settings& settings) {
+     nullptr, nullptr,
+     [](const Option&, const std::string& value, Settings& settings) {
          check(cone::parseMeshFormat, value, settings.options.format);
          settings.formatGiven = true;
      }},
     {"--ascii", 0, nullptr, "",
      "text PLY or STL instead of binary (OBJ and .gltf are\n"
      "always text, .glb always binary)",
-     [](const std::string&, Settings& settings) { settings.options.binary = false; }},
+     nullptr, nullptr,
+     [](const Option&, const std::string&, Settings& settings) { settings.options.binary = false; }},
     {"--lines", 0, nullptr, "", "add the line segments outlining the side (OBJ, PLY, glTF)",
-     [](const std::string&, Settings& settings) { settings.options.lines = true; }},
-    {"--tangents", 0, nullptr, "",
-     "add each vertex's unit tangent along the texture's s and\n"
-     "the bitangent's sign (PLY, glTF)",
-     [](const std::string&, Settings& settings) {
-         settings.options.tangents = true;
-         settings.shape.tangents = true;
-     }},
+     nullptr, nullptr,
+     [](const Option&, const std::string&, Settings& settings) { settings.options.lines = true; }},
+    {"--groups", 0, nullptr, "",
+     "glTF and OBJ: one group of triangles per part (side, base,\n"
+     "top, cuts, inner), each glTF part with its own material",
+     nullptr, nullptr,
+     [](const Option&, const std::string&, Settings& settings) { settings.options.groups = true; }},
+};
+
+const Option LAST_OPTIONS[] = {
     {"--texture", 0, "FILE.bmp", "",
      "glTF only: embed the BMP image (8, 24 or 32 bits per pixel)\n"
      "as the base colour texture, a PNG file inside the glTF file",
-     [](const std::string& value, Settings& settings) {
+     nullptr, nullptr,
+     [](const Option&, const std::string& value, Settings& settings) {
          if (value.empty())
              throw UsageError{"option '--texture' needs a file name"};
          settings.texture = value;
@@ -164,19 +124,59 @@ const Option OPTIONS[] = {
      "OBJ: each point written once, texture coordinates and\n"
      "normals indexed apart, no triangle without area: a\n"
      "closed mesh (STL is welded so unless --exact)",
-     [](const std::string&, Settings& settings) { settings.options.welding = Welding::Welded; }},
+     nullptr, nullptr,
+     [](const Option&, const std::string&, Settings& settings) {
+         settings.options.welding = Welding::Welded;
+     }},
     {"--exact", 0, nullptr, "",
      "STL: the cone's own vertices and triangles, its seam and\n"
      "apex copies and triangles without area included (OBJ,\n"
      "PLY and glTF are exact unless OBJ --weld)",
-     [](const std::string&, Settings& settings) { settings.options.welding = Welding::Exact; }},
-    {"--quiet", 'q', nullptr, "", "do not print the cone's report on standard error",
-     [](const std::string&, Settings& settings) { settings.quiet = true; }},
-    {"--help", 'h', nullptr, "", "show this help and exit",
-     [](const std::string&, Settings& settings) { settings.outcome = Outcome::Help; }},
-    {"--version", 0, nullptr, "", "show the version and exit",
-     [](const std::string&, Settings& settings) { settings.outcome = Outcome::Version; }},
+     nullptr, nullptr,
+     [](const Option&, const std::string&, Settings& settings) {
+         settings.options.welding = Welding::Exact;
+     }},
+    {"--quiet", 'q', nullptr, "", "do not print the cone's report on standard error", nullptr,
+     nullptr, [](const Option&, const std::string&, Settings& settings) { settings.quiet = true; }},
+    {"--help", 'h', nullptr, "", "show this help and exit", nullptr, nullptr,
+     [](const Option&, const std::string&, Settings& settings) {
+         settings.outcome = Outcome::Help;
+     }},
+    {"--version", 0, nullptr, "", "show the version and exit", nullptr, nullptr,
+     [](const Option&, const std::string&, Settings& settings) {
+         settings.outcome = Outcome::Version;
+     }},
 };
+
+// The cone's fields in the table's order (the shading as --flat and
+// --smooth), then the export options with --tangents among them.
+std::vector<Option> makeOptions() {
+    std::vector<Option> options;
+    const ConeField* tangents = cone::findConeField("tangents");
+    for (std::size_t i = 0; i < cone::coneFieldCount(); ++i) {
+        const ConeField& field = cone::coneFields()[i];
+        if (field.kind == ConeFieldKind::Shading) {
+            options.push_back(shadingOption(field, "flat", "shading: a normal per face"));
+            options.push_back(shadingOption(field, "smooth", "shading: smooth normals"));
+        } else if (&field != tangents) {
+            options.push_back(fieldOption(field));
+        }
+    }
+    options.insert(options.end(), std::begin(EXPORT_OPTIONS), std::end(EXPORT_OPTIONS));
+    Option tangentsOption = fieldOption(*tangents);
+    tangentsOption.apply = [](const Option& option, const std::string& value, Settings& settings) {
+        readField(option, value, settings);
+        settings.options.tangents = true;
+    };
+    options.push_back(tangentsOption);
+    options.insert(options.end(), std::begin(LAST_OPTIONS), std::end(LAST_OPTIONS));
+    return options;
+}
+
+const std::vector<Option>& allOptions() {
+    static const std::vector<Option> options = makeOptions();
+    return options;
+}
 
 const char* const HELP_START =
     "Usage: cone-mesh [options] OUTPUT\n"
@@ -198,7 +198,7 @@ const char* const HELP_END =
 constexpr std::size_t HELP_COLUMN = 21;
 
 const Option* findLong(const std::string& name) {
-    for (const Option& option : OPTIONS) {
+    for (const Option& option : allOptions()) {
         if (name == option.name)
             return &option;
     }
@@ -206,7 +206,7 @@ const Option* findLong(const std::string& name) {
 }
 
 const Option* findLetter(char letter) {
-    for (const Option& option : OPTIONS) {
+    for (const Option& option : allOptions()) {
         if (option.letter != 0 && letter == option.letter)
             return &option;
     }
@@ -245,19 +245,7 @@ void takeOption(int argc, char** argv, int& i, Settings& settings) {
     } else {
         throw UsageError{"option " + quoted(name) + " needs a value"};
     }
-    option->apply(value, settings);
-}
-
-void checkCounts(const Settings& settings) {
-    // A shape with more parts than the right cone has a lower bound.
-    const bool plainShape = settings.shape == cone::ConeShape();
-    check(checkCountValue, "sector count", settings.sectorText, settings.sectors,
-          Cone::MIN_SECTOR_COUNT, Cone::maxSectorCount(settings.shape),
-          plainShape ? "" : " for this shape");
-    check(checkCountValue, "stack count", settings.stackText, settings.stacks,
-          Cone::MIN_STACK_COUNT,
-          Cone::maxStackCount(static_cast<int>(settings.sectors), settings.shape),
-          " for " + std::to_string(settings.sectors) + " sectors");
+    option->apply(*option, value, settings);
 }
 
 void chooseFormat(Settings& settings) {
@@ -287,7 +275,9 @@ Outcome parseArguments(int argc, char** argv, Settings& settings) {
         }
     }
 
-    checkCounts(settings);
+    std::string message;
+    if (!cone::checkConeParameters(settings.cone, message, settings.texts.data()))
+        throw UsageError{message};
     if (settings.output == nullptr)
         throw UsageError{"missing OUTPUT"};
     chooseFormat(settings);
@@ -297,7 +287,7 @@ Outcome parseArguments(int argc, char** argv, Settings& settings) {
 
 std::string helpText() {
     std::string text = HELP_START;
-    for (const Option& option : OPTIONS) {
+    for (const Option& option : allOptions()) {
         std::string line = "  ";
         if (option.letter != 0)
             line += std::string("-") + option.letter + ", ";

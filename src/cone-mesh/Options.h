@@ -2,12 +2,11 @@
 // options that both the parser and --help are made from.
 #pragma once
 
-#include <cone/geometry/Cone.h>
+#include <cone/geometry/ConeFields.h>
 #include <cone/meshfile/ExportOptions.h>
 
-#include "cone-mesh/Values.h"
-
 #include <string>
+#include <vector>
 
 enum class Outcome { Run, Help, Version };
 
@@ -18,17 +17,13 @@ struct Settings {
     Settings(const Settings&) = delete;
     Settings& operator=(const Settings&) = delete;
 
-    float radius = CONE_MESH_DEFAULT_RADIUS;
-    float height = CONE_MESH_DEFAULT_HEIGHT;
-    long long sectors = CONE_MESH_DEFAULT_SECTORS;
-    long long stacks = CONE_MESH_DEFAULT_STACKS;
-    // The counts as given, for the range check's message at the end, once
-    // both are known.
-    std::string sectorText = std::to_string(CONE_MESH_DEFAULT_SECTORS);
-    std::string stackText = std::to_string(CONE_MESH_DEFAULT_STACKS);
-    bool smooth = CONE_MESH_DEFAULT_SMOOTH;
-    int upAxis = CONE_MESH_DEFAULT_UP_AXIS;
-    cone::ConeShape shape;
+    // The cone's values, cone-mesh's defaults until an option is given.
+    cone::ConeParameters cone;
+    // Each field's text as last given, indexed like cone::coneFields(),
+    // empty for one not given: what depends on several values (a count's
+    // bound, a wall's cavity) is checked once all are in, and its refusal
+    // quotes the text given.
+    std::vector<std::string> texts = std::vector<std::string>(cone::coneFieldCount());
     bool formatGiven = false;
     cone::ExportOptions options;
     bool quiet = false;

@@ -11,6 +11,7 @@
 // A glTF texture is read through the project's BMP reader, as the demo reads
 // its own; what the demo cannot make a texture of is refused the same way.
 #include <cone/geometry/Cone.h>
+#include <cone/geometry/ConeFields.h>
 #include <cone/image/Bmp.h>
 #include <cone/io/SignalCleanup.h>
 #include <cone/meshfile/ConeExport.h>
@@ -129,16 +130,14 @@ int main(int argc, char** argv) {
         cone::Bmp bmp;
         if (!settings.texture.empty() && !readTexture(settings.texture, bmp, settings.textureImage))
             return 1;
-        const Cone cone(settings.radius, settings.height, static_cast<int>(settings.sectors),
-                        static_cast<int>(settings.stacks), settings.smooth, settings.upAxis,
-                        settings.shape);
+        const Cone cone = cone::makeCone(settings.cone);
         // Without memory for the mesh asked for, the cone holds a small one
         // of its own instead; writing that would report the wrong file as
         // written.
-        if (cone.getSectorCount() != settings.sectors || cone.getStackCount() != settings.stacks ||
-            cone.getVertexCount() == 0) {
+        if (cone.getSectorCount() != settings.cone.sectors ||
+            cone.getStackCount() != settings.cone.stacks || cone.getVertexCount() == 0) {
             std::fprintf(stderr, "cone-mesh: out of memory for a cone of %lld x %lld\n",
-                         settings.sectors, settings.stacks);
+                         settings.cone.sectors, settings.cone.stacks);
             return 1;
         }
         std::string error;

@@ -77,15 +77,7 @@ std::map<std::string, std::string> fields = {
 const char* const FIELD_ORDER[] = {"radius", "top-radius", "height", "sectors",   "stacks",
                                    "sweep",  "start",      "up",     "direction", "origin"};
 
-struct Values {
-    float radius = CONE_MESH_DEFAULT_RADIUS;
-    float height = CONE_MESH_DEFAULT_HEIGHT;
-    long long sectors = CONE_MESH_DEFAULT_SECTORS;
-    long long stacks = CONE_MESH_DEFAULT_STACKS;
-    bool smooth = CONE_MESH_DEFAULT_SMOOTH;
-    int upAxis = CONE_MESH_DEFAULT_UP_AXIS;
-    cone::ConeShape shape;
-};
+using Values = cone::ConeParameters;
 
 bool ticked(const char* id) {
     return fields[id] == "1";
@@ -145,27 +137,18 @@ std::string checkValues(Values& values) {
     }
     values.smooth = fields["shading"] != "flat";
     checkShape(values, bad);
-    // A shape with more parts than the right cone has a lower bound, as
-    // cone-mesh says.
-    const bool plainShape = values.shape == cone::ConeShape();
-    const bool sectorsGood =
-        sectorsRead && checkCountValue("sector count", sectorText, values.sectors,
-                                       Cone::MIN_SECTOR_COUNT, Cone::maxSectorCount(values.shape),
-                                       plainShape ? "" : " for this shape", message);
-    if (sectorsRead && !sectorsGood) {
+    // The counts' bounds for the shape, as cone-mesh says them; an
+    // unreadable sector count is none, and leaves the stacks' bound
+    // unknown: only their minimum is checked then.
+    if (!sectorsRead) {
+        values.sectors = 0;
+    } else if (!cone::checkConeCount(*cone::findConeField("sectors"), values, message,
+                                     &sectorText)) {
         bad["sectors"] = message;
     }
-    if (bad.count("stacks") == 0) {
-        // Without a good sector count the stacks' own bound is unknown:
-        // only their minimum is checked then.
-        const long long largest =
-            sectorsGood ? Cone::maxStackCount(static_cast<int>(values.sectors), values.shape)
-                        : (static_cast<long long>(1) << 62);
-        if (!checkCountValue("stack count", stackText, values.stacks, Cone::MIN_STACK_COUNT,
-                             largest, " for " + std::to_string(values.sectors) + " sectors",
-                             message)) {
-            bad["stacks"] = message;
-        }
+    if (bad.count("stacks") == 0 &&
+        !cone::checkConeCount(*cone::findConeField("stacks"), values, message, &stackText)) {
+        bad["stacks"] = message;
     }
     std::string lines;
     for (const char* id : FIELD_ORDER) {

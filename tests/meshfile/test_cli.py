@@ -113,9 +113,11 @@ USAGE_ERRORS = (
     (["--caps", "", "c.ply"], "unknown cap '' in --caps ''"),
     (["--caps", "base,", "c.ply"], "unknown cap '' in --caps 'base,'"),
     (["--caps", "base,all", "c.ply"], "unknown cap 'all' in --caps 'base,all'"),
-    (["--caps", "Base", "c.ply"], "unknown cap 'Base'"),
+    (["--caps", "Lid", "c.ply"], "unknown cap 'Lid' in --caps 'Lid'"),
+    (["--caps", "Base,Lid", "c.ply"], "unknown cap 'Lid' in --caps 'Base,Lid'"),
     (["--origin", "middle", "c.ply"], "unknown origin 'middle' (center, base or top)"),
     (["--origin", "centre", "c.ply"], "unknown origin 'centre'"),
+    (["--origin", "Middle", "c.ply"], "unknown origin 'Middle' (center, base or top)"),
     (["--up", "0,0,0", "c.ply"], "up direction '0,0,0' is zero"),
     (["--up", "-0,0,-0", "c.ply"], "up direction '-0,0,-0' is zero"),
     (["--up", "1,2", "c.ply"], "up direction '1,2' is not three numbers X,Y,Z"),
@@ -128,6 +130,31 @@ USAGE_ERRORS = (
     (["--tangents", "--exact", "c.stl"], "tangents need PLY or glTF"),
     (["--tangents=1", "c.ply"], "option '--tangents' takes no value"),
     (["--drop-zero-area=yes", "c.ply"], "option '--drop-zero-area' takes no value"),
+    # A sweep whose sectors are too thin to have area.
+    (["--sweep", "1e-30", "c.ply"],
+     "sweep '1e-30' is too thin for 36 sectors: each sector must span at least 0.0001 "
+     "degrees, or its corners meet in floats and its triangles have no area"),
+    (["--sweep", "0.0035", "c.ply"], "sweep '0.0035' is too thin for 36 sectors"),
+    (["--sweep", "0.36", "--sectors", "3601", "c.ply"], "sweep '0.36' is too thin for 3601 sectors"),
+    # The wall: its own range, then a cavity it must leave (radius 1 and
+    # height 2 unless given).
+    (["--wall", "-1", "c.ply"], "wall thickness '-1' is below 0"),
+    (["--wall", "inf", "c.ply"], "wall thickness 'inf' is not a finite number"),
+    (["--wall", "1e39", "c.ply"], "wall thickness '1e39' is out of the range of a float"),
+    (["--wall=", "c.ply"], "wall thickness '' is not a finite number"),
+    (["--wall", "1", "c.ply"],
+     "wall thickness '1' leaves no cavity: the inner radius at the base would be 0 or less"),
+    (["--radius", "5", "--top-radius", "5", "--height", "1", "--wall", "0.5", "c.ply"],
+     "wall thickness '0.5' leaves no cavity: the floor and the lid together are as thick as "
+     "the height"),
+    (["--wall", "0.70", "c.ply"],
+     "wall thickness '0.70' leaves no cavity: the inner surface would close at or below the "
+     "floor"),
+    (["--wall", "1", "--sweep", "1e-30", "c.ply"], "sweep '1e-30' is too thin"),
+    (["--groups", "c.ply"], "groups need OBJ or glTF: PLY and STL have no groups of faces"),
+    (["--groups", "--format", "stl", "c.obj"],
+     "groups need OBJ or glTF: PLY and STL have no groups of faces"),
+    (["--groups=1", "c.obj"], "option '--groups' takes no value"),
     # Checked as they come: the first bad value is the one named.
     (["--sweep", "400", "--caps", "lid", "c.ply"], "sweep '400' is above 360 degrees"),
 )
@@ -140,7 +167,8 @@ class Options(meshtool.ConeMeshCase):
                 result = self.run_in_folder(args)
                 self.assertEqual(result.returncode, 0)
                 self.assertTrue(result.stdout.startswith(b"Usage: cone-mesh [options] OUTPUT\n"))
-                for option in (b"--format", b"--weld", b"--exact"):
+                for option in (b"--format", b"--weld", b"--exact", b"\n  --wall T ",
+                               b"\n  --groups "):
                     self.assertIn(option, result.stdout)
                 self.assertEqual(result.stderr, b"")
         result = self.run_in_folder(["--version"])
@@ -190,6 +218,8 @@ class Options(meshtool.ConeMeshCase):
                  " up Y top-radius 0.5 sweep 90 start -30"),
                 (["--start", "-0", "--top-radius=-0"], " up Y"),
                 (["--caps", "top,base", "--origin", "base"], " up Y caps base,top origin base"),
+                (["--caps", "Top,BASE", "--origin", "Base"], " up Y caps base,top origin base"),
+                (["--caps", "ALL", "--origin", "CENTER"], " up Y"),
                 (["--caps", "cuts,cuts"], " up Y caps cuts"),
                 (["--caps", "none", "--caps", "all"], " up Y"),
                 (["--up", "-1,0,0.5", "--origin=top"], " up -1,0,0.5 origin top"),

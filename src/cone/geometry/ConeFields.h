@@ -34,7 +34,7 @@ enum class ConeFieldKind {
     Number,  // a finite float, read as the files write floats, within the row's range
     Count,   // a whole number; its bounds depend on the other values (sectors, stacks)
     Shading, // "smooth" or "flat" (cone-mesh's --smooth and --flat)
-    Up,      // an axis word x, y or z (any case), or a direction X,Y,Z not all 0
+    Up,      // an axis word x, y or z, or a direction X,Y,Z not all 0
     Caps,    // "all", "none" or a comma list of base, top and cuts
     Origin,  // "center", "base" or "top"
     Switch,  // on or off, off by default (cone-mesh: given or not)
@@ -51,19 +51,26 @@ struct ConeField {
     const char* valueName;
     // --help's text; a '\n' starts a line indented under the first.
     const char* help;
-    // The report's label, 14 characters ("    Top Radius"); the report
-    // writes a shape field's line only when it is not at its default.
-    // nullptr for the values in the report's fixed lines.
+    // A field of ConeShape: the report, the files' description and the glTF
+    // extras say it only when it is not at its default, after the values
+    // they always say (radius, height, the counts, the shading, up).
+    bool shape;
+    // The report's label, 14 characters ("    Top Radius"), of the field's
+    // line among the shape's; nullptr for the values in the report's fixed
+    // lines and for the caps, which have a line each (coneFieldReport). The
+    // up row's is its direction's line, "     Direction".
     const char* label;
     // The key in the glTF mesh's extras ("topRadius"); nullptr where the
-    // file says it otherwise or not at all.
+    // file says it otherwise (the fixed values, the caps' three keys) or
+    // not at all (tangents). The up row's is its direction's, "direction".
     const char* key;
-    // A Number's value, a Count's value or a Switch's state in `p`.
+    // A Number's value, a Count's value or a Switch's (or the shading's
+    // smooth) state in `p`.
     float* (*number)(ConeParameters& p);
     long long* (*count)(ConeParameters& p);
     bool* (*flag)(ConeParameters& p);
     // A Number's range: the words said of a value outside it ("is below
-    // 0"), or nullptr for one within.
+    // 0"), or nullptr for one within; nullptr for any finite value.
     const char* (*refusal)(float value);
 };
 
@@ -75,10 +82,14 @@ CONE_GEOMETRY_EXPORT std::size_t coneFieldCount();
 // The row named `name` ("top-radius"), or nullptr.
 CONE_GEOMETRY_EXPORT const ConeField* findConeField(const std::string& name);
 
-// Reads `text`, as cone-mesh takes it, into the field's value in `p` (a
-// Switch reads "1" or "true" as on, "0", "false" or "" as off). False with
-// cone-mesh's words in `message` (without the program's name), `p` left as
-// it was.
+// Reads `text`, as cone-mesh takes it, into the field's value in `p`: a
+// number as the files write floats ("-0" as 0); a count as a whole number
+// (one beyond long long as -1 or 2^62, which the count's bounds refuse);
+// the words of the shading, the caps, the origin and the axes in any case;
+// a Switch "1" or "true" as on, "0", "false" or "" as off. A Count's bounds
+// are checked apart (checkConeCount), as they depend on other values. False
+// with cone-mesh's words in `message` (without the program's name), `p` and
+// `message` left as they were otherwise.
 CONE_GEOMETRY_EXPORT bool readConeField(const ConeField& field, const std::string& text,
                                         ConeParameters& p, std::string& message);
 
@@ -99,7 +110,50 @@ CONE_GEOMETRY_EXPORT bool isDefaultField(const ConeField& field, const ConeParam
 CONE_GEOMETRY_EXPORT bool checkConeParameters(const ConeParameters& p, std::string& message,
                                               const std::string* texts = nullptr);
 
+// A Count's bounds for the other values in `p`: the sectors' for the shape
+// ("sector count '2' is below the minimum, 3", "... is above the largest
+// for this shape, N"), the stacks' for the sector count ("... for 36
+// sectors, N"), only their minimum while the sector count is outside its
+// own. `text` quotes the value as given, else its text. False with the
+// words in `message`, otherwise left alone.
+CONE_GEOMETRY_EXPORT bool checkConeCount(const ConeField& field, const ConeParameters& p,
+                                         std::string& message, const std::string* text = nullptr);
+
 // The cone of `p` (its values as they are: check them first).
 CONE_GEOMETRY_EXPORT Cone makeCone(const ConeParameters& p);
+// The values `cone` was made from, as makeCone takes them.
+CONE_GEOMETRY_EXPORT ConeParameters coneParameters(const Cone& cone);
+
+// What the cone's report, its files' one-line description and its glTF
+// mesh's extras say of one field, each in its own form and empty where it
+// says nothing of it:
+// - the report's lines among the shape's, after the counts, each "label:
+//   value\n" with the report's numbers ("%g"): "    Top Radius: 0.25\n",
+//   a line for each cap off its default ("      Base Cap: false\n"), the
+//   up row's direction ("     Direction: 1, 2, 3\n"); none for the values
+//   of the fixed lines;
+// - the description's words, a space before each: every value that is not
+//   a shape field's always (" radius 1", " smooth", " up Y" or
+//   " up 1,2,3"), a shape field's off its default (" top-radius 0.5",
+//   " caps base,top", " origin base", " tangents");
+// - the extras' members, a comma before each: ",\"topRadius\":0.5", all
+//   three caps once one is off its default (",\"baseCap\":false,
+//   \"topCap\":true,\"cutCaps\":true"), ",\"origin\":\"base\"",
+//   ",\"direction\":[1,2,3]"; none for the fixed values and tangents.
+// Numbers are the shortest text of the float but in the report.
+CONE_GEOMETRY_EXPORT std::string coneFieldReport(const ConeField& field, const ConeParameters& p);
+CONE_GEOMETRY_EXPORT std::string coneFieldDescription(const ConeField& field,
+                                                      const ConeParameters& p);
+CONE_GEOMETRY_EXPORT std::string coneFieldExtras(const ConeField& field, const ConeParameters& p);
+
+// The same for every field, in the order each has always said them: the
+// report's lines after its counts and the extras' members after their
+// fixed ones go by the rows, but for the direction, which follows the
+// origin; the whole description ("cone radius 1 height 2 sectors 36
+// stacks 18 smooth up Y" and the shape's words) says the fixed values
+// first.
+CONE_GEOMETRY_EXPORT std::string coneShapeReport(const ConeParameters& p);
+CONE_GEOMETRY_EXPORT std::string coneDescription(const ConeParameters& p);
+CONE_GEOMETRY_EXPORT std::string coneShapeExtras(const ConeParameters& p);
 
 } // namespace cone

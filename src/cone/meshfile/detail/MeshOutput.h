@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cone/io/AtomicFile.h>
+#include <cone/math/detail/FloatText.h>
 #include <cone/meshfile/Export.h>
 
 #include <charconv>
@@ -24,7 +25,6 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <system_error>
 
 namespace cone {
 
@@ -66,33 +66,6 @@ inline char* putU16(char* out, std::uint16_t value) {
 inline char* putU32(char* out, std::uint32_t value) {
     return putLittleEndian(out, value);
 }
-
-// Room writeFloat may need; its longest texts take 15, e.g. "-1.00211145e-36".
-constexpr std::size_t MAX_FLOAT_TEXT = 24;
-
-// The shortest text that reads back to exactly `value`, byte for byte what
-// std::to_chars's plain form gives (fixed or scientific, whichever is
-// shorter; never the locale's decimal comma), in every build: where the
-// standard library has no float to_chars, writeFloatPortable writes it.
-// Writes at most MAX_FLOAT_TEXT bytes, no terminator; returns the end.
-// Negative zero stays "-0" here: the files' text goes through putFloatText.
-CONE_MESHFILE_EXPORT char* writeFloat(char* out, float value);
-CONE_MESHFILE_EXPORT char* writeFloatPortable(char* out, float value);
-
-struct FloatReadResult {
-    const char* ptr;
-    std::errc ec;
-};
-
-// std::from_chars for a float in its general format, in every build (where
-// the standard library has none, readFloatPortable reads): correctly
-// rounded; no leading space or '+'; "inf", "infinity" and "nan" in any
-// case; result_out_of_range, with `value` left alone, for a number that
-// would round to an infinity or to zero. What reads numbers back as the
-// files write them.
-CONE_MESHFILE_EXPORT FloatReadResult readFloat(const char* first, const char* last, float& value);
-CONE_MESHFILE_EXPORT FloatReadResult readFloatPortable(const char* first, const char* last,
-                                                       float& value);
 
 // A float of a file's text.
 inline char* putFloatText(char* out, float value) {
