@@ -59,9 +59,9 @@ RUNTIME_PACKAGES=(g++ cmake make libglfw3-dev libx11-dev python3-glad libfmt-dev
 TEST_PACKAGES=(libgtest-dev libbenchmark-dev libglm-dev python3-open3d assimp-utils libopen3d-dev blender python3-numpy
     clang libclang-rt-14-dev glslang-tools pkgconf man-db acl strace)
 # The programs users load cone-mesh's files into, which the readers stage
-# loads them into (admesh, MeshLab, Blender; xauth for xvfb-run, which
-# MeshLab runs under when no display is given).
-READER_PACKAGES=(admesh meshlab blender xauth)
+# loads them into (admesh, MeshLab, Blender, PrusaSlicer; xauth for
+# xvfb-run, which MeshLab runs under when no display is given).
+READER_PACKAGES=(admesh meshlab blender prusa-slicer xauth)
 # The browser build (scripts/web.sh): Debian's Emscripten, which works
 # offline from its own prebuilt libraries (GLFW included), and Node.js, which
 # serves the page and runs the unit tests built with it; GoogleTest's sources

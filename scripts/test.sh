@@ -3,8 +3,8 @@
 # with warnings as errors; the unit tests (without a display), the GL tests
 # (real Mesa driver) and the end-to-end tests (the real programs, the demo
 # driven by xdotool); cone-mesh's files loaded into the programs users load
-# them into (admesh, MeshLab, Open3D, three.js, Blender); one short pass of
-# each benchmark; the Windows cross-build and its tests under Wine
+# them into (admesh, MeshLab, Open3D, three.js, Blender, PrusaSlicer); one
+# short pass of each benchmark; the Windows cross-build and its tests under Wine
 # (scripts/test-windows.sh); the browser build (Emscripten), its unit tests
 # and cone-mesh.js under Node.js, and the page in headless Chromium against
 # the desktop program (tests/web), the mesh page against cone-mesh
@@ -399,7 +399,7 @@ stage --after build --display --share 4 "GL tests" run_ctest --preset release -L
 # Everything else, so that a test with a new label still runs somewhere.
 stage --after build --display --share 4 "end-to-end tests" \
     run_ctest --preset release -LE '^(unit|gl|readers)$'
-# cone-mesh's files in admesh, MeshLab, Open3D, three.js and Blender.
+# cone-mesh's files in admesh, MeshLab, Open3D, three.js, Blender and PrusaSlicer.
 stage --after build --display --share 4 "mesh readers" run_ctest --preset release -L '^readers$'
 # Alone on the processors it measures nothing; it shows that each runs.
 stage --after build "benchmarks smoke" run_benchmarks

@@ -17,6 +17,7 @@
 #include <cone/meshfile/ConeExport.h>
 
 #include "cone-mesh/Options.h"
+#include "cone-mesh/Texture.h"
 
 #include <cstdio>
 #include <new>
@@ -45,23 +46,19 @@ const char* const USAGE = "Usage: cone-mesh [options] OUTPUT\n"
                           "Try 'cone-mesh --help' for more information.\n";
 
 // Reads the BMP as the demo's texture loader does: through Bmp, 8-bit images
-// as their palette indices, shown in gray. False with the message on
-// standard error.
+// as their palette indices, shown in gray (Texture.h). False with the
+// message on standard error.
 bool readTexture(const std::string& fileName, cone::Bmp& bmp, cone::TextureImage& texture) {
     if (!bmp.read(fileName.c_str())) {
         std::fprintf(stderr, "cone-mesh: cannot read texture '%s': %s\n", fileName.c_str(),
                      bmp.errorMessage().c_str());
         return false;
     }
-    const int channels = bmp.bitCount() / 8;
-    if (bmp.bitCount() != 8 && bmp.bitCount() != 24 && bmp.bitCount() != 32) {
-        std::fprintf(stderr,
-                     "cone-mesh: cannot use texture '%s': it has %d bits per pixel; only 8, 24 "
-                     "and 32 bits per pixel make a texture\n",
-                     fileName.c_str(), bmp.bitCount());
+    std::string message;
+    if (!textureOfBmp(bmp, fileName, texture, message)) {
+        std::fprintf(stderr, "cone-mesh: %s\n", message.c_str());
         return false;
     }
-    texture = {bmp.width(), bmp.height(), channels, bmp.rgbPixels()};
     return true;
 }
 

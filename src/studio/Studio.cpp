@@ -21,6 +21,7 @@
 #include <cone/math/Matrices.h>
 #include <cone/meshfile/ConeExport.h>
 
+#include "cone-mesh/Texture.h"
 #include "cone-mesh/Values.h"
 #include "gpu/ConeBuffers.h"
 #include "gpu/LightingProgram.h"
@@ -510,7 +511,9 @@ EMSCRIPTEN_KEEPALIVE const char* studioExport(const char* path, const char* form
                     "cannot read texture '" + std::string(GRID_FILE) + "': " + bmp.errorMessage();
                 return lastText.c_str();
             }
-            texture = {bmp.width(), bmp.height(), bmp.bitCount() / 8, bmp.rgbPixels()};
+            if (!textureOfBmp(bmp, GRID_FILE, texture, lastText)) {
+                return lastText.c_str();
+            }
             options.texture = &texture;
         }
         std::string error;

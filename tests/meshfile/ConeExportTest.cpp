@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cfloat>
@@ -616,6 +617,139 @@ TEST(ShapeFiles, WeldedFilesAreClosedWhereTheShapeIsClosed) {
     }
 }
 
+// --- Groups: OBJ's `g` per part of the cone ----------------------------------
+
+// The cone's triangle that each face of an OBJ file of it comes from: the
+// next one, in the list's order, whose corners carry the face's corners'
+// texture coordinates and normals, bit for bit (a welded file leaves some
+// triangles out, and keeps each corner's own values).
+std::vector<unsigned int> sourceTriangles(const Cone& cone, const MeshData& mesh) {
+    const std::vector<float> texCoords = written(cone.getTexCoords(), 2 * cone.getVertexCount());
+    const std::vector<float> normals = written(cone.getNormals(), 3 * cone.getVertexCount());
+    const unsigned int* indices = cone.getIndices();
+    const auto carries = [&](unsigned int t, std::size_t face) {
+        for (std::size_t c = 0; c < 3; ++c) {
+            const unsigned int vertex = indices[3 * t + c];
+            const std::size_t corner = 3 * face + c;
+            if (!sameFloats(copyOf(&texCoords[2 * vertex], 2),
+                            copyOf(&mesh.texCoords[2 * mesh.texCoordIndices[corner]], 2)) ||
+                !sameFloats(copyOf(&normals[3 * vertex], 3),
+                            copyOf(&mesh.normals[3 * mesh.normalIndices[corner]], 3)))
+                return false;
+        }
+        return true;
+    };
+    std::vector<unsigned int> sources;
+    unsigned int t = 0;
+    for (std::size_t face = 0; face < mesh.indices.size() / 3; ++face) {
+        while (t < cone.getTriangleCount() && !carries(t, face))
+            ++t;
+        sources.push_back(t++);
+    }
+    return sources;
+}
+
+// The groups a file whose faces come from `sources` should have: one per
+// part that any face comes from, with that many faces, in the list's order.
+std::vector<meshtest::ObjObject> expectedGroups(const Cone& cone,
+                                                const std::vector<unsigned int>& sources) {
+    std::vector<meshtest::ObjObject> groups;
+    for (int p = 0; p < CONE_PART_COUNT; ++p) {
+        const ConePart part = static_cast<ConePart>(p);
+        const ConeIndexRange range = cone.getPartRange(part);
+        const auto faces = std::count_if(sources.begin(), sources.end(), [&](unsigned int t) {
+            return 3 * t >= range.first && 3 * t < range.first + range.count;
+        });
+        if (faces > 0)
+            groups.push_back({conePartName(part), static_cast<std::size_t>(faces), 0});
+    }
+    return groups;
+}
+
+std::string withoutGroupLines(const Bytes& bytes) {
+    std::string text;
+    std::vector<meshtest::Line> lines;
+    EXPECT_TRUE(meshtest::splitLines(meshtest::textOf(bytes), lines));
+    for (const meshtest::Line line : lines)
+        if (line.substr(0, 2) != "g ")
+            text.append(line).append("\n");
+    return text;
+}
+
+// Each part's faces under a `g` line of its name, in the list's order, and
+// otherwise the very file written without groups. The frustum whose top
+// radius is the smallest float, on a sweep from 0 that keeps every sine
+// below half of it, has a top disc whose ring is one point: every one of
+// its triangles is left out of the welded file, and so is its group.
+TEST(ObjGroups, EachPartsFacesUnderItsNameAndOtherwiseTheSameFile) {
+    const auto frustumWedge = [](float topRadius, float sweep, float start) {
+        ConeShape shape;
+        shape.topRadius = topRadius;
+        shape.sweepDegrees = sweep;
+        shape.startDegrees = start;
+        return shape;
+    };
+    ConeShape sideAlone = frustumWedge(0.5f, 90.0f, 30.0f);
+    sideAlone.baseCap = sideAlone.topCap = sideAlone.cutCaps = false;
+    const std::vector<std::string> every = {"side", "base", "top", "cuts"};
+    const struct {
+        const char* name;
+        ConeShape shape;
+        bool smooth;
+        Welding welding;
+        bool lines;
+        std::vector<std::string> parts;
+    } cases[] = {
+        {"flat frustum wedge", frustumWedge(0.25f, 200.0f, 30.0f), false, Welding::Exact, true,
+         every},
+        {"smooth frustum wedge", frustumWedge(0.25f, 200.0f, 30.0f), true, Welding::Exact, false,
+         every},
+        {"welded flat frustum wedge", frustumWedge(0.25f, 200.0f, 30.0f), false, Welding::Welded,
+         true, every},
+        {"welded smooth frustum wedge", frustumWedge(0.25f, 200.0f, 30.0f), true, Welding::Welded,
+         false, every},
+        {"cone", ConeShape(), true, Welding::Exact, true, {"side", "base"}},
+        {"welded cone", ConeShape(), false, Welding::Welded, true, {"side", "base"}},
+        {"side alone", sideAlone, true, Welding::Exact, false, {"side"}},
+        {"welded side alone", sideAlone, false, Welding::Welded, true, {"side"}},
+        {"frustum wedge with a point for its top", frustumWedge(1e-45f, 10.0f, 0.0f), false,
+         Welding::Exact, false, every},
+        {"welded frustum wedge with a point for its top",
+         frustumWedge(1e-45f, 10.0f, 0.0f),
+         false,
+         Welding::Welded,
+         false,
+         {"side", "base", "cuts"}},
+    };
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    const std::string plainPath = dir.path("plain.obj"), groupedPath = dir.path("grouped.obj");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Cone cone(1.0f, 2.0f, 5, 3, c.smooth, 2, c.shape);
+        ExportOptions options{MeshFormat::Obj, false, c.lines, nullptr, c.welding};
+        std::string error, why;
+        ExportSummary plainSummary, groupedSummary;
+        ASSERT_TRUE(exportCone(cone, plainPath.c_str(), options, plainSummary, error)) << error;
+        options.groups = true;
+        ASSERT_TRUE(exportCone(cone, groupedPath.c_str(), options, groupedSummary, error)) << error;
+        const Bytes grouped = testsupport::readFile(groupedPath);
+        MeshData mesh;
+        ASSERT_TRUE(meshtest::readObj(meshtest::textOf(grouped), mesh, why)) << why;
+        std::vector<std::string> names;
+        for (const meshtest::ObjObject& group : mesh.groups)
+            names.push_back(group.name);
+        EXPECT_EQ(names, c.parts);
+        const std::vector<unsigned int> sources = sourceTriangles(cone, mesh);
+        ASSERT_EQ(sources.size(), groupedSummary.triangles);
+        ASSERT_LT(sources.back(), cone.getTriangleCount()) << "a face no triangle carries";
+        EXPECT_EQ(mesh.groups, expectedGroups(cone, sources));
+        EXPECT_EQ(withoutGroupLines(grouped), meshtest::textOf(testsupport::readFile(plainPath)));
+        EXPECT_EQ(groupedSummary.triangles, plainSummary.triangles);
+        EXPECT_EQ(groupedSummary.trianglesLeftOut, plainSummary.trianglesLeftOut);
+    }
+}
+
 // --- STL facet normals ------------------------------------------------------
 
 struct FacetCase {
@@ -639,6 +773,13 @@ TEST(FacetNormal, UnitRightHandedCounterClockwise) {
         {"huge coordinates", {-3e38f, 0, 0}, {3e38f, 0, 0}, {0, 3e38f, 0}, {0, 0, 1}},
         {"no area: two corners the same", {1, 2, 3}, {1, 2, 3}, {4, 5, 6}, {0, 0, 0}},
         {"no area: in a line", {0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {0, 0, 0}},
+        // The generator's rule for a flat face: edges parallel to within
+        // about 1e-6 radians give no normal, however long they are; a
+        // little more than that gives the full one.
+        {"sliver, edges 1e-7 radians apart", {0, 0, 0}, {1, 0, 0}, {1, 1e-7f, 0}, {0, 0, 0}},
+        {"huge sliver, 1e-7 radians", {0, 0, 0}, {0, 1e30f, 0}, {0, 1e30f, 1e23f}, {0, 0, 0}},
+        {"thin but sound, 1e-5 radians", {0, 0, 0}, {1, 0, 0}, {1, 1e-5f, 0}, {0, 0, 1}},
+        {"tiny and thin but sound", {0, 0, 0}, {0, 0, 1e-30f}, {1e-35f, 0, 1e-30f}, {0, 1, 0}},
     };
     for (const FacetCase& c : cases) {
         const std::array<float, 3> n = detail::facetNormal(c.a, c.b, c.c);
@@ -653,8 +794,10 @@ TEST(FacetNormal, UnitRightHandedCounterClockwise) {
 
 // On a flat cone every side quad's vertices carry their face's outward
 // normal; each facet's own normal must agree with it (a reversed winding or
-// a left-handed cross product would point inwards), and on the base it is
-// exactly the axis pointing down.
+// a left-handed cross product would point inwards). Along +Z, where the
+// generator's corners are the file's, the quad's first triangle (lower
+// left, lower right, upper left: the corners the face's normal is taken
+// from) has the face's normal to the bit, as the two share one function.
 TEST(FacetNormal, AgreesWithTheFlatConesFaceNormals) {
     for (int upAxis : {1, 2, 3}) {
         const Cone cone(1.5f, 0.75f, 24, 5, false, upAxis);
@@ -672,6 +815,10 @@ TEST(FacetNormal, AgreesWithTheFlatConesFaceNormals) {
             const float* expected = normals + 3 * corner[0];
             for (int i = 0; i < 3; ++i)
                 EXPECT_NEAR(n[i], expected[i], 2e-6f) << "axis " << upAxis << " facet " << t;
+            if (upAxis == 3 && t < cone.getBaseIndex() / 3 && t % 2 == 0) {
+                EXPECT_TRUE(sameFloats(written(n.data(), 3), written(expected, 3)))
+                    << "facet " << t;
+            }
         }
         EXPECT_EQ(facetsWithArea, static_cast<int>(cone.getTriangleCount()) - 24);
     }
@@ -763,6 +910,12 @@ TEST(ExportFailure, OptionsTheFormatCannotCarryAreRefusedAndNothingIsWritten) {
         {"STL tangents",
          {MeshFormat::Stl, true, false, nullptr, Welding::Exact, true},
          "tangents need PLY or glTF"},
+        {"PLY groups",
+         {MeshFormat::Ply, true, false, nullptr, Welding::FormatDefault, false, true},
+         "groups need OBJ or glTF: PLY and STL have no groups of faces"},
+        {"STL groups",
+         {MeshFormat::Stl, false, false, nullptr, Welding::FormatDefault, false, true},
+         "groups need OBJ or glTF: PLY and STL have no groups of faces"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

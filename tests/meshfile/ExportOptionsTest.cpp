@@ -97,13 +97,13 @@ TEST(MeshFormatFromPath, TheLastComponentsExtensionInAnyCase) {
 TEST(FormatTakes, EachFormatsOptions) {
     const struct {
         MeshFormat format;
-        bool ascii, lines, texture, weld, tangents;
+        bool ascii, lines, texture, weld, tangents, groups;
     } cases[] = {
-        {MeshFormat::Obj, true, true, false, true, false},
-        {MeshFormat::Ply, true, true, false, false, true},
-        {MeshFormat::Stl, true, false, false, true, false},
-        {MeshFormat::Glb, false, true, true, false, true},
-        {MeshFormat::Gltf, true, true, true, false, true},
+        {MeshFormat::Obj, true, true, false, true, false, true},
+        {MeshFormat::Ply, true, true, false, false, true, false},
+        {MeshFormat::Stl, true, false, false, true, false, false},
+        {MeshFormat::Glb, false, true, true, false, true, true},
+        {MeshFormat::Gltf, true, true, true, false, true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(meshFormatName(c.format));
@@ -112,6 +112,7 @@ TEST(FormatTakes, EachFormatsOptions) {
         EXPECT_EQ(formatTakes(c.format, ExportOption::Texture), c.texture);
         EXPECT_EQ(formatTakes(c.format, ExportOption::Weld), c.weld);
         EXPECT_EQ(formatTakes(c.format, ExportOption::Tangents), c.tangents);
+        EXPECT_EQ(formatTakes(c.format, ExportOption::Groups), c.groups);
     }
 }
 
@@ -137,6 +138,7 @@ TEST(CheckExportOptions, TheFirstRefusalInItsWordsOrNone) {
                              "texture coordinate per vertex";
     const char* const TANGENTS =
         "tangents need PLY or glTF: OBJ and STL have no tangent per vertex";
+    const char* const GROUPS = "groups need OBJ or glTF: PLY and STL have no groups of faces";
     const Welding ANY = Welding::FormatDefault;
     const struct {
         const char* name;
@@ -171,6 +173,21 @@ TEST(CheckExportOptions, TheFirstRefusalInItsWordsOrNone) {
         {"ASCII PLY tangents", {MeshFormat::Ply, false, true, nullptr, ANY, true}, nullptr},
         {"glb tangents", {MeshFormat::Glb, true, true, &texture, ANY, true}, nullptr},
         {"gltf tangents", {MeshFormat::Gltf, false, false, nullptr, ANY, true}, nullptr},
+        {"PLY groups", {MeshFormat::Ply, true, true, nullptr, ANY, true, true}, GROUPS},
+        {"exact STL groups",
+         {MeshFormat::Stl, true, false, nullptr, Welding::Exact, false, true},
+         GROUPS},
+        {"welded PLY groups",
+         {MeshFormat::Ply, true, false, nullptr, Welding::Welded, false, true},
+         WELD},
+        {"STL tangents and groups",
+         {MeshFormat::Stl, true, false, nullptr, ANY, true, true},
+         TANGENTS},
+        {"welded OBJ lines, groups",
+         {MeshFormat::Obj, false, true, nullptr, Welding::Welded, false, true},
+         nullptr},
+        {"glb groups", {MeshFormat::Glb, true, true, &texture, ANY, true, true}, nullptr},
+        {"gltf groups", {MeshFormat::Gltf, false, false, nullptr, ANY, false, true}, nullptr},
     };
     for (const auto& c : cases) {
         std::string error = UNTOUCHED;

@@ -432,6 +432,155 @@ TEST(GltfShapes, TangentsAndBoundsWithoutNegativeZero) {
     }
 }
 
+// --- Groups: a primitive and a material per part -----------------------------
+
+// With groups, one triangle primitive per part the cone has, in the list's
+// order, each with a material of the part's name that is otherwise the
+// matte one, and indices that read the part's run of the one triangle view
+// (its byte offset a multiple of the index size: the reader checks glTF's
+// alignment); the same attributes, the lines after them, and the buffer,
+// its views and every other accessor the very ones of the file without
+// groups. Up to 65535 vertices with 16-bit indices, past them 32-bit.
+TEST(GltfGroups, APrimitiveAndAMaterialPerPartOverTheSameBuffer) {
+    const Picture picture(4, 2, 3);
+    const auto frustumWedge = [](bool tangents) {
+        ConeShape shape;
+        shape.topRadius = 0.25f;
+        shape.sweepDegrees = 200.0f;
+        shape.startDegrees = 30.0f;
+        shape.tangents = tangents;
+        return shape;
+    };
+    ConeShape sideAlone = frustumWedge(true);
+    sideAlone.baseCap = sideAlone.topCap = sideAlone.cutCaps = false;
+    const std::vector<std::string> every = {"side", "base", "top", "cuts"};
+    const struct {
+        const char* name;
+        ConeShape shape;
+        bool smooth;
+        int sectors, stacks;
+        bool lines, textured;
+        std::vector<std::string> parts;
+    } cases[] = {
+        {"flat frustum wedge, lines, tangents, texture", frustumWedge(true), false, 7, 3, true,
+         true, every},
+        {"smooth frustum wedge, tangents", frustumWedge(true), true, 7, 3, false, false, every},
+        {"smooth frustum wedge, lines", frustumWedge(false), true, 9, 4, true, false, every},
+        {"cone, texture", ConeShape(), false, 7, 3, false, true, {"side", "base"}},
+        {"side alone, lines, tangents", sideAlone, true, 5, 2, true, false, {"side"}},
+        {"32-bit indices", frustumWedge(true), true, 300, 250, true, true, every},
+    };
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    const std::string plainPath = dir.path("plain"), groupedPath = dir.path("grouped");
+    for (const auto& c : cases) {
+        const Cone cone(1.0f, 2.0f, c.sectors, c.stacks, c.smooth, 2, c.shape);
+        for (const Container& container : CONTAINERS) {
+            SCOPED_TRACE(std::string(c.name) + " " + container.name);
+            ExportOptions options{container.format, true, c.lines,
+                                  c.textured ? &picture.image : nullptr};
+            options.tangents = c.shape.tangents;
+            std::string error, why;
+            ASSERT_TRUE(exportCone(cone, plainPath.c_str(), options, error)) << error;
+            options.groups = true;
+            ASSERT_TRUE(exportCone(cone, groupedPath.c_str(), options, error)) << error;
+            GltfFile plain, grouped;
+            ASSERT_TRUE(readExport(plainPath, container.format, plain, why)) << why;
+            ASSERT_TRUE(readExport(groupedPath, container.format, grouped, why)) << why;
+
+            EXPECT_EQ(grouped.buffer, plain.buffer);
+            for (const char* key :
+                 {"bufferViews", "nodes", "scenes", "textures", "samplers", "images"})
+                EXPECT_TRUE(member(grouped.json, key) == member(plain.json, key)) << key;
+            const Json& plainMesh = member(plain.json, "meshes").items.at(0);
+            const Json& groupedMesh = member(grouped.json, "meshes").items.at(0);
+            EXPECT_TRUE(member(groupedMesh, "extras") == member(plainMesh, "extras"));
+            const Json& plainTriangles = member(plainMesh, "primitives").items.at(0);
+            const Json& plainMatte = member(plain.json, "materials").items.at(0);
+            const Json& primitives = member(groupedMesh, "primitives");
+            const Json& materials = member(grouped.json, "materials");
+            const std::size_t parts = c.parts.size();
+            ASSERT_EQ(primitives.items.size(), parts + (c.lines ? 1 : 0));
+            ASSERT_EQ(materials.items.size(), parts);
+
+            Accessor plainIndices;
+            ASSERT_TRUE(gltftest::readAccessor(plain, number(plainTriangles.find("indices")),
+                                               plainIndices, why))
+                << why;
+            const std::size_t indexSize = cone.getVertexCount() <= 65535 ? 2 : 4;
+            EXPECT_EQ(plainIndices.componentType, indexSize == 2 ? 5123u : 5125u);
+            std::vector<std::string> names;
+            std::uint64_t covered = 0;
+            for (std::size_t p = 0; p < parts; ++p) {
+                SCOPED_TRACE(c.parts[p]);
+                const Json& primitive = primitives.items[p];
+                EXPECT_EQ(number(primitive.find("mode")), 4u);
+                EXPECT_TRUE(member(primitive, "attributes") ==
+                            member(primitives.items[0], "attributes"));
+                const Json& material = materials.items.at(number(primitive.find("material")));
+                names.push_back(member(material, "name").text);
+                ASSERT_EQ(material.members.size(), 2u);
+                EXPECT_TRUE(member(material, "pbrMetallicRoughness") ==
+                            member(plainMatte, "pbrMetallicRoughness"));
+
+                // The part's run of the index list, read through its accessor.
+                const ConeIndexRange range = cone.getPartRange(static_cast<ConePart>(p));
+                Accessor indices;
+                ASSERT_TRUE(gltftest::readAccessor(grouped, number(primitive.find("indices")),
+                                                   indices, why))
+                    << why;
+                EXPECT_EQ(number(indices.json->find("bufferView")),
+                          number(plainIndices.json->find("bufferView")));
+                EXPECT_EQ(number(indices.json->find("byteOffset")), indexSize * range.first);
+                EXPECT_EQ(indices.componentType, plainIndices.componentType);
+                EXPECT_EQ(indices.type, "SCALAR");
+                EXPECT_EQ(indices.count, range.count);
+                std::vector<unsigned int> values;
+                if (indices.componentType == 5123) {
+                    for (std::uint16_t i : gltftest::componentsOf<std::uint16_t>(indices))
+                        values.push_back(i);
+                } else {
+                    for (std::uint32_t i : gltftest::componentsOf<std::uint32_t>(indices))
+                        values.push_back(i);
+                }
+                EXPECT_EQ(values,
+                          std::vector<unsigned int>(cone.getIndices() + range.first,
+                                                    cone.getIndices() + range.first + range.count));
+                covered += range.count;
+            }
+            EXPECT_EQ(names, c.parts);
+            EXPECT_EQ(covered, cone.getIndexCount());
+
+            // The lines' primitive and accessor, and the attributes' and
+            // tangents' accessors, as they were: only their numbers move.
+            const auto accessorJson = [](const GltfFile& file, const Json* index) {
+                return member(file.json, "accessors").items.at(number(index));
+            };
+            const Json& attributes = member(primitives.items[0], "attributes");
+            const Json& plainAttributes = member(plainTriangles, "attributes");
+            ASSERT_EQ(attributes.members.size(), plainAttributes.members.size());
+            for (std::size_t a = 0; a < attributes.members.size(); ++a) {
+                const auto& [name, accessor] = attributes.members[a];
+                EXPECT_EQ(name, plainAttributes.members[a].first);
+                EXPECT_TRUE(accessorJson(grouped, &accessor) ==
+                            accessorJson(plain, &plainAttributes.members[a].second))
+                    << name;
+            }
+            if (c.lines) {
+                const Json& lines = primitives.items[parts];
+                const Json& plainLines = member(plainMesh, "primitives").items.at(1);
+                EXPECT_TRUE(member(lines, "attributes") == member(plainLines, "attributes"));
+                EXPECT_TRUE(member(lines, "mode") == member(plainLines, "mode"));
+                EXPECT_EQ(lines.find("material"), nullptr);
+                EXPECT_TRUE(accessorJson(grouped, lines.find("indices")) ==
+                            accessorJson(plain, plainLines.find("indices")));
+            }
+            EXPECT_EQ(member(grouped.json, "accessors").items.size(),
+                      member(plain.json, "accessors").items.size() + parts - 1);
+        }
+    }
+}
+
 // --- Index type at the boundary --------------------------------------------
 
 // Smooth cones of (n + 1)(m + 2) vertices: 255 x 257 = 65535 still fits

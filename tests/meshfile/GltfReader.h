@@ -44,6 +44,13 @@ struct Json {
                 return &member.second;
         return nullptr;
     }
+    // The same value written the same way: numbers by their text, members
+    // in the same order.
+    bool operator==(const Json& other) const {
+        return type == other.type && boolean == other.boolean && text == other.text &&
+               items == other.items && members == other.members;
+    }
+    bool operator!=(const Json& other) const { return !(*this == other); }
     bool isNumber() const { return type == Type::Number; }
     bool isString(std::string_view value) const { return type == Type::String && text == value; }
 };

@@ -48,6 +48,8 @@ struct MeshData {
     std::vector<unsigned int> texCoordIndices;
     std::vector<unsigned int> normalIndices;
     std::vector<ObjObject> objects;
+    // OBJ: the groups (`g name`), each up to the next group or object.
+    std::vector<ObjObject> groups;
     std::vector<unsigned int> lineIndices;
     std::vector<float> facetNormals; // STL: 3 per triangle
     std::vector<float> corners;      // STL: 9 per triangle
@@ -125,13 +127,15 @@ inline std::string quote(Line line) {
 }
 
 // Corners are `f p/t/n` with all three numbers (1-based, within the counts
-// read so far); every element after the first `o` belongs to an object.
+// read so far); every element after the first `o` belongs to an object,
+// and to the group (`g`) that the object has open, if any.
 inline bool readObj(std::string_view text, MeshData& mesh, std::string& why) {
     std::vector<Line> lines;
     if (!splitLines(text, lines))
         return fail(why, "no newline at the end");
     Tokens tokens;
     std::size_t vertexCount = 0;
+    bool grouped = false; // the current object has a group open
     auto takeIndex = [](std::string_view token, std::size_t count, std::vector<unsigned int>& out) {
         unsigned int index = 0;
         if (!parseUnsigned(token, index) || index < 1 || index > count)
@@ -158,6 +162,12 @@ inline bool readObj(std::string_view text, MeshData& mesh, std::string& why) {
             good = takeFloats(tokens, 1, 3, mesh.normals);
         } else if (kind == "o" && tokens.size() == 2 && !tokens[1].empty()) {
             mesh.objects.push_back({std::string(tokens[1])});
+            grouped = false;
+            good = true;
+        } else if (kind == "g" && tokens.size() == 2 && !tokens[1].empty() &&
+                   !mesh.objects.empty()) {
+            mesh.groups.push_back({std::string(tokens[1])});
+            grouped = true;
             good = true;
         } else if (kind == "f" && tokens.size() == 4 && !mesh.objects.empty()) {
             good = true;
@@ -173,10 +183,14 @@ inline bool readObj(std::string_view text, MeshData& mesh, std::string& why) {
                        takeIndex(t.substr(second + 1), mesh.normals.size() / 3, mesh.normalIndices);
             }
             ++mesh.objects.back().triangles;
+            if (grouped)
+                ++mesh.groups.back().triangles;
         } else if (kind == "l" && tokens.size() == 3 && !mesh.objects.empty()) {
             good = takeIndex(tokens[1], vertexCount, mesh.lineIndices) &&
                    takeIndex(tokens[2], vertexCount, mesh.lineIndices);
             ++mesh.objects.back().segments;
+            if (grouped)
+                ++mesh.groups.back().segments;
         }
         if (!good)
             return fail(why, "unexpected line " + std::to_string(n + 1) + " " + quote(line));

@@ -13,6 +13,8 @@ PROGRAM = os.environ.get("CONE_MESH", "")
 DUMP = os.environ.get("CONE_DUMP", "")
 
 AXES = ("x", "y", "z")
+# cone::conePartName's names, in cone::ConePart's order.
+PART_NAMES = ("side", "base", "top", "cuts", "inner")
 SIZES = ((3, 1), (7, 4), (360, 180))
 
 
@@ -59,8 +61,11 @@ class ConeMeshCase(unittest.TestCase):
 class Reference:
     """A cone's arrays as Cone holds them and the exact files carry them:
     pos, nrm (V x 3), tex (V x 2), tri (T x 3), lines (S x 2), and tan
-    (V x 4) for a shape with tangents, else None. `shape`: cone_dump's
-    words for the shape ("top-radius=0.5", "tangents")."""
+    (V x 4) for a shape with tangents, else None; parts, the name and
+    triangles (first, count) of each part the cone has, in the list's
+    order. `shape`: cone_dump's words for the shape ("top-radius=0.5",
+    "tangents"), and for a mesh file of it written through the library
+    ("export=PATH", "groups")."""
 
     def __init__(self, folder, smooth, axis, sectors, stacks, shape=()):
         import numpy as np
@@ -88,7 +93,27 @@ class Reference:
         self.tri = take("<u4", indices, 3)
         self.lines = take("<u4", line_indices, 2)
         self.tan = take("<f4", tangents, 4) + np.float32(0) if tangents else None
+        ranges = take("<u4", 2 * len(PART_NAMES), 2) // 3
+        self.parts = [(name, int(first), int(count))
+                      for name, (first, count) in zip(PART_NAMES, ranges) if count > 0]
         assert offset == len(data)
+
+    def with_area(self):
+        """Which triangles have area by their corners' positions: those the
+        welded files keep, on shapes whose only triangles without area are
+        at an apex."""
+        import numpy as np
+        corners = self.pos[self.tri].astype(np.float64)
+        cross = np.cross(corners[:, 1] - corners[:, 0], corners[:, 2] - corners[:, 0])
+        return np.any(cross != 0, axis=1)
+
+    def part_triangles(self, welded):
+        """The triangles of each part the cone has, as (name, count), all of
+        them or (welded) those with area."""
+        import numpy as np
+        area = self.with_area()
+        return [(name, int(np.count_nonzero(area[first:first + count])) if welded else count)
+                for name, first, count in self.parts]
 
 
 def cases():

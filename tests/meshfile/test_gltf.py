@@ -386,5 +386,107 @@ class GltfShapes(unittest.TestCase):
                                      sha256(reference.lines, "<u4"))
 
 
+# Grouped files, written through the library by cone_dump (export= and its
+# options): (name, smooth, cone_dump's words).
+GROUPED = (
+    ("flat frustum wedge, lines, tangents, texture", False,
+     ["top-radius=0.25", "sweep=200", "start=30", "tangents", "lines", "texture=" + GRID]),
+    ("smooth frustum wedge, tangents", True,
+     ["top-radius=0.25", "sweep=200", "start=30", "tangents"]),
+    ("cone, lines", True, ["lines"]),
+    ("side alone, texture", True, ["top-radius=0.5", "sweep=90", "caps=none", "texture=" + GRID]),
+)
+
+
+class GroupCase:
+    def __init__(self, folder, number, entry, container):
+        name, self.smooth, words = entry
+        self.lines = "lines" in words
+        self.tangents = "tangents" in words
+        self.textured = any(word.startswith("texture=") for word in words)
+        self.path = os.path.join(folder, "groups-%02d.%s" % (number, container))
+        self.name = "%s .%s" % (name, container)
+        self.reference = meshtool.Reference(folder, self.smooth, "y", 9, 4,
+                                            [*words, "export=" + self.path, "groups"])
+
+
+class GltfGroups(unittest.TestCase):
+    """With groups, a triangle primitive per part of the cone, each with a
+    material of the part's name: valid to the Khronos validator, and three.js
+    builds the node "cone" as a group of one mesh per part, with the part's
+    triangles and material, over the cone's arrays."""
+
+    @classmethod
+    def setUpClass(cls):
+        meshtool.require_programs()
+        cls.folder = tempfile.TemporaryDirectory(prefix="cone-mesh-gltf-groups-")
+        table = [(entry, container) for entry in GROUPED for container in CONTAINERS]
+        cls.cases = [GroupCase(cls.folder.name, number, *entry)
+                     for number, entry in enumerate(table)]
+        cls.grid = read_bmp(GRID)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.folder.cleanup()
+
+    def test_the_khronos_validator_finds_no_error_and_no_warning(self):
+        for case, report in zip(self.cases, node_reports(self, "validate_gltf.mjs", self.cases)):
+            with self.subTest(case=case.name):
+                self.assertEqual((report["errors"], report["warnings"]), (0, 0),
+                                 "\n".join(report["messages"]))
+                info = report["info"]
+                self.assertEqual(info["totalTriangleCount"], len(case.reference.tri))
+                self.assertEqual(info["drawCallCount"],
+                                 len(case.reference.parts) + (1 if case.lines else 0))
+                self.assertEqual(info["materialCount"], len(case.reference.parts))
+                self.assertEqual(info["hasTextures"], case.textured)
+
+    def test_three_js_builds_a_mesh_per_part_with_its_material(self):
+        for case, report in zip(self.cases, node_reports(self, "load_gltf_three.mjs", self.cases)):
+            with self.subTest(case=case.name):
+                reference = case.reference
+                parts = reference.parts
+                self.assertEqual(report["nodes"], ["cone"])
+                drawables = report["drawables"]
+                self.assertEqual([d["kind"] for d in drawables],
+                                 ["Mesh"] * len(parts) + (["LineSegments"] if case.lines else []))
+                self.assertEqual([d["materialName"] for d in drawables[:len(parts)]],
+                                 [name for name, _, _ in parts])
+                values = {"position": reference.pos, "normal": reference.nrm, "uv": reference.tex}
+                if case.tangents:
+                    values["tangent"] = reference.tan
+                # A node of one primitive is that mesh itself; of more, a
+                # group of them.
+                alone = len(drawables) == 1
+                holder = {"name": "" if alone else "cone", "type": "Group"}
+                for mesh, (name, first, count) in zip(drawables, parts):
+                    self.assertEqual(mesh["parent"], holder, name)
+                    if alone:
+                        self.assertEqual(mesh["name"], "cone")
+                    self.assertEqual(sorted(mesh["attributes"]), sorted(values), name)
+                    for attribute, array in values.items():
+                        self.assertEqual(mesh["attributes"][attribute]["sha256"],
+                                         sha256(array, "<f4"), (name, attribute))
+                    self.assertEqual(mesh["indexCount"], 3 * count, name)
+                    self.assertEqual(mesh["indexSha256"],
+                                     sha256(reference.tri[first:first + count], "<u4"), name)
+                    self.assertEqual(mesh["material"], {"type": "MeshStandardMaterial",
+                                                        "color": [1, 1, 1], "metalness": 0,
+                                                        "roughness": 1}, name)
+                    texture = mesh["texture"]
+                    if not case.textured:
+                        self.assertIsNone(texture, name)
+                        continue
+                    height, width, channels = self.grid.shape
+                    self.assertEqual((texture["width"], texture["height"],
+                                      texture["pixelsSha256"]),
+                                     (width, height, sha256(self.grid, np.uint8)), name)
+                if case.lines:
+                    lines = drawables[-1]
+                    self.assertEqual(lines["parent"], holder)
+                    self.assertEqual(lines["indexSha256"], sha256(reference.lines, "<u4"))
+                    self.assertIsNone(lines["texture"])
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -58,6 +58,14 @@ SHAPES = (
     ("frustum without its top", ["--top-radius", "0.5", "--caps", "base"], False),
     ("wedge without its cut faces", ["--sweep", "120", "--caps", "base"], False),
     ("cone without its base", ["--caps", "none"], False),
+    # Hollow shells, each one part with its wall's ends and cut faces.
+    ("cup", ["--top-radius", "1.3", "--wall", "0.1", "--caps", "base"], True),
+    ("tube", ["--top-radius", "1", "--wall", "0.2", "--caps", "none"], True),
+    ("hollow cone", ["--wall", "0.1", "--caps", "none"], True),
+    ("flat sealed hollow frustum wedge",
+     ["--flat", "--top-radius", "0.5", "--sweep", "270", "--wall", "0.1"], True),
+    ("hollow wedge without its cut faces", ["--sweep", "120", "--wall", "0.1", "--caps", "base"],
+     False),
 )
 
 

@@ -25,14 +25,22 @@
 //   the smooth or flat normals. The triangles are the object `o cone`; the
 //   line segments, when asked, the object `o outline` of `l a b` (readers
 //   that take one kind of element per object would otherwise drop one).
+//   With groups, `g side`, `g base`, `g top`, `g cuts`, `g inner`
+//   (conePartName) before the faces of each part the cone has, in the
+//   triangle list's order, the faces themselves unchanged; in the welded
+//   form a part whose every triangle is left out has no group.
 // - PLY, binary_little_endian or ascii 1.0: vertex properties
 //   x y z nx ny nz s t (float), with tangents also tx ty tz tw, a face element (list uchar uint
 //   vertex_indices) and, when asked, an edge element (int vertex1, int
 //   vertex2, as the PLY description has it; readers reject uint there).
 // - STL, binary (80-byte header, facet count, 50-byte facets) or ASCII: each
 //   facet's normal is the unit normal of its triangle, taken from the
-//   positions; in the exact form a triangle without area gets (0, 0, 0). STL
-//   has no lines: asking for them is an error.
+//   positions as the generator takes a flat face's normal
+//   (geometry/detail/FaceNormal.h): (0, 0, 0) for a triangle without area
+//   (the exact form's apex triangles) and for a sliver whose edges are
+//   parallel to within about 1e-6 radians, whose direction would be
+//   mostly the rounding of its corners. STL has no lines: asking for them
+//   is an error.
 // - glTF 2.0 (always exact): binary (.glb, a JSON and a BIN chunk) or one
 //   self-contained JSON file (.gltf, its buffer as a base64 data: URI). One
 //   scene, one node "cone", one mesh: a triangle primitive whose POSITION
@@ -45,6 +53,14 @@
 //   with repeat and mipmaps as the demo samples it. TEXCOORD_0 is the cone's (s, t) unchanged: the
 //   demo uploads the picture's top row first, so its t, like glTF's v, counts from the top of the
 //   image. Only glTF embeds a texture; asking another format for one is an error.
+//   With groups, one triangle primitive per part the cone has, in the
+//   triangle list's order, each with a material of the part's name ("side",
+//   "base", "top", "cuts", "inner") that is otherwise the matte one, all of
+//   them over the same vertex accessors, each one's indices an accessor over
+//   its part's run of the one triangle view: the buffer is the same bytes.
+//   The lines' primitive, when asked, follows them.
+//   Groups are OBJ's and glTF's: PLY and STL have no groups of faces, and
+//   asking them for groups is an error.
 //
 // The file is written beside the target and renamed over it once every byte
 // and the close succeeded (io/AtomicFile.h): a failed export leaves an

@@ -9,14 +9,13 @@
 // NORMAL and TEXCOORD_0 read at offsets 0, 12 and 24), the triangle
 // indices, the line indices when asked for, the tangents when asked for (16
 // bytes a vertex, TANGENT's x, y, z, w), the PNG file when there is a
-// texture. Negative zero is written as zero, as in every format; every
-// other float keeps its bits. Speed: on a little-endian machine the records
-// and 32-bit indices are already glTF's bytes, so a .glb goes out as a few
-// writes from the cone's arrays (the records through a small block that
-// turns negative zeros into zeros), and a .gltf as base64 text through one
-// 256 KiB buffer.
-// Every number in the JSON is the output layer's text, as in the other
-// formats, so the files are the same bytes everywhere.
+// texture. With groups, each part's primitive reads its run of the one
+// triangle view, so the buffer is the same. Negative zero is written as
+// zero, as in every format; every other float keeps its bits. Speed: on a little-endian machine the
+// records and 32-bit indices are already glTF's bytes, so a .glb goes out as a few writes from the
+// cone's arrays (the records through a small block that turns negative zeros into zeros), and a
+// .gltf as base64 text through one 256 KiB buffer. Every number in the JSON is the output layer's
+// text, as in the other formats, so the files are the same bytes everywhere.
 #include <cone/geometry/Cone.h>
 #include <cone/meshfile/detail/Base64.h>
 #include <cone/meshfile/detail/MeshOutput.h>
@@ -56,11 +55,13 @@ struct GltfPlan {
     // 2 (UNSIGNED_SHORT) while every vertex number fits below 65535, which
     // glTF keeps for primitive restart; else 4 (UNSIGNED_INT).
     unsigned int indexSize = 4;
-    View vertices;                  // the interleaved records, byteStride 32
-    View indices;                   // triangles
-    View lineIndices;               // empty without lines
-    View tangentValues;             // empty without tangents
-    View image;                     // the PNG file; empty without a texture
+    View vertices;      // the interleaved records, byteStride 32
+    View indices;       // triangles
+    View lineIndices;   // empty without lines
+    View tangentValues; // empty without tangents
+    View image;         // the PNG file; empty without a texture
+    // The triangle primitives: the whole list, or with groups one per part.
+    std::vector<TriangleRun> runs;
     std::uint64_t bufferLength = 0; // the end of the last view
     std::vector<unsigned char> png;
     // .glb: the whole JSON chunk, padded. .gltf: the text before and after
@@ -209,36 +210,58 @@ void appendBufferView(std::string& json, const GltfPlan::View& view, int stride,
     json += '}';
 }
 
-// Everything up to the buffer's own entry, whose end differs between the
-// containers.
-std::string documentJson(const Cone& cone, const GltfPlan& plan) {
-    const bool textured = !plan.png.empty();
-    const std::uint64_t vertexCount = cone.getVertexCount();
-    const int indexType = plan.indexSize == 2 ? GLTF_UNSIGNED_SHORT : GLTF_UNSIGNED_INT;
-    // Accessors 0-2 the vertex attributes, 3 the triangles, then the lines
-    // and the tangents; views 0 the records, 1 the triangles, then the
-    // lines, the tangents and the image.
-    const int lineView = 2;
-    const int tangentView = plan.lines ? 3 : 2;
-    const int imageView = tangentView + (plan.tangents ? 1 : 0);
-    const int tangentAccessor = plan.lines ? 5 : 4;
+// Accessors 0-2 the vertex attributes, then one per triangle run, then the
+// lines and the tangents; views 0 the records, 1 the triangles, then the
+// lines, the tangents and the image.
+struct GltfNumbers {
+    int triangleAccessor = 3; // the first run's
+    int lineAccessor = 0;
+    int tangentAccessor = 0;
+    int lineView = 2;
+    int tangentView = 2;
+    int imageView = 2;
 
-    std::string json = "{\"asset\":{\"generator\":\"";
-    json += GENERATOR;
-    json += "\",\"version\":\"2.0\"},\"scene\":0,\"scenes\":[{\"nodes\":[0]}],"
-            "\"nodes\":[{\"mesh\":0,\"name\":\"cone\"}],"
-            "\"meshes\":[{\"name\":\"cone\",\"primitives\":[{\"attributes\":"
-            "{\"POSITION\":0,\"NORMAL\":1,\"TEXCOORD_0\":2";
-    if (plan.tangents) {
-        json += ",\"TANGENT\":";
-        appendNumber(json, static_cast<std::uint64_t>(tangentAccessor));
+    explicit GltfNumbers(const GltfPlan& plan) {
+        lineAccessor = triangleAccessor + static_cast<int>(plan.runs.size());
+        tangentAccessor = lineAccessor + (plan.lines ? 1 : 0);
+        tangentView = plan.lines ? 3 : 2;
+        imageView = tangentView + (plan.tangents ? 1 : 0);
     }
-    json += "},\"indices\":3,\"material\":0,\"mode\":4}";
+};
+
+// One triangle primitive per run, each over the same attributes with its
+// own indices and material; then the lines, when asked for.
+void appendPrimitives(std::string& json, const GltfPlan& plan, const GltfNumbers& numbers) {
+    json += "\"primitives\":[";
+    for (std::size_t r = 0; r < plan.runs.size(); ++r) {
+        if (r > 0)
+            json += ',';
+        json += "{\"attributes\":{\"POSITION\":0,\"NORMAL\":1,\"TEXCOORD_0\":2";
+        if (plan.tangents) {
+            json += ",\"TANGENT\":";
+            appendNumber(json, static_cast<std::uint64_t>(numbers.tangentAccessor));
+        }
+        json += "},\"indices\":";
+        appendNumber(json, static_cast<std::uint64_t>(numbers.triangleAccessor) + r);
+        json += ",\"material\":";
+        appendNumber(json, r);
+        json += ",\"mode\":4}";
+    }
     // The lines have no texture coordinates: the default material, not the
     // textured one, which would ask for them.
-    if (plan.lines)
-        json += ",{\"attributes\":{\"POSITION\":0},\"indices\":4,\"mode\":1}";
-    json += "],\"extras\":{\"radius\":";
+    if (plan.lines) {
+        json += ",{\"attributes\":{\"POSITION\":0},\"indices\":";
+        appendNumber(json, static_cast<std::uint64_t>(numbers.lineAccessor));
+        json += ",\"mode\":1}";
+    }
+    json += ']';
+}
+
+void appendMesh(std::string& json, const Cone& cone, const GltfPlan& plan,
+                const GltfNumbers& numbers) {
+    json += "\"meshes\":[{\"name\":\"cone\",";
+    appendPrimitives(json, plan, numbers);
+    json += ",\"extras\":{\"radius\":";
     appendFloat(json, cone.getBaseRadius());
     json += ",\"height\":";
     appendFloat(json, cone.getHeight());
@@ -252,26 +275,44 @@ std::string documentJson(const Cone& cone, const GltfPlan& plan) {
     json += '"';
     appendShapeExtras(json, cone.getShape());
     json += "}}],";
+}
 
-    json += "\"materials\":[{\"name\":\"matte\",\"pbrMetallicRoughness\":{"
-            "\"baseColorFactor\":[1,1,1,1],";
-    if (textured)
-        json += "\"baseColorTexture\":{\"index\":0},";
-    json += "\"metallicFactor\":0,\"roughnessFactor\":1}}],";
-    if (textured) {
-        json += "\"textures\":[{\"sampler\":0,\"source\":0}],\"samplers\":[{\"magFilter\":";
-        appendNumber(json, LINEAR);
-        json += ",\"minFilter\":";
-        appendNumber(json, LINEAR_MIPMAP_LINEAR);
-        json += ",\"wrapS\":";
-        appendNumber(json, REPEAT);
-        json += ",\"wrapT\":";
-        appendNumber(json, REPEAT);
-        json += "}],\"images\":[{\"bufferView\":";
-        appendNumber(json, static_cast<std::uint64_t>(imageView));
-        json += ",\"mimeType\":\"image/png\"}],";
+// The one matte material per run, named after its part (or "matte" for the
+// whole list), each with the texture when there is one.
+void appendMaterials(std::string& json, const GltfPlan& plan, const GltfNumbers& numbers) {
+    const bool textured = !plan.png.empty();
+    json += "\"materials\":[";
+    for (std::size_t r = 0; r < plan.runs.size(); ++r) {
+        const char* name = plan.runs[r].name;
+        json += r > 0 ? ",{\"name\":\"" : "{\"name\":\"";
+        json += name != nullptr ? name : "matte";
+        json += "\",\"pbrMetallicRoughness\":{\"baseColorFactor\":[1,1,1,1],";
+        if (textured)
+            json += "\"baseColorTexture\":{\"index\":0},";
+        json += "\"metallicFactor\":0,\"roughnessFactor\":1}}";
     }
+    json += "],";
+    if (!textured)
+        return;
+    json += "\"textures\":[{\"sampler\":0,\"source\":0}],\"samplers\":[{\"magFilter\":";
+    appendNumber(json, LINEAR);
+    json += ",\"minFilter\":";
+    appendNumber(json, LINEAR_MIPMAP_LINEAR);
+    json += ",\"wrapS\":";
+    appendNumber(json, REPEAT);
+    json += ",\"wrapT\":";
+    appendNumber(json, REPEAT);
+    json += "}],\"images\":[{\"bufferView\":";
+    appendNumber(json, static_cast<std::uint64_t>(numbers.imageView));
+    json += ",\"mimeType\":\"image/png\"}],";
+}
 
+// Each run's indices are a range of the one triangle view: whole triangles,
+// so its byte offset is a multiple of the index size, as glTF asks.
+void appendAccessors(std::string& json, const Cone& cone, const GltfPlan& plan,
+                     const GltfNumbers& numbers) {
+    const std::uint64_t vertexCount = cone.getVertexCount();
+    const int indexType = plan.indexSize == 2 ? GLTF_UNSIGNED_SHORT : GLTF_UNSIGNED_INT;
     float minimum[3], maximum[3];
     positionBounds(cone.getVertices(), vertexCount, minimum, maximum);
     json += "\"accessors\":[";
@@ -284,21 +325,28 @@ std::string documentJson(const Cone& cone, const GltfPlan& plan) {
     appendAccessor(json, 0, 12, GLTF_FLOAT, vertexCount, "VEC3");
     json += "},";
     appendAccessor(json, 0, 24, GLTF_FLOAT, vertexCount, "VEC2");
-    json += "},";
-    appendAccessor(json, 1, 0, indexType, cone.getIndexCount(), "SCALAR");
     json += '}';
+    for (const TriangleRun& run : plan.runs) {
+        json += ',';
+        appendAccessor(json, 1, std::uint64_t(plan.indexSize) * run.first, indexType, run.count,
+                       "SCALAR");
+        json += '}';
+    }
     if (plan.lines) {
         json += ',';
-        appendAccessor(json, lineView, 0, indexType, cone.getLineIndexCount(), "SCALAR");
+        appendAccessor(json, numbers.lineView, 0, indexType, cone.getLineIndexCount(), "SCALAR");
         json += '}';
     }
     if (plan.tangents) {
         json += ',';
-        appendAccessor(json, tangentView, 0, GLTF_FLOAT, vertexCount, "VEC4");
+        appendAccessor(json, numbers.tangentView, 0, GLTF_FLOAT, vertexCount, "VEC4");
         json += '}';
     }
+    json += "],";
+}
 
-    json += "],\"bufferViews\":[";
+void appendBufferViews(std::string& json, const GltfPlan& plan) {
+    json += "\"bufferViews\":[";
     appendBufferView(json, plan.vertices, 32, ARRAY_BUFFER);
     json += ',';
     appendBufferView(json, plan.indices, 0, ELEMENT_ARRAY_BUFFER);
@@ -310,11 +358,26 @@ std::string documentJson(const Cone& cone, const GltfPlan& plan) {
         json += ',';
         appendBufferView(json, plan.tangentValues, 0, ARRAY_BUFFER);
     }
-    if (textured) {
+    if (!plan.png.empty()) {
         json += ',';
         appendBufferView(json, plan.image, 0, 0);
     }
-    json += "],\"buffers\":[{\"byteLength\":";
+    json += "],";
+}
+
+// Everything up to the buffer's own entry, whose end differs between the
+// containers.
+std::string documentJson(const Cone& cone, const GltfPlan& plan) {
+    const GltfNumbers numbers(plan);
+    std::string json = "{\"asset\":{\"generator\":\"";
+    json += GENERATOR;
+    json += "\",\"version\":\"2.0\"},\"scene\":0,\"scenes\":[{\"nodes\":[0]}],"
+            "\"nodes\":[{\"mesh\":0,\"name\":\"cone\"}],";
+    appendMesh(json, cone, plan, numbers);
+    appendMaterials(json, plan, numbers);
+    appendAccessors(json, cone, plan, numbers);
+    appendBufferViews(json, plan);
+    json += "\"buffers\":[{\"byteLength\":";
     appendNumber(json, plan.bufferLength);
     return json;
 }
@@ -435,6 +498,7 @@ bool planGltf(const Cone& cone, const ExportOptions& options, GltfPlan& plan, st
     plan.binary = options.format == MeshFormat::Glb;
     plan.lines = options.lines;
     plan.tangents = options.tangents;
+    plan.runs = triangleRuns(cone, options.groups);
     if (options.texture != nullptr && !encodePng(*options.texture, plan.png, reason))
         return false;
 

@@ -26,7 +26,35 @@ char* putSegment(char* p, unsigned int a, unsigned int b) {
     return p;
 }
 
-bool writeExact(const Cone& cone, bool lines, BufferedOutput& out, std::string& reason) {
+// A group's `g` line; none for a run without a name.
+void putGroup(BufferedOutput& out, const char* name) {
+    if (name != nullptr)
+        out.put(std::string("g ") + name + "\n");
+}
+
+// Every vertex has one position, texture coordinate and normal, so each
+// corner repeats its one number three times.
+void putExactFaces(BufferedOutput& out, const unsigned int* indices, unsigned int triangleCount) {
+    for (unsigned int t = 0; t < triangleCount && out.ok(); ++t) {
+        char* p = putText(out.room(), "f");
+        for (int corner = 0; corner < 3; ++corner) {
+            *p++ = ' ';
+            char* number = p;
+            p = putUnsigned(p, indices[3 * t + corner] + 1);
+            const std::size_t length = static_cast<std::size_t>(p - number);
+            for (int copy = 0; copy < 2; ++copy) {
+                *p = '/';
+                std::memcpy(p + 1, number, length);
+                p += length + 1;
+            }
+        }
+        *p++ = '\n';
+        out.advance(p);
+    }
+}
+
+bool writeExact(const Cone& cone, bool lines, bool groups, BufferedOutput& out,
+                std::string& reason) {
     const unsigned int vertexCount = cone.getVertexCount();
     const unsigned int triangleCount = cone.getTriangleCount();
     const unsigned int segmentCount = cone.getLineIndexCount() / 2;
@@ -51,24 +79,9 @@ bool writeExact(const Cone& cone, bool lines, BufferedOutput& out, std::string& 
         out.advance(p);
     }
 
-    // Every vertex has one position, texture coordinate and normal, so each
-    // corner repeats its one number three times.
-    const unsigned int* indices = cone.getIndices();
-    for (unsigned int t = 0; t < triangleCount && out.ok(); ++t) {
-        char* p = putText(out.room(), "f");
-        for (int corner = 0; corner < 3; ++corner) {
-            *p++ = ' ';
-            char* number = p;
-            p = putUnsigned(p, indices[3 * t + corner] + 1);
-            const std::size_t length = static_cast<std::size_t>(p - number);
-            for (int copy = 0; copy < 2; ++copy) {
-                *p = '/';
-                std::memcpy(p + 1, number, length);
-                p += length + 1;
-            }
-        }
-        *p++ = '\n';
-        out.advance(p);
+    for (const TriangleRun& run : triangleRuns(cone, groups)) {
+        putGroup(out, run.name);
+        putExactFaces(out, cone.getIndices() + run.first, run.count / 3);
     }
 
     if (!lines)
@@ -88,12 +101,38 @@ char* putCorner(char* p, unsigned int point, unsigned int texCoord, unsigned int
     return putUnsigned(p, normal + 1);
 }
 
+// The faces of a run's triangles that have area, each corner's point,
+// texture coordinate and normal numbered apart; the run's group line
+// before the first of them, so that a part whose every triangle is left out
+// has no group.
+void putWeldedFaces(BufferedOutput& out, const unsigned int* indices, const TriangleRun& run,
+                    const SurfacePoints& points, const std::vector<unsigned int>& texCoordOf,
+                    const std::vector<unsigned int>& normalOf) {
+    const char* group = run.name;
+    const unsigned int end = (run.first + run.count) / 3;
+    unsigned int corner[3];
+    for (unsigned int t = run.first / 3; t < end && out.ok(); ++t) {
+        const unsigned int* vertex = indices + 3 * t;
+        if (!cornerPoints(points, vertex, corner))
+            continue;
+        putGroup(out, group);
+        group = nullptr;
+        char* p = putText(out.room(), "f");
+        for (int c = 0; c < 3; ++c) {
+            *p++ = ' ';
+            p = putCorner(p, corner[c], texCoordOf[vertex[c]], normalOf[vertex[c]]);
+        }
+        *p++ = '\n';
+        out.advance(p);
+    }
+}
+
 // One `v` per point, one `vt` and `vn` per distinct texture coordinate and
 // normal, corners indexed apart: closed by index, and each corner still
 // carries its vertex's own texture coordinate and normal, so the seams stay
 // where texturing and flat shading need them.
-bool writeWelded(const Cone& cone, bool lines, BufferedOutput& out, ExportSummary& summary,
-                 std::string& reason) {
+bool writeWelded(const Cone& cone, bool lines, bool groups, BufferedOutput& out,
+                 ExportSummary& summary, std::string& reason) {
     const SurfacePoints points(cone);
     if (!points.check(reason))
         return false;
@@ -151,18 +190,8 @@ bool writeWelded(const Cone& cone, bool lines, BufferedOutput& out, ExportSummar
         out.advance(
             putFloatLine(putText(out.room(), "vn "), normals + 3 * std::size_t(normalRows[r]), 3));
 
-    for (unsigned int t = 0; t < triangleCount && out.ok(); ++t) {
-        const unsigned int* vertex = indices + 3 * t;
-        if (!cornerPoints(points, vertex, corner))
-            continue;
-        char* p = putText(out.room(), "f");
-        for (int c = 0; c < 3; ++c) {
-            *p++ = ' ';
-            p = putCorner(p, corner[c], texCoordOf[vertex[c]], normalOf[vertex[c]]);
-        }
-        *p++ = '\n';
-        out.advance(p);
-    }
+    for (const TriangleRun& run : triangleRuns(cone, groups))
+        putWeldedFaces(out, indices, run, points, texCoordOf, normalOf);
 
     if (!lines)
         return true;
@@ -181,9 +210,9 @@ bool writeWelded(const Cone& cone, bool lines, BufferedOutput& out, ExportSummar
 bool writeObj(const Cone& cone, const ExportOptions& options, BufferedOutput& out,
               ExportSummary& summary, std::string& reason) {
     if (writesWelded(options))
-        return writeWelded(cone, options.lines, out, summary, reason);
+        return writeWelded(cone, options.lines, options.groups, out, summary, reason);
     summary.triangles = cone.getTriangleCount();
-    return writeExact(cone, options.lines, out, reason);
+    return writeExact(cone, options.lines, options.groups, out, reason);
 }
 
 } // namespace detail

@@ -1,7 +1,8 @@
 // three.js's GLTFLoader, in node, over glTF files: prints one JSON line per
 // file with what it built: the node's name, and for each drawable its kind,
-// counts, attributes (SHA-256 of the values as little-endian float32, read
-// through three's own accessors), index SHA-256 (as uint32), material and
+// its name and the name and kind of the object that holds it, counts, attributes
+// (SHA-256 of the values as little-endian float32, read through three's own
+// accessors), index SHA-256 (as uint32), material (and its name) and
 // texture (size, wrap and filters, SHA-256 of the decoded pixels).
 //
 // Node has no createImageBitmap (nor ProgressEvent), which GLTFLoader's image loader needs: the
@@ -119,10 +120,13 @@ function describe(object) {
     const map = material.map;
     return {
         kind: object.isLineSegments ? "LineSegments" : object.isMesh ? "Mesh" : object.type,
+        name: object.name,
+        parent: { name: object.parent.name, type: object.parent.type },
         attributes,
         indexCount: index ? index.count : 0,
         indexType: index ? index.array.constructor.name : null,
         indexSha256: index ? sha256(Uint32Array.from(index.array)) : null,
+        materialName: material.name,
         material: {
             type: material.type,
             color: material.color.toArray(),

@@ -69,6 +69,19 @@ std::string describeCone(const Cone& cone) {
     return description + describeShape(cone.getShape());
 }
 
+std::vector<TriangleRun> triangleRuns(const Cone& cone, bool groups) {
+    if (!groups)
+        return {{nullptr, 0, cone.getIndexCount()}};
+    std::vector<TriangleRun> runs;
+    for (int p = 0; p < CONE_PART_COUNT; ++p) {
+        const ConePart part = static_cast<ConePart>(p);
+        const ConeIndexRange range = cone.getPartRange(part);
+        if (range.count > 0)
+            runs.push_back({conePartName(part), range.first, range.count});
+    }
+    return runs;
+}
+
 bool BufferedOutput::open(std::string& reason, std::size_t capacity) {
     buffer_.reset(new char[capacity]);
     capacity_ = capacity;

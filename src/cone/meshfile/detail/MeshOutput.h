@@ -25,6 +25,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace cone {
 
@@ -96,6 +97,18 @@ inline char* putUnsigned(char* out, unsigned int value) {
 // One line naming the cone's parameters, for the files' comments and the
 // STL header.
 std::string describeCone(const Cone& cone);
+
+// A run of the cone's triangle list that a file writes as one group.
+struct TriangleRun {
+    const char* name;   // conePartName's; nullptr for the whole list without groups
+    unsigned int first; // its first index, 3 a triangle
+    unsigned int count; // its indices
+};
+
+// With groups (ExportOptions::groups), each part the cone has, in the
+// list's order; without, the whole list as one run without a name. Throws
+// std::bad_alloc.
+std::vector<TriangleRun> triangleRuns(const Cone& cone, bool groups);
 
 // The file an export writes and the buffer before it. Opened only once the
 // format's writer has done all that can fail without it, so that a refusal

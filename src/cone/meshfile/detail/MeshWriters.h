@@ -27,10 +27,11 @@ bool writeStl(const Cone& cone, const ExportOptions& options, BufferedOutput& ou
 bool writeGltf(const Cone& cone, const ExportOptions& options, BufferedOutput& out,
                ExportSummary& summary, std::string& reason);
 
-// Unit normal of the triangle (a, b, c), right-handed with its
-// counter-clockwise winding: (b - a) x (c - a), normalised; (0, 0, 0) for a
-// triangle without area, as STL readers expect. What STL writes for each
-// facet.
+// Unit normal of the triangle (a, b, c): the generator's faceNormal
+// (geometry/detail/FaceNormal.h), compiled with this module's flags. (0, 0,
+// 0) for a triangle without area, as STL readers expect, and for a sliver
+// whose edges are parallel to within about 1e-6 radians. What STL writes
+// for each facet.
 CONE_MESHFILE_EXPORT std::array<float, 3> facetNormal(const float* a, const float* b,
                                                       const float* c);
 
