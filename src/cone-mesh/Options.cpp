@@ -68,18 +68,31 @@ void readField(const Option& option, const std::string& value, Settings& setting
 
 Option fieldOption(const ConeField& field) {
     const std::string text = cone::coneFieldText(field, cone::ConeParameters());
-    if (field.kind == ConeFieldKind::Switch)
-        return {std::string("--") + field.name, 0, nullptr, switchDefault(text == "1"), field.help,
-                &field, "1", readField};
-    return {std::string("--") + field.name, 0, field.valueName, text, field.help, &field, nullptr,
-            readField};
+    Option option{std::string("--") + field.name,
+                  0,
+                  field.valueName,
+                  text,
+                  field.help,
+                  &field,
+                  nullptr,
+                  readField};
+    // A switch takes no value: given, it is on.
+    if (field.kind == ConeFieldKind::Switch) {
+        option.defaultText = switchDefault(text == "1");
+        option.word = "1";
+    }
+    return option;
 }
 
 // --flat and --smooth, each the shading's word.
 Option shadingOption(const ConeField& field, const char* word, const char* help) {
-    const bool isDefault = cone::coneFieldText(field, cone::ConeParameters()) == word;
-    return {std::string("--") + word, 0, nullptr, switchDefault(isDefault), help, &field, word,
-            readField};
+    Option option = fieldOption(field);
+    option.name = std::string("--") + word;
+    option.valueName = nullptr;
+    option.defaultText = switchDefault(option.defaultText == word);
+    option.help = help;
+    option.word = word;
+    return option;
 }
 
 // The export options before and after --tangents, which asks for both the
@@ -98,7 +111,9 @@ const Option EXPORT_OPTIONS[] = {
      "text PLY or STL instead of binary (OBJ and .gltf are\n"
      "always text, .glb always binary)",
      nullptr, nullptr,
-     [](const Option&, const std::string&, Settings& settings) { settings.options.binary = false; }},
+     [](const Option&, const std::string&, Settings& settings) {
+         settings.options.binary = false;
+     }},
     {"--lines", 0, nullptr, "", "add the line segments outlining the side (OBJ, PLY, glTF)",
      nullptr, nullptr,
      [](const Option&, const std::string&, Settings& settings) { settings.options.lines = true; }},

@@ -273,7 +273,8 @@ TEST(PrintfNumber, PrintfsFormWithAPointInEveryLocale) {
 
     const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
     const char* comma = nullptr;
-    for (const char* name : {"de_DE.UTF-8", "fr_FR.UTF-8", "de_DE.utf8", "fr_FR.utf8", "nl_NL.UTF-8"})
+    for (const char* name :
+         {"de_DE.UTF-8", "fr_FR.UTF-8", "de_DE.utf8", "fr_FR.utf8", "nl_NL.UTF-8"})
         if (comma == nullptr && std::setlocale(LC_NUMERIC, name) != nullptr)
             comma = name;
     if (comma == nullptr)

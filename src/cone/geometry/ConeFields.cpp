@@ -36,6 +36,8 @@ const char* outsideSweep(float value) {
     return value > 360.0f ? "is above 360 degrees" : notAboveZero(value);
 }
 
+// Each row: kind, name, what, valueName, help, shape, label, key, and the
+// accessors number, count and flag, then the refusal (ConeFields.h).
 const ConeField FIELDS[] = {
     {Kind::Number, "radius", "radius", "R", "base radius, a number above 0", false, nullptr,
      nullptr, [](ConeParameters& p) { return &p.radius; }, nullptr, nullptr, notAboveZero},
@@ -53,8 +55,8 @@ const ConeField FIELDS[] = {
     {Kind::Number, "sweep", "sweep", "DEG",
      "degrees of the side around the axis, above 0, at most\n"
      "360; below 360 a wedge, with two cut faces",
-     true, " Sweep Degrees", "sweepDegrees", [](ConeParameters& p) { return &p.shape.sweepDegrees; },
-     nullptr, nullptr, outsideSweep},
+     true, " Sweep Degrees", "sweepDegrees",
+     [](ConeParameters& p) { return &p.shape.sweepDegrees; }, nullptr, nullptr, outsideSweep},
     {Kind::Number, "start", "start angle", "DEG", "angle in degrees where the side starts", true,
      " Start Degrees", "startDegrees", [](ConeParameters& p) { return &p.shape.startDegrees; },
      nullptr, nullptr, nullptr},
@@ -128,9 +130,8 @@ char lowerCase(char c) {
 // `text` is `word` (lower case) in any case.
 bool sameWord(const std::string& text, const char* word) {
     const std::size_t length = std::strlen(word);
-    return text.size() == length &&
-           std::equal(text.begin(), text.end(), word,
-                      [](char a, char b) { return lowerCase(a) == b; });
+    return text.size() == length && std::equal(text.begin(), text.end(), word,
+                                               [](char a, char b) { return lowerCase(a) == b; });
 }
 
 // --- Reading ------------------------------------------------------------------
@@ -315,7 +316,8 @@ bool readSwitch(const ConeField& field, const std::string& text, ConeParameters&
     return true;
 }
 
-// Into a copy, so that a refusal leaves `p` as it was.
+// The reading of the field's kind, straight into `p` (readConeField reads
+// into a copy, which it keeps only once the text is taken).
 bool readInto(const ConeField& field, const std::string& text, ConeParameters& p,
               std::string& message) {
     switch (field.kind) {
@@ -458,8 +460,8 @@ bool checkWall(const ConeParameters& p, const std::string* texts, std::string& m
     if (fault == nullptr)
         return true;
     const ConeField& wall = row("wall");
-    message = refusedText(wall.what, textIn(wall, p, texts),
-                          std::string("leaves no cavity: ") + fault);
+    message =
+        refusedText(wall.what, textIn(wall, p, texts), std::string("leaves no cavity: ") + fault);
     return false;
 }
 
@@ -587,8 +589,7 @@ bool isDefaultField(const ConeField& field, const ConeParameters& p) {
     return coneFieldText(field, p) == coneFieldText(field, ConeParameters());
 }
 
-bool checkConeParameters(const ConeParameters& p, std::string& message,
-                         const std::string* texts) {
+bool checkConeParameters(const ConeParameters& p, std::string& message, const std::string* texts) {
     std::string words;
     const ConeField& sectors = row("sectors");
     const ConeField& stacks = row("stacks");
@@ -627,14 +628,12 @@ Cone makeCone(const ConeParameters& p) {
     const auto toInt = [](long long count) {
         return static_cast<int>(std::clamp<long long>(count, INT_MIN, INT_MAX));
     };
-    return Cone(p.radius, p.height, toInt(p.sectors), toInt(p.stacks), p.smooth, p.upAxis,
-                p.shape);
+    return Cone(p.radius, p.height, toInt(p.sectors), toInt(p.stacks), p.smooth, p.upAxis, p.shape);
 }
 
 ConeParameters coneParameters(const Cone& cone) {
-    return {cone.getBaseRadius(),    cone.getHeight(),    cone.getSectorCount(),
-            cone.getStackCount(),    cone.getSmoothShading(), cone.getUpAxis(),
-            cone.getShape()};
+    return {cone.getBaseRadius(),    cone.getHeight(), cone.getSectorCount(), cone.getStackCount(),
+            cone.getSmoothShading(), cone.getUpAxis(), cone.getShape()};
 }
 
 std::string coneFieldReport(const ConeField& field, const ConeParameters& p) {
@@ -668,10 +667,9 @@ std::string coneFieldDescription(const ConeField& field, const ConeParameters& p
 
 std::string coneFieldExtras(const ConeField& field, const ConeParameters& p) {
     if (field.kind == Kind::Up)
-        return hasDirection(p.shape)
-                   ? std::string(",\"") + field.key + "\":[" +
-                         directionText(p.shape, floatText, ",") + "]"
-                   : std::string();
+        return hasDirection(p.shape) ? std::string(",\"") + field.key + "\":[" +
+                                           directionText(p.shape, floatText, ",") + "]"
+                                     : std::string();
     if (!field.shape || isDefaultField(field, p))
         return std::string();
     if (field.kind == Kind::Caps)

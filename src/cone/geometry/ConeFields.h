@@ -70,7 +70,8 @@ struct ConeField {
     long long* (*count)(ConeParameters& p);
     bool* (*flag)(ConeParameters& p);
     // A Number's range: the words said of a value outside it ("is below
-    // 0"), or nullptr for one within; nullptr for any finite value.
+    // 0"), nullptr for one within; itself nullptr where every finite value
+    // is taken (the start angle).
     const char* (*refusal)(float value);
 };
 
