@@ -497,7 +497,7 @@ TEST(ConeFields, TheShapesReportLinesAreTheConesOwn) {
               })),
               "    Top Radius: 0.25\n Sweep Degrees: 90\n Start Degrees: -30\n"
               "      Base Cap: false\n      Cut Caps: false\n        Origin: Base\n"
-              "     Direction: 0.333333, 2, 0\nWall Thickness: 0.125\n      Tangents: true\n"
+              "Wall Thickness: 0.125\n      Tangents: true\n"
               "Drop Zero Area: true\n");
 }
 

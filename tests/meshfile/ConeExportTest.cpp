@@ -8,7 +8,6 @@
 #include "meshfile/FloatBits.h"
 #include "meshfile/MeshReaders.h"
 #include <cone/geometry/Cone.h>
-#include <cone/geometry/ConeFields.h>
 #include <cone/meshfile/detail/MeshOutput.h>
 #include <cone/meshfile/detail/MeshWriters.h>
 
@@ -566,31 +565,6 @@ TEST(ShapeFiles, ExactFilesCarryTheConesArrays) {
             const bool ownUp = std::strncmp(c.description, " up ", 4) == 0;
             EXPECT_EQ(mesh.comment, plain + (ownUp ? "" : " up Y") + c.description);
         }
-    }
-}
-
-// The table of cone fields says the cone as the files do: its description
-// is the files' comment, its shape's extras the glTF mesh's, byte for byte,
-// so that the writers can take either.
-TEST(ShapeFiles, TheFieldTableSaysTheConeAsTheFilesDo) {
-    TempDir dir;
-    ASSERT_TRUE(dir.ok());
-    const std::string path = dir.path("cone");
-    for (const ShapeCase& c : shapeCases()) {
-        SCOPED_TRACE(c.name);
-        const Cone cone = shapeCone(c);
-        const ConeParameters p = coneParameters(cone);
-        std::string error, why;
-        ASSERT_TRUE(exportCone(cone, path.c_str(), {MeshFormat::Ply, false}, error)) << error;
-        MeshData mesh;
-        ASSERT_TRUE(meshtest::readPly(testsupport::readFile(path), mesh, why)) << why;
-        EXPECT_EQ(mesh.comment, coneDescription(p));
-
-        ASSERT_TRUE(exportCone(cone, path.c_str(), {MeshFormat::Gltf, false}, error)) << error;
-        const std::string json(meshtest::textOf(testsupport::readFile(path)));
-        const std::string extras = std::string(",\"up\":\"") + "XYZ"[cone.getUpAxis() - 1] + "\"" +
-                                   coneShapeExtras(p) + "}}],";
-        EXPECT_NE(json.find(extras), std::string::npos) << extras << "\n" << json.substr(0, 900);
     }
 }
 

@@ -64,7 +64,9 @@ SHAPES = (
     ("hollow cone", ["--wall", "0.1", "--caps", "none"], True),
     ("flat sealed hollow frustum wedge",
      ["--flat", "--top-radius", "0.5", "--sweep", "270", "--wall", "0.1"], True),
-    ("hollow wedge without its cut faces", ["--sweep", "120", "--wall", "0.1", "--caps", "base"],
+    # (With a floor but no cut faces, the cavity's surface would be a part
+    # of its own: the rings join the two.)
+    ("hollow wedge without its cut faces", ["--sweep", "120", "--wall", "0.1", "--caps", "none"],
      False),
 )
 

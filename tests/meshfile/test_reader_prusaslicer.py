@@ -47,7 +47,7 @@ SHELLS = (
     ("tube", 20, 20, 50, 64, 2, 360, 3, "none", 1),
     ("hollow cone", 30, 0, 60, 64, 6, 360, 3, "none", 1),
     ("sealed hollow wedge", 30, 15, 40, 48, 5, 270, 3, "all", 1),
-    ("flat funnel wedge", 10, 40, 50, 30, 3, 200, 1.5, "none", 1),
+    ("flat funnel wedge", 10, 40, 50, 30, 3, 200, 1.5, "cuts", 1),
     ("sealed hollow cone", 30, 0, 60, 64, 6, 360, 3, "all", 2),
 )
 
@@ -76,8 +76,9 @@ class PrusaSlicerShells(readers.ReaderCase):
                 self.assertEqual(result.returncode, 0, report + result.stderr)
                 self.assertEqual(info(report, "manifold"), "yes", report)
                 self.assertEqual(info(report, "number_of_parts"), str(parts), report)
-                expected = shell_volume(r, top, h, n, sweep, wall, caps in ("base", "all"),
-                                        caps == "all")
+                capped = caps.split(",") if caps != "all" else ["base", "top", "cuts"]
+                expected = shell_volume(r, top, h, n, sweep, wall, "base" in capped,
+                                        "top" in capped)
                 self.assertAlmostEqual(float(info(report, "volume")) / expected, 1.0, delta=1e-4,
                                        msg=report)
 

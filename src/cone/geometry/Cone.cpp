@@ -13,10 +13,13 @@
 // are written the way they are.
 #include <cone/geometry/Cone.h>
 
+#include <cone/geometry/ConeFields.h>
 #include <cone/geometry/detail/Cavity.h>
+#include <cone/geometry/detail/FaceNormal.h>
+#include <cone/math/detail/FloatText.h>
 
 #include <algorithm>
-#include <clocale>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -28,22 +31,6 @@
 namespace cone {
 
 namespace {
-
-// A length as the report prints it: a stream's default format for a double
-// (six significant digits, "%g"), with a point whatever locale the program
-// has set; through C stdio, so that the report needs no iostreams.
-std::string decimal(float value) {
-    char text[64];
-    const int length = std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
-    std::string result(text, length > 0 ? std::min<std::size_t>(length, sizeof text - 1) : 0);
-    const char* point = std::localeconv()->decimal_point;
-    if (point && std::strcmp(point, ".") != 0) {
-        const std::size_t at = result.find(point);
-        if (at != std::string::npos)
-            result.replace(at, std::strlen(point), ".");
-    }
-    return result;
-}
 
 // 2 pi in single precision.
 constexpr float TWO_PI = 6.2831855f;
@@ -433,30 +420,11 @@ void writeSmoothSide(const Plan& p, const Out& out, const Side& side) {
     }
 }
 
-// The unit normal of the triangle (p1, p2, p3) in double, so that neither a
-// tiny nor a huge cone loses it to underflow or overflow; zero when its
-// edges are parallel to within about 1e-6 radians (an absolute area
-// threshold would also zero the small but sound quads near the apex of a
-// finely divided or small cone). Chosen rather than branched to, so that a
-// loop of them vectorises.
-inline Vec3 faceNormal(Vec3 p1, Vec3 p2, Vec3 p3) {
-    const double e1x = static_cast<double>(p2.x) - p1.x;
-    const double e1y = static_cast<double>(p2.y) - p1.y;
-    const double e1z = static_cast<double>(p2.z) - p1.z;
-    const double e2x = static_cast<double>(p3.x) - p1.x;
-    const double e2y = static_cast<double>(p3.y) - p1.y;
-    const double e2z = static_cast<double>(p3.z) - p1.z;
-    const double cx = e1y * e2z - e1z * e2y;
-    const double cy = e1z * e2x - e1x * e2z;
-    const double cz = e1x * e2y - e1y * e2x;
-    const double crossSquared = cx * cx + cy * cy + cz * cz;
-    const double edgeProduct =
-        (e1x * e1x + e1y * e1y + e1z * e1z) * (e2x * e2x + e2y * e2y + e2z * e2z);
-    const bool sound = crossSquared > 1e-12 * edgeProduct;
-    const double inverseLength = 1.0 / std::sqrt(crossSquared);
-    return {sound ? static_cast<float>(cx * inverseLength) : 0.0f,
-            sound ? static_cast<float>(cy * inverseLength) : 0.0f,
-            sound ? static_cast<float>(cz * inverseLength) : 0.0f};
+// The flat faces' normal, which STL's facets share (detail/FaceNormal.h).
+inline Vec3 faceNormal(Vec3 a, Vec3 b, Vec3 c) {
+    const std::array<float, 3> n =
+        detail::faceNormal({a.x, a.y, a.z}, {b.x, b.y, b.z}, {c.x, c.y, c.z});
+    return {n[0], n[1], n[2]};
 }
 
 // A flat quad's tangent: its lower edge on the ring of radius r, from the
@@ -1427,51 +1395,23 @@ void Cone::printReport(std::FILE* stream) const {
 }
 
 std::string Cone::report() const {
+    const ConeParameters p = coneParameters(*this);
+    const auto number = [](float value) { return detail::printfNumber("%.*g", 6, value); };
     const float* d = shape.direction;
     const bool direction = d[0] != 0.0f || d[1] != 0.0f || d[2] != 0.0f;
-    const char* axisName = upAxis == 1 ? "X" : (upAxis == 2 ? "Y" : "Z");
-    std::string text =
-        "===== Cone =====\n   Base Radius: " + decimal(baseRadius) +
-        "\n        Height: " + decimal(height) +
-        "\n  Sector Count: " + std::to_string(sectorCount) +
-        "\n   Stack Count: " + std::to_string(stackCount) +
-        "\nSmooth Shading: " + (smoothShading ? "true" : "false") + "\n       Up Axis: " +
-        (direction ? decimal(d[0]) + ", " + decimal(d[1]) + ", " + decimal(d[2]) : axisName) +
-        "\nTriangle Count: " + std::to_string(getTriangleCount()) +
-        "\n   Index Count: " + std::to_string(getIndexCount()) +
-        "\n  Vertex Count: " + std::to_string(getVertexCount()) +
-        "\n  Normal Count: " + std::to_string(getNormalCount()) +
-        "\nTexCoord Count: " + std::to_string(getTexCoordCount()) + "\n";
-    // Then one line for each field of the shape that is not its default, so
-    // that a right cone's report stays as it has always been.
-    const ConeShape defaults;
-    const auto line = [&text](const char* label, const std::string& value) {
-        text += label;
-        text += ": " + value + "\n";
-    };
-    const auto number = [&](const char* label, float ConeShape::*field) {
-        if (shape.*field != defaults.*field) {
-            line(label, decimal(shape.*field));
-        }
-    };
-    const auto flag = [&](const char* label, bool ConeShape::*field) {
-        if (shape.*field != defaults.*field) {
-            line(label, shape.*field ? "true" : "false");
-        }
-    };
-    number("    Top Radius", &ConeShape::topRadius);
-    number(" Sweep Degrees", &ConeShape::sweepDegrees);
-    number(" Start Degrees", &ConeShape::startDegrees);
-    flag("      Base Cap", &ConeShape::baseCap);
-    flag("       Top Cap", &ConeShape::topCap);
-    flag("      Cut Caps", &ConeShape::cutCaps);
-    if (shape.origin != defaults.origin) {
-        line("        Origin", shape.origin == ConeOrigin::Base ? "Base" : "Top");
-    }
-    number("Wall Thickness", &ConeShape::wallThickness);
-    flag("      Tangents", &ConeShape::tangents);
-    flag("Drop Zero Area", &ConeShape::dropZeroArea);
-    return text;
+    // The right cone's twelve lines, then one a shape field off its default.
+    return "===== Cone =====\n   Base Radius: " + number(baseRadius) +
+           "\n        Height: " + number(height) +
+           "\n  Sector Count: " + std::to_string(sectorCount) +
+           "\n   Stack Count: " + std::to_string(stackCount) +
+           "\nSmooth Shading: " + (smoothShading ? "true" : "false") + "\n       Up Axis: " +
+           (direction ? number(d[0]) + ", " + number(d[1]) + ", " + number(d[2])
+                      : std::string(1, "XYZ"[upAxis - 1])) +
+           "\nTriangle Count: " + std::to_string(getTriangleCount()) +
+           "\n   Index Count: " + std::to_string(getIndexCount()) +
+           "\n  Vertex Count: " + std::to_string(getVertexCount()) +
+           "\n  Normal Count: " + std::to_string(getNormalCount()) +
+           "\nTexCoord Count: " + std::to_string(getTexCoordCount()) + "\n" + coneShapeReport(p);
 }
 
 } // namespace cone

@@ -71,7 +71,7 @@ const ConeField FIELDS[] = {
     {Kind::Up, "up", "up direction", "x|y|z|X,Y,Z",
      "direction from base to apex: an axis, or three\n"
      "numbers, not all 0",
-     false, "     Direction", "direction", nullptr, nullptr, nullptr, nullptr},
+     false, nullptr, "direction", nullptr, nullptr, nullptr, nullptr},
     {Kind::Origin, "origin", "origin", "center|base|top",
      "where the origin sits on the axis: halfway, the base\n"
      "centre, or the apex or top disc centre",
@@ -637,11 +637,8 @@ ConeParameters coneParameters(const Cone& cone) {
 }
 
 std::string coneFieldReport(const ConeField& field, const ConeParameters& p) {
-    if (field.kind == Kind::Up)
-        return hasDirection(p.shape)
-                   ? reportLine(field.label, directionText(p.shape, reportNumber, ", "))
-                   : std::string();
-    if (!field.shape || isDefaultField(field, p))
+    // A direction is said on the fixed Up Axis line, in the axis's place.
+    if (!field.shape || field.kind == Kind::Up || isDefaultField(field, p))
         return std::string();
     if (field.kind == Kind::Caps)
         return reportCaps(p.shape);

@@ -57,8 +57,8 @@ struct ConeField {
     bool shape;
     // The report's label, 14 characters ("    Top Radius"), of the field's
     // line among the shape's; nullptr for the values in the report's fixed
-    // lines and for the caps, which have a line each (coneFieldReport). The
-    // up row's is its direction's line, "     Direction".
+    // lines (a direction is said on the Up Axis line) and for the caps,
+    // which have a line each (coneFieldReport).
     const char* label;
     // The key in the glTF mesh's extras ("topRadius"); nullptr where the
     // file says it otherwise (the fixed values, the caps' three keys) or
@@ -130,9 +130,8 @@ CONE_GEOMETRY_EXPORT ConeParameters coneParameters(const Cone& cone);
 // says nothing of it:
 // - the report's lines among the shape's, after the counts, each "label:
 //   value\n" with the report's numbers ("%g"): "    Top Radius: 0.25\n",
-//   a line for each cap off its default ("      Base Cap: false\n"), the
-//   up row's direction ("     Direction: 1, 2, 3\n"); none for the values
-//   of the fixed lines;
+//   a line for each cap off its default ("      Base Cap: false\n"); none
+//   for the values of the fixed lines, a direction among them;
 // - the description's words, a space before each: every value that is not
 //   a shape field's always (" radius 1", " smooth", " up Y" or
 //   " up 1,2,3"), a shape field's off its default (" top-radius 0.5",

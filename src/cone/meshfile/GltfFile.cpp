@@ -17,6 +17,7 @@
 // .gltf as base64 text through one 256 KiB buffer. Every number in the JSON is the output layer's
 // text, as in the other formats, so the files are the same bytes everywhere.
 #include <cone/geometry/Cone.h>
+#include <cone/geometry/ConeFields.h>
 #include <cone/meshfile/detail/Base64.h>
 #include <cone/meshfile/detail/MeshOutput.h>
 #include <cone/meshfile/detail/MeshWriters.h>
@@ -147,38 +148,6 @@ void positionBounds(const float* positions, std::size_t vertexCount, float minim
     }
 }
 
-// The shape's fields that differ from the default, beside the cone's other
-// values in the mesh's extras.
-void appendShapeExtras(std::string& json, const ConeShape& shape) {
-    const ConeShape plain;
-    const auto appendField = [&json](const char* name, float value) {
-        json += ",\"";
-        json += name;
-        json += "\":";
-        appendFloat(json, value);
-    };
-    if (shape.topRadius != plain.topRadius)
-        appendField("topRadius", shape.topRadius);
-    if (shape.sweepDegrees != plain.sweepDegrees)
-        appendField("sweepDegrees", shape.sweepDegrees);
-    if (shape.startDegrees != plain.startDegrees)
-        appendField("startDegrees", shape.startDegrees);
-    if (shape.baseCap != plain.baseCap || shape.topCap != plain.topCap ||
-        shape.cutCaps != plain.cutCaps) {
-        json += shape.baseCap ? ",\"baseCap\":true" : ",\"baseCap\":false";
-        json += shape.topCap ? ",\"topCap\":true" : ",\"topCap\":false";
-        json += shape.cutCaps ? ",\"cutCaps\":true" : ",\"cutCaps\":false";
-    }
-    if (shape.origin != plain.origin)
-        json += shape.origin == ConeOrigin::Base ? ",\"origin\":\"base\"" : ",\"origin\":\"top\"";
-    if (shape.direction[0] != 0.0f || shape.direction[1] != 0.0f || shape.direction[2] != 0.0f) {
-        json += ",\"direction\":";
-        appendFloats(json, shape.direction, 3);
-    }
-    if (shape.dropZeroArea)
-        json += ",\"dropZeroArea\":true";
-}
-
 void appendAccessor(std::string& json, int bufferView, std::uint64_t byteOffset, int componentType,
                     std::uint64_t count, const char* type) {
     json += "{\"bufferView\":";
@@ -273,7 +242,7 @@ void appendMesh(std::string& json, const Cone& cone, const GltfPlan& plan,
     json += ",\"up\":\"";
     json += "XYZ"[cone.getUpAxis() - 1];
     json += '"';
-    appendShapeExtras(json, cone.getShape());
+    json += coneShapeExtras(coneParameters(cone));
     json += "}}],";
 }
 
