@@ -140,8 +140,7 @@ const cone::ConeField* rowQuoted(const std::string& message) {
 
 // What the values together refuse, once each is good (a sweep too thin for
 // its sectors, a wall without a cavity): its line, "" for none.
-std::string refusalTogether(const cone::ConeParameters& values,
-                            const std::vector<RowText>& texts) {
+std::string refusalTogether(const cone::ConeParameters& values, const std::vector<RowText>& texts) {
     std::vector<std::string> given;
     for (const RowText& text : texts) {
         given.push_back(text.text);
