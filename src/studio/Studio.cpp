@@ -5,9 +5,10 @@
 // redraws in the same task as the change that asked for it.
 //
 // The values arrive as the text of the page's fields, by the fields' ids
-// (studioField), and are checked by cone-mesh's own functions
-// (cone-mesh/Values.h), in its words. A cone is always made afresh from all
-// of them, as cone-mesh's constructor call makes it: the generator's axis
+// (studioField): each the name of a row of the table of cone fields
+// (<cone/geometry/ConeFields.h>) that cone-mesh reads its options with, so
+// the page reads and checks them as cone-mesh does, in its words. A cone is
+// always made afresh from all of them, as cone-mesh makes it: the generator's axis
 // setter turns the arrays it has, which would give other floats than a cone
 // made on that axis.
 #include <emscripten/emscripten.h>
@@ -17,12 +18,12 @@
 #include "gpu/GlDialect.h"
 
 #include <cone/geometry/Cone.h>
+#include <cone/geometry/ConeFields.h>
 #include <cone/image/Bmp.h>
 #include <cone/math/Matrices.h>
 #include <cone/meshfile/ConeExport.h>
 
 #include "cone-mesh/Texture.h"
-#include "cone-mesh/Values.h"
 #include "gpu/ConeBuffers.h"
 #include "gpu/LightingProgram.h"
 #include "gpu/Texture.h"
@@ -33,6 +34,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 using cone::Cone;
 
@@ -64,100 +66,121 @@ PreviewObjects preview;
 // change's upload: they are put in only while the preview draws lines.
 bool drawingLines = false;
 
-// The fields' text by their ids, as the page last handed them over:
-// numbers as typed, the selects' values, "1" or "0" for the ticks. Those
-// not handed over keep cone-mesh's defaults.
-std::map<std::string, std::string> fields = {
-    {"radius", "1"},  {"top-radius", "0"}, {"height", "2"},      {"sectors", "36"},
-    {"stacks", "18"}, {"sweep", "360"},    {"start", "0"},       {"shading", "smooth"},
-    {"up", "y"},      {"direction", ""},   {"origin", "center"}, {"cap-base", "1"},
-    {"cap-top", "1"}, {"cap-cuts", "1"},   {"tangents", "0"},    {"drop-zero-area", "0"},
+// The caps row's words and the page's ticks that stand for them.
+struct CapTick {
+    const char* word;
+    const char* id;
+    bool cone::ConeShape::*on;
+};
+const CapTick CAP_TICKS[] = {{"base", "cap-base", &cone::ConeShape::baseCap},
+                             {"top", "cap-top", &cone::ConeShape::topCap},
+                             {"cuts", "cap-cuts", &cone::ConeShape::cutCaps}};
+
+// The up select's option that hands the direction field's text to the up
+// row; an axis word is the row's text itself.
+const char* const DIRECTION_OPTION = "direction";
+const char* const DIRECTION_ID = "direction";
+
+// cone-mesh's defaults, as the page's fields hold them.
+std::map<std::string, std::string> defaultFields() {
+    const cone::ConeParameters defaults;
+    std::map<std::string, std::string> texts;
+    for (std::size_t i = 0; i < cone::coneFieldCount(); ++i) {
+        const cone::ConeField& row = cone::coneFields()[i];
+        texts[row.name] = cone::coneFieldText(row, defaults);
+    }
+    texts[DIRECTION_ID] = "";
+    for (const CapTick& cap : CAP_TICKS) {
+        texts[cap.id] = defaults.shape.*cap.on ? "1" : "0";
+    }
+    return texts;
+}
+
+// The fields' text by their ids, as the page last handed them over: each
+// row of the table of cone fields under its name (numbers as typed, the
+// selects' values, "1" or "0" for a tick), beside the page's own that make
+// up a row's text (rowText). Those not handed over keep cone-mesh's
+// defaults.
+std::map<std::string, std::string> fields = defaultFields();
+
+// A row's text as the page's fields give it, and the field that holds it,
+// which a refusal of the text marks.
+struct RowText {
+    std::string text;
+    std::string id;
 };
 
-// The order in which the page says the bad values: cone-mesh's options' order.
-const char* const FIELD_ORDER[] = {"radius", "top-radius", "height", "sectors",   "stacks",
-                                   "sweep",  "start",      "up",     "direction", "origin"};
-
-using Values = cone::ConeParameters;
-
-bool ticked(const char* id) {
-    return fields[id] == "1";
+RowText rowText(const cone::ConeField& row) {
+    if (row.kind == cone::ConeFieldKind::Up && fields[row.name] == DIRECTION_OPTION) {
+        return {fields[DIRECTION_ID], DIRECTION_ID};
+    }
+    if (row.kind == cone::ConeFieldKind::Caps) {
+        std::string caps;
+        for (const CapTick& cap : CAP_TICKS) {
+            if (fields[cap.id] == "1") {
+                caps += (caps.empty() ? "" : ",") + std::string(cap.word);
+            }
+        }
+        return {caps.empty() ? "none" : caps, row.name};
+    }
+    return {fields[row.name], row.name};
 }
 
-// The shape's values beside the counts: each bad one's line in `bad`, by
-// its field's id.
-void checkShape(Values& values, std::map<std::string, std::string>& bad) {
-    std::string message;
-    cone::ConeShape& shape = values.shape;
-    if (!parseNonNegativeValue("top radius", fields["top-radius"], shape.topRadius, message)) {
-        bad["top-radius"] = message;
-    }
-    if (!parseSweepValue("sweep", fields["sweep"], shape.sweepDegrees, message)) {
-        bad["sweep"] = message;
-    }
-    if (!parseFiniteValue("start angle", fields["start"], shape.startDegrees, message)) {
-        bad["start"] = message;
-    }
-    // "direction" in the up select hands the direction field to --up's
-    // check; an axis word goes there itself.
-    const bool direction = fields["up"] == "direction";
-    const char* upField = direction ? "direction" : "up";
-    if (!parseUpValue(fields[upField], values.upAxis, shape.direction, message)) {
-        bad[upField] = message;
-    }
-    if (!parseOriginValue(fields["origin"], shape.origin, message)) {
-        bad["origin"] = message;
-    }
-    shape.baseCap = ticked("cap-base");
-    shape.topCap = ticked("cap-top");
-    shape.cutCaps = ticked("cap-cuts");
-    shape.tangents = ticked("tangents");
-    shape.dropZeroArea = ticked("drop-zero-area");
-}
-
-// Every bad value's line, "ID<tab>line", in cone-mesh's options' order, the
-// stacks checked against the bound of the sectors and the shape; empty when
-// all are good.
-std::string checkValues(Values& values) {
-    std::map<std::string, std::string> bad;
-    std::string message;
-    if (!parsePositiveValue("radius", fields["radius"], values.radius, message)) {
-        bad["radius"] = message;
-    }
-    if (!parsePositiveValue("height", fields["height"], values.height, message)) {
-        bad["height"] = message;
-    }
-    const std::string& sectorText = fields["sectors"];
-    const std::string& stackText = fields["stacks"];
-    const bool sectorsRead = parseCountValue("sector count", sectorText, values.sectors, message);
-    if (!sectorsRead) {
-        bad["sectors"] = message;
-    }
-    if (!parseCountValue("stack count", stackText, values.stacks, message)) {
-        bad["stacks"] = message;
-    }
-    values.smooth = fields["shading"] != "flat";
-    checkShape(values, bad);
-    // The counts' bounds for the shape, as cone-mesh says them; an
-    // unreadable sector count is none, and leaves the stacks' bound
-    // unknown: only their minimum is checked then.
-    if (!sectorsRead) {
-        values.sectors = 0;
-    } else if (!cone::checkConeCount(*cone::findConeField("sectors"), values, message,
-                                     &sectorText)) {
-        bad["sectors"] = message;
-    }
-    if (bad.count("stacks") == 0 &&
-        !cone::checkConeCount(*cone::findConeField("stacks"), values, message, &stackText)) {
-        bad["stacks"] = message;
-    }
-    std::string lines;
-    for (const char* id : FIELD_ORDER) {
-        if (bad.count(id) != 0) {
-            lines += std::string(id) + "\t" + bad[id] + "\n";
+// The row a refusal of several values together is about: the one it
+// quotes first ("wall thickness '1' leaves no cavity: ..."), or null.
+const cone::ConeField* rowQuoted(const std::string& message) {
+    for (std::size_t i = 0; i < cone::coneFieldCount(); ++i) {
+        const cone::ConeField& row = cone::coneFields()[i];
+        if (message.rfind(std::string(row.what) + " '", 0) == 0) {
+            return &row;
         }
     }
-    return lines;
+    return nullptr;
+}
+
+// What the values together refuse, once each is good (a sweep too thin for
+// its sectors, a wall without a cavity): its line, "" for none.
+std::string refusalTogether(const cone::ConeParameters& values, const std::vector<RowText>& texts) {
+    std::vector<std::string> given;
+    for (const RowText& text : texts) {
+        given.push_back(text.text);
+    }
+    std::string message;
+    if (cone::checkConeParameters(values, message, given.data())) {
+        return "";
+    }
+    const cone::ConeField* row = rowQuoted(message);
+    const std::size_t index = row ? static_cast<std::size_t>(row - cone::coneFields()) : 0;
+    return (row ? texts[index].id : "") + "\t" + message + "\n";
+}
+
+// Every bad value's line, "ID<tab>line", in the rows' order, as cone-mesh
+// says each: every field's own refusal and the counts' bounds for the
+// others, or else what the values refuse together. Empty when all are
+// good, `values` then the cone's.
+std::string checkValues(cone::ConeParameters& values) {
+    const cone::ConeField* rows = cone::coneFields();
+    const std::size_t count = cone::coneFieldCount();
+    std::vector<RowText> texts;
+    std::vector<std::string> bad(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        texts.push_back(rowText(rows[i]));
+        // A count that cannot be read is none, which leaves the bounds that
+        // depend on it unknown: the stacks' only minimum is checked then.
+        if (!cone::readConeField(rows[i], texts[i].text, values, bad[i]) && rows[i].count) {
+            *rows[i].count(values) = 0;
+        }
+    }
+    std::string lines;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (bad[i].empty()) {
+            cone::checkConeCount(rows[i], values, bad[i], &texts[i].text);
+        }
+        if (!bad[i].empty()) {
+            lines += texts[i].id + "\t" + bad[i] + "\n";
+        }
+    }
+    return lines.empty() ? refusalTogether(values, texts) : lines;
 }
 
 void perspective(cone::Mat4& m, float aspect, float nearPlane, float farPlane) {
@@ -195,20 +218,23 @@ void axisMiddle(const Cone& cone, float (&middle)[3]) {
     }
 }
 
-// Whether a part that would close the shape is left off.
+// Whether a part that would close the shape is left off. A hollow shell
+// closes each uncapped end with a ring: only its open cuts leave it open.
 bool isOpen(const cone::ConeShape& shape) {
-    return !shape.baseCap || (shape.topRadius > 0.0f && !shape.topCap) ||
-           (shape.sweepDegrees < 360.0f && !shape.cutCaps);
+    const bool openCuts = shape.sweepDegrees < 360.0f && !shape.cutCaps;
+    if (shape.wallThickness > 0.0f) {
+        return openCuts;
+    }
+    return !shape.baseCap || (shape.topRadius > 0.0f && !shape.topCap) || openCuts;
 }
 
 // The cone of these values, or null when there was no memory for it: the
 // generator then throws, or keeps a small cone of its own (or one without
 // vertices).
-std::unique_ptr<Cone> makeCone(float radius, float height, int sectors, int stacks, bool smooth,
-                               int upAxis, const cone::ConeShape& shape) {
+std::unique_ptr<Cone> tryMakeCone(const cone::ConeParameters& values) {
     try {
-        auto made = std::make_unique<Cone>(radius, height, sectors, stacks, smooth, upAxis, shape);
-        if (made->getSectorCount() == sectors && made->getStackCount() == stacks &&
+        auto made = std::make_unique<Cone>(cone::makeCone(values));
+        if (made->getSectorCount() == values.sectors && made->getStackCount() == values.stacks &&
             made->getVertexCount() > 0) {
             return made;
         }
@@ -307,9 +333,24 @@ EMSCRIPTEN_KEEPALIVE void studioField(const char* id, const char* text) {
     fields[id] = text;
 }
 
+// The ids of the fields the program says lines about, in the order of its
+// lines, each with the words that name its value there: "ID<tab>words" a
+// line. The page names the values it refuses itself with the same words.
+EMSCRIPTEN_KEEPALIVE const char* studioFieldWords() {
+    lastText.clear();
+    for (std::size_t i = 0; i < cone::coneFieldCount(); ++i) {
+        const cone::ConeField& row = cone::coneFields()[i];
+        lastText += std::string(row.name) + "\t" + row.what + "\n";
+        if (row.kind == cone::ConeFieldKind::Up) {
+            lastText += std::string(DIRECTION_ID) + "\t" + row.what + "\n";
+        }
+    }
+    return lastText.c_str();
+}
+
 // The bad values' lines ("" when all are good), as studioSet would refuse them.
 EMSCRIPTEN_KEEPALIVE const char* studioCheck() {
-    Values values;
+    cone::ConeParameters values;
     lastText = checkValues(values);
     return lastText.c_str();
 }
@@ -319,7 +360,7 @@ EMSCRIPTEN_KEEPALIVE const char* studioCheck() {
 // for a cone that did not fit in memory (a line of no field: "<tab>words"),
 // and the last good cone stays.
 EMSCRIPTEN_KEEPALIVE const char* studioSet() {
-    Values values;
+    cone::ConeParameters values;
     lastText = checkValues(values);
     if (!lastText.empty()) {
         return lastText.c_str();
@@ -336,21 +377,13 @@ EMSCRIPTEN_KEEPALIVE const char* studioSet() {
     // Made beside the last good cone; when both do not fit, the old one is
     // let go for a second try and made again if that fails too (it fitted
     // before), so the page always keeps a cone.
-    auto made = makeCone(values.radius, values.height, sectors, stacks, values.smooth,
-                         values.upAxis, values.shape);
+    auto made = tryMakeCone(values);
     if (!made && currentCone) {
-        const Cone& old = *currentCone;
-        const float oldRadius = old.getBaseRadius(), oldHeight = old.getHeight();
-        const int oldSectors = old.getSectorCount(), oldStacks = old.getStackCount();
-        const bool oldSmooth = old.getSmoothShading();
-        const int oldAxis = old.getUpAxis();
-        const cone::ConeShape oldShape = old.getShape();
+        const cone::ConeParameters old = cone::coneParameters(*currentCone);
         currentCone.reset();
-        made = makeCone(values.radius, values.height, sectors, stacks, values.smooth, values.upAxis,
-                        values.shape);
+        made = tryMakeCone(values);
         if (!made) {
-            currentCone =
-                makeCone(oldRadius, oldHeight, oldSectors, oldStacks, oldSmooth, oldAxis, oldShape);
+            currentCone = tryMakeCone(old);
         }
     }
     if (!made) {
@@ -464,10 +497,11 @@ EMSCRIPTEN_KEEPALIVE void studioDraw(int width, int height, float yaw, float pit
 }
 
 // Writes the current cone to `path` in the program's memory file system,
-// as cone-mesh --format FORMAT [--ascii] [--lines] [--tangents]
-// [--texture grid512.bmp] writes it. "" on success, otherwise the exporter's or the reader's words.
+// as cone-mesh --format FORMAT [--ascii] [--lines] [--tangents] [--groups]
+// [--texture grid512.bmp] writes it. "" on success, otherwise the export
+// rules', the exporter's or the reader's words.
 EMSCRIPTEN_KEEPALIVE const char* studioExport(const char* path, const char* format, int ascii,
-                                              int lines, int textured) {
+                                              int lines, int groups, int textured) {
     lastText.clear();
     if (!currentCone) {
         lastText = "no cone";
@@ -488,16 +522,20 @@ EMSCRIPTEN_KEEPALIVE const char* studioExport(const char* path, const char* form
     // cone-mesh makes the others' cone without, which their headers tell.
     const bool withTangents = currentCone->getShape().tangents;
     options.tangents = withTangents && takes(cone::ExportOption::Tangents);
+    // Groups are the one tick refused where the format has none, in the
+    // export rule's words, as cone-mesh refuses --groups: a file asked for
+    // by its parts that holds one mesh would pass for what it is not.
+    options.groups = groups != 0;
+    if (!cone::checkExportOptions(options, lastText)) {
+        return lastText.c_str();
+    }
     try {
         std::unique_ptr<Cone> withoutTangents;
         const Cone* exported = currentCone.get();
         if (withTangents && !options.tangents) {
-            const Cone& cone = *currentCone;
-            cone::ConeShape shape = cone.getShape();
-            shape.tangents = false;
-            withoutTangents =
-                makeCone(cone.getBaseRadius(), cone.getHeight(), cone.getSectorCount(),
-                         cone.getStackCount(), cone.getSmoothShading(), cone.getUpAxis(), shape);
+            cone::ConeParameters values = cone::coneParameters(*currentCone);
+            values.shape.tangents = false;
+            withoutTangents = tryMakeCone(values);
             if (!withoutTangents) {
                 throw std::bad_alloc();
             }

@@ -28,7 +28,7 @@ def module_of_file(path):
         if name.startswith("FrameRate."):
             return "framerate"
         return "app"
-    if parts[0] == "cone-mesh" and name.startswith(("Values.", "Texture.")):
+    if parts[0] == "cone-mesh" and name.startswith("Texture."):
         return "meshvalues"
     return parts[0]
 

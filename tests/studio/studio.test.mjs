@@ -48,10 +48,10 @@ const TAKES_TANGENTS = new Set(['glb', 'gltf', 'ply']);
 // cone-mesh's options for the values as the fields hold them (the shape's
 // among them: `caps` lists the ticked caps, `direction` stands for the up
 // axis) and the file's ticks that `format` takes, as the page applies them.
-function coneMeshArgs(values, format, { lines = false, textured = false } = {}) {
+function coneMeshArgs(values, format, { lines = false, groups = false, textured = false } = {}) {
   const extension = EXTENSION[format];
   const args = ['--format', extension];
-  for (const name of ['radius', 'top-radius', 'height', 'sectors', 'stacks', 'sweep', 'start', 'origin']) {
+  for (const name of ['radius', 'top-radius', 'height', 'sectors', 'stacks', 'sweep', 'start', 'origin', 'wall']) {
     if (values[name] !== undefined) args.push(`--${name}`, String(values[name]));
   }
   if (values.shading) args.push(`--${values.shading}`);
@@ -62,6 +62,8 @@ function coneMeshArgs(values, format, { lines = false, textured = false } = {}) 
   if (values.tangents && TAKES_TANGENTS.has(extension)) args.push('--tangents');
   if (format.endsWith('-ascii')) args.push('--ascii');
   if (lines && extension !== 'stl') args.push('--lines');
+  // The page refuses groups where the format has none, as cone-mesh does.
+  if (groups) args.push('--groups');
   if (textured && (extension === 'glb' || extension === 'gltf')) args.push('--texture', 'grid512.bmp');
   return args;
 }
@@ -90,10 +92,10 @@ function coneMeshReport(values) {
   return run.stderr;
 }
 
-// cone-mesh's usage error for these options: its first line, without the
-// program's name.
-function coneMeshUsage(options) {
-  const run = spawnSync(CONE_MESH, [...options, '-q', '--format', 'ply', '-'], { encoding: 'utf8' });
+// cone-mesh's usage error for these options (writing `format`): its first
+// line, without the program's name.
+function coneMeshUsage(options, format = 'ply') {
+  const run = spawnSync(CONE_MESH, [...options, '-q', '--format', format, '-'], { encoding: 'utf8' });
   assert.equal(run.status, 2, `cone-mesh ${options.join(' ')} is a usage error`);
   return run.stderr.split('\n')[0].replace(/^cone-mesh: /, '');
 }
@@ -272,10 +274,11 @@ async function setTick(page, id, on) {
   if (checked !== on) await page.click(`#${id}`);
 }
 
-// The fields set to `values` (coneMeshArgs's keys), as a user sets them;
-// those not named are left as they are.
-async function setCone(page, values, lines) {
-  for (const name of ['radius', 'top-radius', 'height', 'sectors', 'stacks', 'sweep', 'start']) {
+// The fields set to `values` (coneMeshArgs's keys) and the downloads' ticks
+// for lines and groups, as a user sets them; the fields not named are left
+// as they are.
+async function setCone(page, values, lines, groups = false) {
+  for (const name of ['radius', 'top-radius', 'height', 'sectors', 'stacks', 'sweep', 'start', 'wall']) {
     if (values[name] !== undefined) await typeInto(page, name, values[name]);
   }
   if (values.shading) await choose(page, 'shading', values.shading);
@@ -292,6 +295,7 @@ async function setCone(page, values, lines) {
   if (values['drop-zero-area'] !== undefined) await setTick(page, 'drop-zero-area', values['drop-zero-area']);
   if (values.tangents !== undefined) await setTick(page, 'tangents', values.tangents);
   await setTick(page, 'lines', lines);
+  await setTick(page, 'groups', groups);
 }
 
 async function previewPixels(page) {
@@ -377,6 +381,23 @@ const CASES = [
       'drop-zero-area': true, origin: 'base', direction: '-1,1,0.5' },
     formats: ['glb', 'gltf', 'ply', 'stl', 'obj'], lines: true, textured: true,
     name: 'cone-t0.3-180x90-smooth-up-1_1_0.5-sweep300-start-45-origin-base-no-zero-area' },
+  { title: 'a cup: a hollow frustum wider at the top, a floor and a ring at its rim',
+    values: { 'top-radius': '1.3', wall: '0.1', caps: ['base'] },
+    formats: ALL_FORMATS, lines: true, name: 'cone-t1.3-36x18-smooth-y-wall0.1-caps-base' },
+  { title: 'a sealed hollow frustum wedge with tangents, textured',
+    values: { 'top-radius': '0.5', sweep: '270', wall: '0.1', tangents: true },
+    formats: ALL_FORMATS, lines: true, textured: true, name: 'cone-t0.5-36x18-smooth-y-sweep270-wall0.1' },
+  { title: 'a flat hollow cone with open cuts, no triangles without area',
+    values: { wall: '0.25', sweep: '120', start: '10', sectors: 10, stacks: 4, shading: 'flat', caps: ['base'],
+      'drop-zero-area': true },
+    formats: ['glb', 'ply-ascii', 'stl', 'obj'], lines: false,
+    name: 'cone-10x4-flat-y-sweep120-start10-wall0.25-caps-base-no-zero-area' },
+  { title: 'groups of a plain cone', values: {}, formats: ['glb', 'gltf', 'obj'], lines: false, groups: true,
+    name: 'cone-36x18-smooth-y' },
+  { title: 'groups of every part, a hollow frustum wedge, with lines, textured',
+    values: { 'top-radius': '0.5', sweep: '270', wall: '0.1', sectors: 9, stacks: 2, shading: 'flat' },
+    formats: ['glb', 'gltf', 'obj'], lines: true, groups: true, textured: true,
+    name: 'cone-t0.5-9x2-flat-y-sweep270-wall0.1' },
 ];
 
 // The address of the cone of `values` (coneMeshArgs's keys), as the page
@@ -398,6 +419,7 @@ function expectedFileName(c, format) {
   const gltf = extension === 'glb' || extension === 'gltf';
   let name = c.name;
   if (c.lines && extension !== 'stl') name += '-lines';
+  if (c.groups) name += '-groups';
   if (c.values.tangents && TAKES_TANGENTS.has(extension)) name += '-tangents';
   if (c.textured && gltf) name += '-textured';
   if (format.endsWith('-ascii')) name += '-ascii';
@@ -414,14 +436,14 @@ for (const kind of BROWSERS) {
       for (const c of CASES) {
         test(c.title, () => withStudio(use, async (studio) => {
           const { page } = studio;
-          await setCone(page, c.values, c.lines);
+          await setCone(page, c.values, c.lines, Boolean(c.groups));
           await setTick(page, 'textured', Boolean(c.textured));
           assert.equal(await alertText(page), '');
           assert.equal(await page.$eval('#report', (e) => e.textContent), coneMeshReport(c.values));
           for (const format of c.formats) {
             const { bytes, name } = await studio.download(() => page.click(`button[data-format="${format}"]`));
             assert.equal(name, expectedFileName(c, format));
-            const expected = coneMeshBytes(c.values, format, { lines: c.lines, textured: c.textured });
+            const expected = coneMeshBytes(c.values, format, { lines: c.lines, groups: c.groups, textured: c.textured });
             assert.ok(bytes.equals(expected),
               `${format}: ${bytes.length} bytes from the page, ${expected.length} from cone-mesh`);
           }
@@ -473,9 +495,13 @@ for (const kind of BROWSERS) {
           ['direction', 'up', '1,2'],
           ['direction', 'up', '1,nan,0'],
           ['direction', 'up', 'w'],
+          ['wall', 'wall', '-1'],
+          ['wall', 'wall', 'inf'],
+          // No cavity: a wall as thick as the radius.
+          ['wall', 'wall', '1'],
         ];
         const GOOD = { radius: '1', height: '2', sectors: '36', stacks: '18', 'top-radius': '0', sweep: '360',
-          start: '0', direction: '0,1,0' };
+          start: '0', direction: '0,1,0', wall: '0' };
         const picture = await previewPixels(page);
         for (const [field, option, text] of BAD) {
           // The direction field counts once the up select asks for it;
@@ -523,6 +549,65 @@ for (const kind of BROWSERS) {
         assert.match(await alertText(page), /^sector count '3355443' is above the largest for this shape, /);
         await typeInto(page, 'sectors', '1000');
         assert.equal(await alertText(page), '');
+      }));
+
+      // What the values refuse together (a wall without a cavity, a sweep
+      // too thin for its sectors) depends on the others: it is said once
+      // each value is good, on the field it quotes, while each value's own
+      // range is said beside the others'. From the address, as a shared
+      // link opens it.
+      const TOGETHER = [
+        { fragment: '#wall=1', options: [['--wall=1']], invalid: ['wall'] },
+        { fragment: '#wall=-1', options: [['--wall=-1']], invalid: ['wall'] },
+        { fragment: '#radius=0.4&wall=0.5', options: [['--radius=0.4', '--wall=0.5']], invalid: ['wall'] },
+        { fragment: '#height=0.9&wall=0.5', options: [['--height=0.9', '--wall=0.5']], invalid: ['wall'] },
+        { fragment: '#radius=x&wall=-1', options: [['--radius=x'], ['--wall=-1']], invalid: ['radius', 'wall'] },
+        { fragment: '#radius=x&wall=1', options: [['--radius=x']], invalid: ['radius'] },
+        { fragment: '#sectors=100&sweep=1e-9', options: [['--sectors=100', '--sweep=1e-9']], invalid: ['sweep'] },
+      ];
+      for (const c of TOGETHER) {
+        test(`${c.fragment} is refused as cone-mesh refuses it`, () => withStudio(use, { fragment: c.fragment }, async (studio) => {
+          const { page } = studio;
+          assert.equal(await alertText(page), c.options.map((options) => coneMeshUsage(options)).join('\n'));
+          const marked = await page.$$eval('#radius, #height, #sectors, #sweep, #wall',
+            (fields) => fields.filter((f) => f.getAttribute('aria-invalid') === 'true').map((f) => f.id));
+          assert.deepEqual(marked, c.invalid);
+          assert.ok((await downloadsDisabled(page)).every(Boolean));
+          // Mended, the cone is the hollow one of the wall typed.
+          const values = { radius: '1', height: '2', sectors: '36', sweep: '360', wall: '0.2' };
+          await setCone(page, values, false);
+          assert.equal(await alertText(page), '');
+          const { bytes, name } = await studio.download(() => page.click('button[data-format="obj"]'));
+          assert.equal(name, 'cone-36x18-smooth-y-wall0.2.obj');
+          assert.ok(bytes.equals(coneMeshBytes(values, 'obj')));
+        }));
+      }
+
+      test('groups: refused where the format has none, in the export rule\'s words; written by glTF and OBJ', () => withStudio(use, async (studio) => {
+        const { page } = studio;
+        await setCone(page, { sectors: 6, stacks: 2 }, false, true);
+        const saved = () => page.$eval('#saved', (e) => e.textContent);
+        await studio.download(() => page.click('button[data-format="glb"]'));
+        for (const format of ['ply', 'ply-ascii', 'stl', 'stl-ascii']) {
+          await page.click(`button[data-format="${format}"]`);
+          const ascii = format.endsWith('-ascii') ? ['--ascii'] : [];
+          assert.equal(await alertText(page), coneMeshUsage(['--groups', ...ascii], EXTENSION[format]), format);
+          assert.equal(await saved(), '', `${format}: no file said saved`);
+          assert.ok((await downloadsDisabled(page)).every((d) => !d), 'the other downloads stay');
+        }
+        // A download the format takes clears the refusal.
+        const { bytes, name } = await studio.download(() => page.click('button[data-format="obj"]'));
+        assert.equal(name, 'cone-6x2-smooth-y-groups.obj');
+        assert.ok(bytes.equals(coneMeshBytes({ sectors: 6, stacks: 2 }, 'obj', { groups: true })));
+        assert.equal(await alertText(page), '');
+        // So does a change, and without the tick each format is written.
+        await page.click('button[data-format="stl"]');
+        assert.notEqual(await alertText(page), '');
+        await setTick(page, 'groups', false);
+        assert.equal(await alertText(page), '');
+        const stl = await studio.download(() => page.click('button[data-format="stl"]'));
+        assert.equal(stl.name, 'cone-6x2-smooth-y.stl');
+        assert.ok(stl.bytes.equals(coneMeshBytes({ sectors: 6, stacks: 2 }, 'stl')));
       }));
 
       test('the preview follows each good change, the mouse and its own controls', () => withStudio(use, async (studio) => {
@@ -581,20 +666,23 @@ for (const kind of BROWSERS) {
         const { page } = studio;
         const values = { radius: '0.75', sectors: 9, stacks: 3, shading: 'flat', 'top-radius': '0.25', sweep: '300',
           start: '15', origin: 'top', direction: '1,0,1', caps: ['base', 'cuts'], tangents: true,
-          'drop-zero-area': true };
-        await setCone(page, values, true);
+          'drop-zero-area': true, wall: '0.2' };
+        await setCone(page, values, true, true);
         assert.equal(await alertText(page), '');
         const report = await page.$eval('#report', (e) => e.textContent);
         const hash = await page.evaluate(() => location.hash);
         assert.match(hash, /sectors=9/);
+        assert.match(hash, /&wall=0\.2&/);
+        assert.match(hash, /&groups=1(&|$)/);
         const IDS = ['radius', 'top-radius', 'height', 'sectors', 'stacks', 'sweep', 'start', 'shading', 'up',
-          'direction', 'origin', 'cap-base', 'cap-top', 'cap-cuts', 'drop-zero-area', 'lines', 'tangents'];
+          'direction', 'origin', 'wall', 'cap-base', 'cap-top', 'cap-cuts', 'drop-zero-area', 'lines', 'tangents',
+          'groups'];
         const fields = (p) => p.evaluate((ids) => ids.map((id) => {
           const field = document.getElementById(id);
           return field.type === 'checkbox' ? field.checked : field.value;
         }), IDS);
-        const expected = ['0.75', '0.25', '2', '9', '3', '300', '15', 'flat', 'direction', '1,0,1', 'top', true, false,
-          true, true, true, true];
+        const expected = ['0.75', '0.25', '2', '9', '3', '300', '15', 'flat', 'direction', '1,0,1', 'top', '0.2', true,
+          false, true, true, true, true, true];
         assert.deepEqual(await fields(page), expected);
         await page.reload({ waitUntil: 'load' });
         await page.waitForFunction(() => document.getElementById('report').textContent.length > 0);
@@ -606,7 +694,7 @@ for (const kind of BROWSERS) {
           assert.equal(await other.page.$eval('#report', (e) => e.textContent), report);
           for (const format of ['glb', 'obj']) {
             const { bytes } = await other.download(() => other.page.click(`button[data-format="${format}"]`));
-            assert.ok(bytes.equals(coneMeshBytes(values, format, { lines: true })), format);
+            assert.ok(bytes.equals(coneMeshBytes(values, format, { lines: true, groups: true })), format);
           }
         });
       }));
@@ -634,7 +722,7 @@ for (const kind of BROWSERS) {
           for (const c of CASES.filter((k) => k.values.sectors !== 360)) {
             const values = { radius: '1', height: '2', sectors: 36, stacks: 18, shading: 'smooth', up: 'y',
               'top-radius': '0', sweep: '360', start: '0', origin: 'center', caps: ['base', 'top', 'cuts'],
-              tangents: false, 'drop-zero-area': false, ...c.values };
+              tangents: false, 'drop-zero-area': false, wall: '0', ...c.values };
             await page.evaluate((fragment) => { location.hash = fragment; }, fragmentOf(values));
             await page.waitForFunction((n) => document.getElementById('sectors').value === String(n) &&
               document.getElementById('alert').textContent === '', {}, values.sectors);
@@ -986,6 +1074,8 @@ describe('accessibility', () => {
       'drag or use the arrow keys to turn it, + and - to zoom']);
     await setCone(page, { sectors: 5, shading: 'flat', up: 'z' }, false);
     assert.match((await label())[1], /^Preview of the cone: flat, radius 1, height 2, 5 sectors by 18 stacks, z up;/);
+    await typeInto(page, 'wall', '0.2');
+    assert.match((await label())[1], /^Preview of the cone: flat, radius 1, height 2, 5 sectors by 18 stacks, hollow, its wall 0\.2 thick, z up;/);
     // A bad value leaves the cone, and so its words.
     await typeInto(page, 'sectors', '2');
     assert.match((await label())[1], /5 sectors by 18 stacks/);
