@@ -82,16 +82,16 @@ BENCHMARK(BM_GenerateFlat)
     ->ComputeStatistics("min", fastest)
     ->Unit(benchmark::kMicrosecond);
 
-// A frustum wedge with tangents and every part: the shape's own passes
-// (cut faces, tangents, the pass that leaves no negative zero) beside the
-// right cone's rows of the same sizes.
-void BM_GenerateFrustumWedge(benchmark::State& state) {
+// A frustum wedge (top radius 0.5, 270 degrees) with tangents and every
+// part, regenerated through setShape, with `wall` (0 for a solid).
+void generateWedge(benchmark::State& state, float wall) {
     const int n = static_cast<int>(state.range(0));
     const int m = static_cast<int>(state.range(1));
     const bool smooth = state.range(2) != 0;
     ConeShape shape;
     shape.topRadius = 0.5f;
     shape.sweepDegrees = 270.0f;
+    shape.wallThickness = wall;
     shape.tangents = true;
     Cone cone(1.0f, 2.0f, n, m, smooth, 2, shape);
     for (auto _ : state) {
@@ -102,6 +102,12 @@ void BM_GenerateFrustumWedge(benchmark::State& state) {
     const long long v = cone.getVertexCount();
     setCounters(state, {v, 20 * v, cone.getIndexCount() + cone.getLineIndexCount()});
 }
+
+// The shape's own parts (cut faces, tangents, no negative zero) beside the
+// right cone's rows of the same sizes.
+void BM_GenerateFrustumWedge(benchmark::State& state) {
+    generateWedge(state, 0.0f);
+}
 BENCHMARK(BM_GenerateFrustumWedge)
     ->ArgNames({"sectors", "stacks", "smooth"})
     ->Args({36, 18, 1})
@@ -111,25 +117,10 @@ BENCHMARK(BM_GenerateFrustumWedge)
     ->ComputeStatistics("min", fastest)
     ->Unit(benchmark::kMicrosecond);
 
-// A hollow wedge of a frustum with every part: outer and inner sides, floor
-// and lid, base and top, the walled cut faces, tangents.
+// Hollow, every part: outer and inner sides, floor and lid, base and top,
+// the walled cut faces.
 void BM_GenerateHollowWedge(benchmark::State& state) {
-    const int n = static_cast<int>(state.range(0));
-    const int m = static_cast<int>(state.range(1));
-    const bool smooth = state.range(2) != 0;
-    ConeShape shape;
-    shape.topRadius = 0.5f;
-    shape.sweepDegrees = 270.0f;
-    shape.wallThickness = 0.1f;
-    shape.tangents = true;
-    Cone cone(1.0f, 2.0f, n, m, smooth, 2, shape);
-    for (auto _ : state) {
-        cone.setShape(shape);
-        benchmark::DoNotOptimize(cone.getInterleavedVertices());
-        benchmark::ClobberMemory();
-    }
-    const long long v = cone.getVertexCount();
-    setCounters(state, {v, 20 * v, cone.getIndexCount() + cone.getLineIndexCount()});
+    generateWedge(state, 0.1f);
 }
 BENCHMARK(BM_GenerateHollowWedge)
     ->ArgNames({"sectors", "stacks", "smooth"})

@@ -192,36 +192,40 @@ bool hasNegativeZero(const float* values, std::size_t count) {
     return false;
 }
 
+// Closed and consistently wound (each directed edge once, and its reverse
+// once), of `volume`, and every triangle has area and faces where its
+// vertices' normals do: outwards, or into a cavity.
+void expectClosedSolid(const Cone& cone, double volume) {
+    const auto edges = directedEdges(cone);
+    int unmatched = 0;
+    for (const auto& [edge, count] : edges) {
+        const auto back = edges.find({edge.second, edge.first});
+        unmatched += count != 1 || back == edges.end() || back->second != 1;
+    }
+    EXPECT_EQ(unmatched, 0);
+    EXPECT_NEAR(signedVolume(cone), volume, 1e-5 * volume);
+    const unsigned int* t = cone.getIndices();
+    const float* p = cone.getVertices();
+    const float* nor = cone.getNormals();
+    int against = 0, empty = 0;
+    for (unsigned int k = 0; k < cone.getIndexCount(); k += 3) {
+        const Vec g = cross(vecOf(p + 3 * t[k + 1]) - vecOf(p + 3 * t[k]),
+                            vecOf(p + 3 * t[k + 2]) - vecOf(p + 3 * t[k]));
+        empty += length(g) == 0.0;
+        for (int v = 0; v < 3; ++v) {
+            against += dot(g, vecOf(nor + 3 * t[k + v])) <= 0.0;
+        }
+    }
+    EXPECT_EQ(against, 0);
+    EXPECT_EQ(empty, 0);
+}
+
 TEST(ConeShapeSolid, ClosedOutwardWithThePolygonalVolume) {
     for (const ShapeCase& c : SOLIDS) {
         for (const bool smooth : {true, false}) {
             SCOPED_TRACE(nameOf(c, smooth));
             const Cone cone = build(c, smooth);
-            // Closed and consistently wound: each directed edge once, and its
-            // reverse once.
-            const auto edges = directedEdges(cone);
-            int unmatched = 0;
-            for (const auto& [edge, count] : edges) {
-                const auto back = edges.find({edge.second, edge.first});
-                unmatched += count != 1 || back == edges.end() || back->second != 1;
-            }
-            EXPECT_EQ(unmatched, 0);
-            const double expected = polygonalVolume(c);
-            EXPECT_NEAR(signedVolume(cone), expected, 1e-5 * expected);
-
-            // Every triangle faces where its vertices' normals do: outwards.
-            const unsigned int* t = cone.getIndices();
-            const float* p = cone.getVertices();
-            const float* nor = cone.getNormals();
-            int inward = 0;
-            for (unsigned int k = 0; k < cone.getIndexCount(); k += 3) {
-                const Vec g = cross(vecOf(p + 3 * t[k + 1]) - vecOf(p + 3 * t[k]),
-                                    vecOf(p + 3 * t[k + 2]) - vecOf(p + 3 * t[k]));
-                for (int v = 0; v < 3; ++v) {
-                    inward += dot(g, vecOf(nor + 3 * t[k + v])) <= 0.0;
-                }
-            }
-            EXPECT_EQ(inward, 0);
+            expectClosedSolid(cone, polygonalVolume(c));
             const float* uv = cone.getTexCoords();
             int outside = 0;
             for (unsigned int k = 0; k < 2 * cone.getVertexCount(); ++k) {
@@ -287,29 +291,7 @@ TEST(ConeShapeWall, ClosedShellsHoldTheirCavity) {
             SCOPED_TRACE(nameOf(c, smooth));
             const Cone cone = build(c, smooth);
             ASSERT_EQ(cone.getShape().wallThickness, c.shape.wallThickness);
-            const auto edges = directedEdges(cone);
-            int unmatched = 0;
-            for (const auto& [edge, count] : edges) {
-                const auto back = edges.find({edge.second, edge.first});
-                unmatched += count != 1 || back == edges.end() || back->second != 1;
-            }
-            EXPECT_EQ(unmatched, 0);
-            const double expected = polygonalVolume(c) - cavityVolume(c);
-            EXPECT_NEAR(signedVolume(cone), expected, 1e-5 * expected);
-            const unsigned int* t = cone.getIndices();
-            const float* p = cone.getVertices();
-            const float* nor = cone.getNormals();
-            int against = 0, empty = 0;
-            for (unsigned int k = 0; k < cone.getIndexCount(); k += 3) {
-                const Vec g = cross(vecOf(p + 3 * t[k + 1]) - vecOf(p + 3 * t[k]),
-                                    vecOf(p + 3 * t[k + 2]) - vecOf(p + 3 * t[k]));
-                empty += length(g) == 0.0;
-                for (int v = 0; v < 3; ++v) {
-                    against += dot(g, vecOf(nor + 3 * t[k + v])) <= 0.0;
-                }
-            }
-            EXPECT_EQ(against, 0);
-            EXPECT_EQ(empty, 0);
+            expectClosedSolid(cone, polygonalVolume(c) - cavityVolume(c));
             // The inner part's normals point at the axis or along it.
             const ConeIndexRange inner = cone.getPartRange(ConePart::Inner);
             EXPECT_GT(inner.count, 0u);
