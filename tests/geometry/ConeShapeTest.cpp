@@ -730,7 +730,9 @@ int cornersAgainstTheTexture(const Cone& cone) {
 
 // On every part: a part whose texture is mirrored fails the bitangent.
 TEST(ConeShapeTangents, UnitOrthogonalAndAlongTheTextureCoordinates) {
-    for (const ShapeCase& c : SOLIDS) {
+    std::vector<ShapeCase> cases(std::begin(SOLIDS), std::end(SOLIDS));
+    cases.insert(cases.end(), std::begin(WALLS), std::end(WALLS));
+    for (const ShapeCase& c : cases) {
         for (const bool smooth : {true, false}) {
             SCOPED_TRACE(nameOf(c, smooth));
             const Cone cone = build(c, smooth, 1);
