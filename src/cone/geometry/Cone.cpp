@@ -280,13 +280,8 @@ template <int AXIS, bool FIX>
 struct Emit {
     static constexpr Turn TURN = TURNS[2][AXIS - 1];
 
-    static Vec3 turn(Vec3 v) {
-        constexpr int X = TURN.from[0], Y = TURN.from[1], Z = TURN.from[2];
-        const float c[3] = {v.x, v.y, v.z};
-        return {TURN.sign[0] * c[X], TURN.sign[1] * c[Y], TURN.sign[2] * c[Z]};
-    }
     static Vec3 place(Vec3 v) {
-        const Vec3 t = turn(v);
+        const Vec3 t = turned(TURN, v);
         return FIX ? withoutNegativeZero(t) : t;
     }
     static void vertex(const Out& out, std::size_t k, Vec3 position, Vec3 normal, float s,
@@ -297,7 +292,7 @@ struct Emit {
     static void tangent(const Out& out, std::size_t k, Vec3 direction) {
         if (out.tangents == nullptr)
             return;
-        const Vec3 d = withoutNegativeZero(turn(direction));
+        const Vec3 d = withoutNegativeZero(turned(TURN, direction));
         float* t = out.tangents + 4 * k;
         t[0] = d.x, t[1] = d.y, t[2] = d.z, t[3] = HANDEDNESS;
     }
@@ -596,10 +591,9 @@ void writeSide(const Plan& p, const Out& out, const Side& side) {
         // Its +0 for -0 after the side (docs/PERFORMANCE.md).
         writeFlatSide<AXIS, false, INNER>(p, out, side);
         const std::size_t first = side.span->vertex, count = side.span->vertices;
-        for (int k = 0; FIX && k < 2; ++k) {
-            addZero((k == 0 ? out.positions : out.normals) + 3 * first, 3 * count);
-        }
         if (FIX) {
+            addZero(out.positions + 3 * first, 3 * count);
+            addZero(out.normals + 3 * first, 3 * count);
             addZero(out.records + 8 * first, 8 * count);
         }
     }
