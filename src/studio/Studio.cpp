@@ -126,18 +126,6 @@ RowText rowText(const cone::ConeField& row) {
     return {fields[row.name], row.name};
 }
 
-// The row a refusal of several values together is about: the one it
-// quotes first ("wall thickness '1' leaves no cavity: ..."), or null.
-const cone::ConeField* rowQuoted(const std::string& message) {
-    for (std::size_t i = 0; i < cone::coneFieldCount(); ++i) {
-        const cone::ConeField& row = cone::coneFields()[i];
-        if (message.rfind(std::string(row.what) + " '", 0) == 0) {
-            return &row;
-        }
-    }
-    return nullptr;
-}
-
 // What the values together refuse, once each is good (a sweep too thin for
 // its sectors, a wall without a cavity): its line, "" for none.
 std::string refusalTogether(const cone::ConeParameters& values, const std::vector<RowText>& texts) {
@@ -146,12 +134,12 @@ std::string refusalTogether(const cone::ConeParameters& values, const std::vecto
         given.push_back(text.text);
     }
     std::string message;
-    if (cone::checkConeParameters(values, message, given.data())) {
+    const cone::ConeField* row = nullptr;
+    if (cone::checkConeParameters(values, message, given.data(), &row)) {
         return "";
     }
-    const cone::ConeField* row = rowQuoted(message);
-    const std::size_t index = row ? static_cast<std::size_t>(row - cone::coneFields()) : 0;
-    return (row ? texts[index].id : "") + "\t" + message + "\n";
+    const std::size_t index = static_cast<std::size_t>(row - cone::coneFields());
+    return texts[index].id + "\t" + message + "\n";
 }
 
 // Every bad value's line, "ID<tab>line", in the rows' order, as cone-mesh

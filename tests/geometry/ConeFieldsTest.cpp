@@ -363,9 +363,19 @@ TEST(ConeFields, ChecksWhatDependsOnSeveralValuesInConeMeshsWords) {
         const std::vector<std::string> texts =
             textsWith(given.substr(0, equals), given.substr(equals + 1));
         std::string message = "untouched";
-        const bool good = checkConeParameters(c.p, message, texts.data());
+        const ConeField* refused = nullptr;
+        const bool good = checkConeParameters(c.p, message, texts.data(), &refused);
         EXPECT_EQ(good, c.words.empty());
         EXPECT_EQ(message, c.words.empty() ? "untouched" : c.words);
+        // The field refused is the one whose value the words quote first
+        // ("unknown origin '7'" names its own).
+        EXPECT_EQ(refused == nullptr, good);
+        for (std::size_t i = 0; !good && i < coneFieldCount(); ++i) {
+            const ConeField& field = coneFields()[i];
+            if (message.rfind(std::string(field.what) + " '", 0) == 0) {
+                EXPECT_EQ(refused, &field) << field.name;
+            }
+        }
     }
 }
 
@@ -418,7 +428,9 @@ TEST(ConeFields, AWallThatLeavesNoCavityIsRefusedWithItsFault) {
         ASSERT_TRUE(readConeField(row("wall"), c.wall, p, message)) << message;
         const std::vector<std::string> texts = textsWith("wall", c.wall);
         message.clear();
-        EXPECT_EQ(checkConeParameters(p, message, texts.data()), c.fault == nullptr);
+        const ConeField* refused = nullptr;
+        EXPECT_EQ(checkConeParameters(p, message, texts.data(), &refused), c.fault == nullptr);
+        EXPECT_EQ(refused, c.fault == nullptr ? nullptr : &row("wall"));
         EXPECT_EQ(message, c.fault == nullptr ? std::string()
                                               : std::string("wall thickness '") + c.wall +
                                                     "' leaves no cavity: " + c.fault);

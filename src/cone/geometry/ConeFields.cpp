@@ -396,9 +396,12 @@ std::string textIn(const ConeField& field, const ConeParameters& p, const std::s
 
 // A value's own range is what reading its text takes: the text it came
 // from, else its own (which is "nan" for a NaN, "0" for an axis 0).
-bool checkOwnRanges(const ConeParameters& p, const std::string* texts, std::string& message) {
+// The first field out of its own range into `refused`.
+bool checkOwnRanges(const ConeParameters& p, const std::string* texts, std::string& message,
+                    const ConeField*& refused) {
     for (const ConeField& field : FIELDS) {
         ConeParameters scratch = p;
+        refused = &field;
         if (!readInto(field, textIn(field, p, texts), scratch, message))
             return false;
     }
@@ -589,18 +592,30 @@ bool isDefaultField(const ConeField& field, const ConeParameters& p) {
     return coneFieldText(field, p) == coneFieldText(field, ConeParameters());
 }
 
-bool checkConeParameters(const ConeParameters& p, std::string& message, const std::string* texts) {
+bool checkConeParameters(const ConeParameters& p, std::string& message, const std::string* texts,
+                         const ConeField** refused) {
     std::string words;
-    const ConeField& sectors = row("sectors");
-    const ConeField& stacks = row("stacks");
-    const bool good =
-        checkOwnRanges(p, texts, words) &&
-        checkConeCount(sectors, p, words, texts ? texts + indexOf(sectors) : nullptr) &&
-        checkConeCount(stacks, p, words, texts ? texts + indexOf(stacks) : nullptr) &&
-        checkSweepSpan(p, texts, words) && checkWall(p, texts, words);
-    if (!good)
-        message = words;
-    return good;
+    const ConeField* field = nullptr;
+    const auto good = [&] {
+        if (!checkOwnRanges(p, texts, words, field))
+            return false;
+        for (const char* count : {"sectors", "stacks"}) {
+            field = &row(count);
+            if (!checkConeCount(*field, p, words, texts ? texts + indexOf(*field) : nullptr))
+                return false;
+        }
+        field = &row("sweep");
+        if (!checkSweepSpan(p, texts, words))
+            return false;
+        field = &row("wall");
+        return checkWall(p, texts, words);
+    };
+    if (good())
+        return true;
+    message = words;
+    if (refused != nullptr)
+        *refused = field;
+    return false;
 }
 
 bool checkConeCount(const ConeField& field, const ConeParameters& p, std::string& message,

@@ -108,8 +108,11 @@ CONE_GEOMETRY_EXPORT bool isDefaultField(const ConeField& field, const ConeParam
 // the rows' order, as cone-mesh says them; a value is quoted as its
 // shortest text unless `texts` gives the text it came from (indexed like
 // coneFields(), an empty entry for none).
+// `refused`, when given, is set to the field the refusal is about (the
+// wall for its cavity, the sweep for its sectors' span).
 CONE_GEOMETRY_EXPORT bool checkConeParameters(const ConeParameters& p, std::string& message,
-                                              const std::string* texts = nullptr);
+                                              const std::string* texts = nullptr,
+                                              const ConeField** refused = nullptr);
 
 // A Count's bounds for the other values in `p`: the sectors' for the shape
 // ("sector count '2' is below the minimum, 3", "... is above the largest
