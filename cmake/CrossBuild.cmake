@@ -4,6 +4,10 @@
 # libraries, GoogleTest built for the target, and Wine to run the Windows
 # tests (Node.js runs the browser build's, see the toolchain).
 
+# No Python module: the host's Python and pybind11 are not the target's (and
+# the browser has no Python).
+set(CONE_BUILD_PYTHON OFF)
+
 # GLFW's headers for Windows (the demo compiles but is not linked: no Windows
 # GLFW library is packaged), {fmt} and fast_float for the float text of the mesh
 # files (header-only), stb (the exporter's PNG encoder; stb_image for the

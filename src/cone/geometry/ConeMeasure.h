@@ -1,0 +1,32 @@
+// What a cone's mesh measures: its bounds, its surface area and the volume
+// it encloses, as the bindings report them. Taken from the triangles
+// themselves, not from the parameters, so that they are the mesh's figures
+// (a polygon of n sectors, not the circle) and hold for every shape.
+#pragma once
+
+#include <cone/geometry/Export.h>
+
+namespace cone {
+
+class Cone;
+
+struct ConeMeasure {
+    // The positions' smallest and largest x, y and z; all 0 for a cone
+    // without vertices.
+    float minimum[3] = {0.0f, 0.0f, 0.0f};
+    float maximum[3] = {0.0f, 0.0f, 0.0f};
+    // The sum of the triangles' areas, in double.
+    double area = 0.0;
+    // The signed volume: the tetrahedra from the origin to each triangle,
+    // summed in double. Counter-clockwise from outside, a closed mesh's is
+    // its volume wherever the origin lies (a hollow shell's cavity, wound
+    // the other way, counts against it); an open one's means nothing.
+    double volume = 0.0;
+    // The shape leaves no part open: a base (a cap, or a wall's ring), a
+    // frustum's top (a cap, or a wall's ring), a partial sweep's cut faces.
+    bool closed = false;
+};
+
+CONE_GEOMETRY_EXPORT ConeMeasure measureCone(const Cone& cone);
+
+} // namespace cone
