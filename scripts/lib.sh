@@ -46,9 +46,11 @@ ensure_node_modules() {
 # Packages that building and running the program needs (stb_image_write,
 # from libstb-dev, is the exporter's PNG encoder for glTF textures; {fmt} and
 # fast_float, header-only, write and read the exporter's float text where
-# the standard library cannot).
+# the standard library cannot; python3-dev, pybind11-dev and python3-numpy
+# build the `cone` Python module, whose arrays are numpy's, which a build
+# without them leaves out).
 RUNTIME_PACKAGES=(g++ cmake make libglfw3-dev libx11-dev python3-glad libfmt-dev libfast-float-dev
-    libgl1-mesa-dri xvfb xdotool imagemagick libstb-dev)
+    libgl1-mesa-dri xvfb xdotool imagemagick libstb-dev python3-dev pybind11-dev python3-numpy)
 # Packages that the tests and benchmarks need on top (Open3D, assimp and
 # Blender as readers of the exported meshes and, in C++, Open3D as the
 # exporter benchmark's rival;
@@ -56,7 +58,7 @@ RUNTIME_PACKAGES=(g++ cmake make libglfw3-dev libx11-dev python3-glad libfmt-dev
 # glslang, a second compiler of the shaders; pkg-config for the consumer of
 # the installed package; man-db, whose man renders the manual pages; acl's
 # setfacl and getfacl, and strace, for the file-safety tests).
-TEST_PACKAGES=(libgtest-dev libbenchmark-dev libglm-dev python3-open3d assimp-utils libopen3d-dev blender python3-numpy
+TEST_PACKAGES=(libgtest-dev libbenchmark-dev libglm-dev python3-open3d assimp-utils libopen3d-dev blender
     clang libclang-rt-14-dev glslang-tools pkgconf man-db acl strace)
 # The programs users load cone-mesh's files into, which the readers stage
 # loads them into (admesh, MeshLab, Blender, PrusaSlicer; xauth for

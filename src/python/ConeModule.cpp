@@ -24,8 +24,8 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -119,8 +119,8 @@ std::size_t rowIndex(const ConeField& field) {
 // --- Python values as the rows' text ---------------------------------------------
 
 [[noreturn]] void wrongType(const Argument& argument, const char* wanted, py::handle value) {
-    raise(PyExc_TypeError, "Cone() argument '" + argument.name + "' must be " + wanted +
-                               ", not " + typeName(value));
+    raise(PyExc_TypeError,
+          "Cone() argument '" + argument.name + "' must be " + wanted + ", not " + typeName(value));
 }
 
 bool isBool(py::handle value) {
@@ -132,7 +132,8 @@ bool isBool(py::handle value) {
 // its own shortest text, which the row then refuses as out of a float's
 // range, as cone-mesh would.
 std::string floatText(double value) {
-    const bool beyondFloat = std::isfinite(value) && std::fabs(value) > static_cast<double>(FLT_MAX);
+    const bool beyondFloat =
+        std::isfinite(value) && std::fabs(value) > static_cast<double>(FLT_MAX);
     if (beyondFloat || (value != 0.0 && static_cast<float>(value) == 0.0f)) {
         char text[32];
         return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
@@ -142,14 +143,16 @@ std::string floatText(double value) {
 }
 
 // An int (any integer type: numpy's too) in decimal, a float as floatText.
-std::string numberText(const Argument& argument, py::handle value) {
+// `wanted` says what the argument takes.
+std::string numberText(const Argument& argument, py::handle value,
+                       const char* wanted = "a number") {
     if (isBool(value))
-        wrongType(argument, "a number", value);
+        wrongType(argument, wanted, value);
     if (PyIndex_Check(value.ptr()))
         return py::str(py::reinterpret_steal<py::object>(PyNumber_Index(value.ptr())));
     const PyNumberMethods* number = Py_TYPE(value.ptr())->tp_as_number;
     if (number == nullptr || number->nb_float == nullptr)
-        wrongType(argument, "a number", value);
+        wrongType(argument, wanted, value);
     const double converted = PyFloat_AsDouble(value.ptr());
     if (converted == -1.0 && PyErr_Occurred())
         throw py::error_already_set();
@@ -182,7 +185,7 @@ std::string directionText(const Argument& argument, py::handle value) {
     const py::sequence numbers = py::reinterpret_borrow<py::sequence>(value);
     std::string text;
     for (std::size_t i = 0; i < numbers.size(); ++i)
-        text += (i > 0 ? "," : "") + numberText(argument, numbers[i]);
+        text += (i > 0 ? "," : "") + numberText(argument, numbers[i], "three numbers");
     return text;
 }
 
@@ -446,8 +449,8 @@ struct ExportCall {
 // OSError, an image that makes no texture a ValueError, in cone-mesh's words.
 void readTexture(ExportCall& call) {
     if (!call.bmp.read(call.texture.c_str()))
-        raise(PyExc_OSError, "cannot read texture '" + call.texture +
-                                 "': " + call.bmp.errorMessage());
+        raise(PyExc_OSError,
+              "cannot read texture '" + call.texture + "': " + call.bmp.errorMessage());
     std::string message;
     if (!textureOfBmp(call.bmp, call.texture, call.image, message))
         raise(PyExc_ValueError, message);
@@ -522,14 +525,14 @@ std::string signatureText() {
 
 std::string argumentHelp(const Argument& argument) {
     const std::string indent(8, ' ');
-    std::string help = indentedHelp(argument.field->help, indent);
+    const std::string help = indentedHelp(argument.field->help, indent);
     if (argument.direction)
-        return "the up direction as three numbers (x, y, z), not all 0: the " + help +
-               "; wins over up";
-    if (argument.field->kind == Kind::Shading)
-        return "True: " + help;
+        return help + "\n" + indent + "(here three numbers (x, y, z); it wins over up)";
     if (argument.field->kind == Kind::Up)
-        return help + "\n" + indent + "(here an axis word; three numbers are the direction)";
+        return help + "\n" + indent +
+               "(here an axis word, 'x', 'y' or 'z'; three numbers are direction)";
+    if (argument.field->kind == Kind::Shading)
+        return help + " (True smooth, False flat)";
     return help;
 }
 
@@ -570,37 +573,63 @@ const char* const EXPORT_DOC =
 
 // --- The module ----------------------------------------------------------------------
 
+// Each a read-only numpy view of the cone's memory, the same memory on every
+// access, which keeps the cone alive.
 void defineArrays(py::class_<PyCone>& cls) {
     using Cone = cone::Cone;
-    cls.def_property_readonly("positions", [](py::handle self) {
-        const Cone& c = coneOf(self).cone;
-        return view(self, c.getVertices(), c.getVertexCount(), 3);
-    });
-    cls.def_property_readonly("normals", [](py::handle self) {
-        const Cone& c = coneOf(self).cone;
-        return view(self, c.getNormals(), c.getVertexCount(), 3);
-    });
-    cls.def_property_readonly("texcoords", [](py::handle self) {
-        const Cone& c = coneOf(self).cone;
-        return view(self, c.getTexCoords(), c.getVertexCount(), 2);
-    });
-    cls.def_property_readonly("tangents", [](py::handle self) {
-        const Cone& c = coneOf(self).cone;
-        return c.getTangents() == nullptr ? py::none()
-                                          : view(self, c.getTangents(), c.getVertexCount(), 4);
-    });
-    cls.def_property_readonly("interleaved", [](py::handle self) {
-        const Cone& c = coneOf(self).cone;
-        return view(self, c.getInterleavedVertices(), c.getVertexCount(), 8);
-    });
-    cls.def_property_readonly("triangles", [](py::handle self) {
-        const Cone& c = coneOf(self).cone;
-        return view(self, c.getIndices(), c.getTriangleCount(), 3);
-    });
-    cls.def_property_readonly("lines", [](py::handle self) {
-        const Cone& c = coneOf(self).cone;
-        return view(self, c.getLineIndices(), c.getLineIndexCount() / 2, 2);
-    });
+    cls.def_property_readonly(
+        "positions",
+        [](py::handle self) {
+            const Cone& c = coneOf(self).cone;
+            return view(self, c.getVertices(), c.getVertexCount(), 3);
+        },
+        "The vertices' positions, (n, 3) float32.");
+    cls.def_property_readonly(
+        "normals",
+        [](py::handle self) {
+            const Cone& c = coneOf(self).cone;
+            return view(self, c.getNormals(), c.getVertexCount(), 3);
+        },
+        "The vertices' unit normals, (n, 3) float32.");
+    cls.def_property_readonly(
+        "texcoords",
+        [](py::handle self) {
+            const Cone& c = coneOf(self).cone;
+            return view(self, c.getTexCoords(), c.getVertexCount(), 2);
+        },
+        "The vertices' texture coordinates (s, t), (n, 2) float32.");
+    cls.def_property_readonly(
+        "tangents",
+        [](py::handle self) {
+            const Cone& c = coneOf(self).cone;
+            return c.getTangents() == nullptr ? py::none()
+                                              : view(self, c.getTangents(), c.getVertexCount(), 4);
+        },
+        "The vertices' tangents (x, y, z, w), (n, 4) float32; None unless made with\n"
+        "tangents=True.");
+    cls.def_property_readonly(
+        "interleaved",
+        [](py::handle self) {
+            const Cone& c = coneOf(self).cone;
+            return view(self, c.getInterleavedVertices(), c.getVertexCount(), 8);
+        },
+        "Each vertex's position, normal and texture coordinate in one row, (n, 8)\n"
+        "float32: the 32-byte records a vertex buffer takes.");
+    cls.def_property_readonly(
+        "triangles",
+        [](py::handle self) {
+            const Cone& c = coneOf(self).cone;
+            return view(self, c.getIndices(), c.getTriangleCount(), 3);
+        },
+        "The triangles' vertex indices, counter-clockwise seen from outside, (m, 3)\n"
+        "uint32, in the parts' order (see parts).");
+    cls.def_property_readonly(
+        "lines",
+        [](py::handle self) {
+            const Cone& c = coneOf(self).cone;
+            return view(self, c.getLineIndices(), c.getLineIndexCount() / 2, 2);
+        },
+        "The line segments outlining the side, (k, 2) uint32.");
 }
 
 // One attribute per argument, but where the name is already an array's
@@ -610,22 +639,35 @@ void defineValues(py::class_<PyCone>& cls) {
         if (py::hasattr(cls, argument.name.c_str()))
             continue;
         const Argument* a = &argument;
-        cls.def_property_readonly(argument.name.c_str(), [a](const PyCone& self) {
-            return valueOf(*a, self.parameters);
-        });
+        cls.def_property_readonly(
+            argument.name.c_str(), [a](const PyCone& self) { return valueOf(*a, self.parameters); },
+            "The value the cone was made from (see Cone).");
     }
 }
 
 void defineMeasures(py::class_<PyCone>& cls) {
-    cls.def_property_readonly("report", [](const PyCone& self) { return self.cone.report(); });
-    cls.def_property_readonly("counts", countsOf);
-    cls.def_property_readonly("parts", partsOf);
-    cls.def_property_readonly("bounds", boundsOf);
-    cls.def_property_readonly("area", [](PyCone& self) { return measureOf(self).area; });
-    cls.def_property_readonly("volume", [](PyCone& self) {
-        const cone::ConeMeasure& m = measureOf(self);
-        return m.closed ? py::object(py::float_(m.volume)) : py::object(py::none());
-    });
+    cls.def_property_readonly(
+        "report", [](const PyCone& self) { return self.cone.report(); },
+        "The cone's report: its values and counts, as cone-mesh prints it.");
+    cls.def_property_readonly("counts", countsOf,
+                              "The numbers of vertices, triangles, triangle indices and line "
+                              "indices.");
+    cls.def_property_readonly("parts", partsOf,
+                              "Each part with triangles (side, base, top, cuts, inner), in the\n"
+                              "triangle list's order: its name, its first index in\n"
+                              "triangles.ravel() and its count of indices.");
+    cls.def_property_readonly("bounds", boundsOf, "The positions' smallest and largest (x, y, z).");
+    cls.def_property_readonly(
+        "area", [](PyCone& self) { return measureOf(self).area; },
+        "The sum of the triangles' areas.");
+    cls.def_property_readonly(
+        "volume",
+        [](PyCone& self) {
+            const cone::ConeMeasure& m = measureOf(self);
+            return m.closed ? py::object(py::float_(m.volume)) : py::object(py::none());
+        },
+        "The volume the triangles enclose (a hollow shell's less its cavity); None\n"
+        "for a shape left open (a missing cap or cut face).");
 }
 
 std::string reprOf(const PyCone& self) {
