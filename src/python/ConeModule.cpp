@@ -64,6 +64,13 @@ std::string typeName(py::handle value) {
     return Py_TYPE(value.ptr())->tp_name;
 }
 
+// A new reference from the C API, or the Python error it set.
+py::object owned(PyObject* result) {
+    if (result == nullptr)
+        throw py::error_already_set();
+    return py::reinterpret_steal<py::object>(result);
+}
+
 // --- The arguments ----------------------------------------------------------------
 
 // One argument of Cone(): a row of the table, or the up row's direction.
@@ -149,7 +156,7 @@ std::string numberText(const Argument& argument, py::handle value,
     if (isBool(value))
         wrongType(argument, wanted, value);
     if (PyIndex_Check(value.ptr()))
-        return py::str(py::reinterpret_steal<py::object>(PyNumber_Index(value.ptr())));
+        return py::str(owned(PyNumber_Index(value.ptr())));
     const PyNumberMethods* number = Py_TYPE(value.ptr())->tp_as_number;
     if (number == nullptr || number->nb_float == nullptr)
         wrongType(argument, wanted, value);
@@ -162,7 +169,7 @@ std::string numberText(const Argument& argument, py::handle value,
 std::string countText(const Argument& argument, py::handle value) {
     if (isBool(value) || !PyIndex_Check(value.ptr()))
         wrongType(argument, "an int", value);
-    return py::str(py::reinterpret_steal<py::object>(PyNumber_Index(value.ptr())));
+    return py::str(owned(PyNumber_Index(value.ptr())));
 }
 
 bool boolOf(const Argument& argument, py::handle value) {
@@ -213,7 +220,7 @@ std::string argumentText(const Argument& argument, py::handle value) {
 // --- Values as Python gives them back ---------------------------------------------
 
 py::object floatOfText(const std::string& text) {
-    return py::reinterpret_steal<py::object>(PyFloat_FromString(py::str(text).ptr()));
+    return owned(PyFloat_FromString(py::str(text).ptr()));
 }
 
 bool hasDirection(const ConeParameters& p) {

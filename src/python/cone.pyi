@@ -40,21 +40,36 @@ class Cone:
         tangents: bool = False,
         drop_zero_area: bool = False,
     ) -> None: ...
-    # The values it was made from, as given (checked).
-    radius: float
-    height: float
-    sectors: int
-    stacks: int
-    smooth: bool
-    up: str
-    top_radius: float
-    sweep: float
-    start: float
-    caps: str
-    origin: str
-    direction: Optional[Tuple[float, float, float]]
-    wall: float
-    drop_zero_area: bool
+    # The values it was made from, as given (checked), read-only: the axis
+    # word, caps and origin in lower case, as the table writes them.
+    @property
+    def radius(self) -> float: ...
+    @property
+    def height(self) -> float: ...
+    @property
+    def sectors(self) -> int: ...
+    @property
+    def stacks(self) -> int: ...
+    @property
+    def smooth(self) -> bool: ...
+    @property
+    def up(self) -> str: ...
+    @property
+    def top_radius(self) -> float: ...
+    @property
+    def sweep(self) -> float: ...
+    @property
+    def start(self) -> float: ...
+    @property
+    def caps(self) -> str: ...
+    @property
+    def origin(self) -> str: ...
+    @property
+    def direction(self) -> Optional[Tuple[float, float, float]]: ...
+    @property
+    def wall(self) -> float: ...
+    @property
+    def drop_zero_area(self) -> bool: ...
     # Read-only views of the cone's memory; each keeps the cone alive.
     @property
     def positions(self) -> npt.NDArray[np.float32]: ...  # (n, 3)
