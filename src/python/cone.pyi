@@ -20,7 +20,12 @@ class Counts(TypedDict):
     line_indices: int
 
 class Cone:
-    """A cone mesh, immutable: a changed cone is a new one."""
+    """A cone mesh, immutable: a changed cone is a new one.
+
+    The arguments are cone-mesh's options (help(cone.Cone) says each one's
+    meaning); a refused value raises ValueError in cone-mesh's words, one of
+    the wrong type TypeError. `direction` (three numbers) wins over `up`.
+    """
     def __init__(
         self,
         radius: float = 1.0,
@@ -35,7 +40,7 @@ class Cone:
         start: float = 0.0,
         caps: str = "all",
         origin: Literal["center", "base", "top"] = "center",
-        direction: Optional[Tuple[float, float, float]] = None,
+        direction: Optional[Sequence[float]] = None,  # three numbers
         wall: float = 0.0,
         tangents: bool = False,
         drop_zero_area: bool = False,
