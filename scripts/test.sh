@@ -274,6 +274,13 @@ run_benchmarks() {
             status=1
         }
     done
+    # The Python module's against numpy and Open3D, one repetition each.
+    echo "=== bench/python/cone_bench.py"
+    PYTHONPATH="$ROOT_DIR/build/python" /usr/bin/python3 "$ROOT_DIR/bench/python/cone_bench.py" \
+        --repetitions 1 || {
+        echo "bench/python/cone_bench.py failed"
+        status=1
+    }
     return "$status"
 }
 
