@@ -4,6 +4,8 @@
 #   cone-mesh    the exporter and its manual page
 #   libcone-dev  the static libraries, their headers, the CMake package and
 #                the pkg-config file
+#   python3-cone the Python module cone and its type hints, in Debian's
+#                /usr/lib/python3/dist-packages
 # Each carries /usr/share/doc/<package>/copyright (Debian's machine-readable
 # format, made from LICENSE and, for the demo, which carries the font inside,
 # OFL.txt) and changelog.gz (this version's CHANGELOG.md section as a Debian
@@ -22,6 +24,14 @@ if(NOT CMAKE_INSTALL_PREFIX STREQUAL "/usr")
     # Debian's packages own /usr; /usr/local belongs to the machine's admin.
     message(FATAL_ERROR "The Debian packages (CONE_DEBIAN_LAYOUT) install into /usr: "
                         "configure with -DCMAKE_INSTALL_PREFIX=/usr (cmake --preset deb)")
+endif()
+
+if(NOT TARGET cone_python)
+    # One package missing from the set would go unnoticed until installed.
+    message(FATAL_ERROR "The Debian packages (CONE_DEBIAN_LAYOUT) include python3-cone, and the "
+                        "cone Python module is not built: see the configure line that says what it "
+                        "misses (scripts/package.sh installs python3-dev, pybind11-dev and "
+                        "python3-numpy)")
 endif()
 
 set(CONE_DEBIAN_MAINTAINER "cone-demo authors <cone-demo@example.org>"
@@ -116,7 +126,7 @@ set(CPACK_PACKAGE_VENDOR "the cone-demo authors")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
 set(CPACK_DEB_COMPONENT_INSTALL ON)
-set(CPACK_COMPONENTS_ALL demo mesh dev)
+set(CPACK_COMPONENTS_ALL demo mesh dev python)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${CONE_DEBIAN_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
@@ -147,9 +157,10 @@ set(CPACK_DEBIAN_MESH_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_MESH_DESCRIPTION
     "exporter of cone meshes as OBJ, PLY, STL and glTF files
 cone-mesh writes the mesh of a cone of the given size, sectors and stacks,
-flat or smooth, in any direction, also a frustum, a wedge or an open shape,
-as a file that mesh editors, slicers and web viewers read: OBJ, PLY and STL, binary or ASCII, and glTF with an optional
-texture from a BMP file.")
+flat or smooth, in any direction, also a frustum, a wedge, an open shape or
+a hollow shell, as a file that mesh editors, slicers and web viewers read:
+OBJ, PLY and STL, binary or ASCII, and glTF with an optional texture from a
+BMP file.")
 
 set(CPACK_DEBIAN_DEV_PACKAGE_NAME ${CONE_DEBIAN_PACKAGE_dev})
 set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
@@ -160,5 +171,36 @@ mesh generator, the BMP reader and writer, the OBJ, PLY, STL and glTF
 writer, vectors and matrices, and whole-file replacement. This package
 has the static libraries, their headers, the CMake package (find_package
 cone) and the pkg-config module cone.")
+
+# The module is built for one Python 3, whose ABI its name carries
+# (cone.cpython-311-<multiarch>.so): it imports in that minor version alone,
+# so the package depends on it as dh_python3 would write it; numpy makes its
+# arrays.
+get_target_property(suffix cone_python SUFFIX)
+if(NOT suffix MATCHES "^\\.cpython-3([0-9]+)-")
+    message(FATAL_ERROR "The cone Python module's name ends in '${suffix}', "
+                        "not a CPython 3 ABI tag (.cpython-3NN-...)")
+endif()
+set(minor ${CMAKE_MATCH_1})
+math(EXPR nextMinor "${minor} + 1")
+# The programs' hardening, the deb preset's linker flags (relocations
+# read-only and bound at start), for the module too: CMake links a module
+# with the module flags, not the programs'.
+separate_arguments(hardening UNIX_COMMAND "${CMAKE_EXE_LINKER_FLAGS}")
+target_link_options(cone_python PRIVATE ${hardening})
+set(CPACK_DEBIAN_PYTHON_PACKAGE_NAME ${CONE_DEBIAN_PACKAGE_python})
+set(CPACK_DEBIAN_PYTHON_PACKAGE_SECTION python)
+set(CPACK_DEBIAN_PYTHON_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS "python3 (>= 3.${minor}), python3 (<< 3.${nextMinor}), python3-numpy")
+set(CPACK_DEBIAN_PYTHON_DESCRIPTION
+    "Python 3 module of cone meshes as numpy arrays
+The cone module makes the cone meshes of cone-demo and cone-mesh in Python:
+cone.Cone() takes cone-mesh's values (size, sectors and stacks, shading,
+direction, frustum, wedge, open parts, hollow wall, tangents) and refuses
+what cone-mesh refuses, in its words. Its positions, normals, texture
+coordinates, tangents and indices are read-only numpy arrays over the
+cone's own memory, for Open3D, PyVista or any numpy code, and export()
+writes the OBJ, PLY, STL and glTF files that cone-mesh writes, byte for
+byte. Type hints are in cone.pyi.")
 
 include(CPack)

@@ -18,8 +18,9 @@
 #
 # Each rule belongs to one component, the contents of one Debian package
 # (cmake/ConeDebian.cmake, scripts/package.sh): demo (cone-demo, its data
-# and manual page), mesh (cone-mesh and its manual page) and dev (the
-# libraries, headers and package files). With CONE_DEBIAN_LAYOUT the files
+# and manual page), mesh (cone-mesh and its manual page), dev (the
+# libraries, headers and package files) and python (the Python module and
+# its type hints, src/python/CMakeLists.txt's rules). With CONE_DEBIAN_LAYOUT the files
 # are laid out as Debian wants them instead: the manual pages gzipped, and
 # in share/doc/<package>/ each package's copyright and changelog.gz in place
 # of LICENSE and OFL.txt.
@@ -34,6 +35,7 @@ set(CONE_COMPONENT_cone-mesh mesh)
 set(CONE_DEBIAN_PACKAGE_demo cone-demo)
 set(CONE_DEBIAN_PACKAGE_mesh cone-mesh)
 set(CONE_DEBIAN_PACKAGE_dev libcone-dev)
+set(CONE_DEBIAN_PACKAGE_python python3-cone)
 if(CONE_DEBIAN_LAYOUT)
     include(${CMAKE_CURRENT_LIST_DIR}/ConeDebian.cmake)
 endif()
@@ -105,7 +107,7 @@ foreach(page cone-demo cone-mesh)
             COMPONENT ${CONE_COMPONENT_${page}})
 endforeach()
 if(CONE_DEBIAN_LAYOUT)
-    foreach(component demo mesh dev)
+    foreach(component demo mesh dev python)
         set(package ${CONE_DEBIAN_PACKAGE_${component}})
         cone_debian_docs(${component} ${package} docs)
         install(FILES ${docs} DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${package}

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Builds the Debian packages into build/packages: cone-demo (the demo, its
-# data and manual page), cone-mesh (the exporter and its manual page) and
+# data and manual page), cone-mesh (the exporter and its manual page),
 # libcone-dev (the static libraries, headers, CMake package and pkg-config
-# file), from their own tree, build/deb (cmake --preset deb), configured for
-# /usr. What goes in which package, and their metadata, are in
-# cmake/ConeInstall.cmake and cmake/ConeDebian.cmake; CPack makes the files.
+# file) and python3-cone (the Python module), from their own tree, build/deb
+# (cmake --preset deb), configured for /usr. What goes in which package,
+# and their metadata, are in cmake/ConeInstall.cmake and
+# cmake/ConeDebian.cmake; CPack makes the files.
 #   scripts/package.sh
 # Install them with: sudo apt-get install ./build/packages/*.deb
 set -euo pipefail
@@ -16,7 +17,10 @@ if [ $# -gt 0 ]; then
 fi
 
 ensure_packages "${RUNTIME_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}"
-configure_and_build deb
+# python3-cone's module is for Debian's own python3, whose pybind11 and
+# numpy the runtime packages are: the first python3 on PATH may be another
+# (a pyenv's, a virtual environment's), whose module Debian's could not import.
+configure_and_build deb -DPython3_EXECUTABLE=/usr/bin/python3
 PACKAGE_DIR="$ROOT_DIR/build/packages"
 # Only this version's packages: an older .deb left beside them would be
 # installed with them.

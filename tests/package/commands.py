@@ -1,6 +1,9 @@
-"""What the package tests share: running a command that has to succeed."""
+"""What the package tests share: running a command that has to succeed, and
+an installed Python module's file beside the installed cone-mesh's."""
 
+import os
 import shlex
+import site
 import subprocess
 
 # Of a failed command's output, the end goes into the failure: a compiler's
@@ -17,3 +20,38 @@ def run(args, timeout=300, **kwargs):
             shlex.join(args), result.returncode, result.stdout[-OUTPUT_TAIL:],
             result.stderr[-OUTPUT_TAIL:]))
     return result
+
+
+# Imports the cone module from the folder given first (nothing else on
+# sys.path before it) and writes the file given second: a shape with more
+# than the right cone's parts, so that more of the generator is compared.
+MODULE_SCRIPT = """
+import sys
+sys.path.insert(0, sys.argv[1])
+import cone
+cone.Cone(sectors=12, stacks=3, top_radius=0.25, sweep=300).export(sys.argv[2])
+print(cone.__file__)
+"""
+MODULE_SHAPE = ["--sectors", "12", "--stacks", "3", "--top-radius", "0.25", "--sweep", "300"]
+
+
+def module_and_cone_mesh_files(module_dir, cone_mesh, folder, env=None):
+    """The PLY file that Debian's python3 writes with the cone module found
+    in module_dir, and the one that cone_mesh writes of the same cone, as
+    (the module's file, its bytes, cone-mesh's bytes)."""
+    ours, theirs = os.path.join(folder, "module.ply"), os.path.join(folder, "cone-mesh.ply")
+    printed = run(["/usr/bin/python3", "-c", MODULE_SCRIPT, module_dir, ours], env=env)
+    run([cone_mesh, "--quiet", *MODULE_SHAPE, theirs], env=env)
+    with open(ours, "rb") as a, open(theirs, "rb") as b:
+        return printed.stdout.strip(), a.read(), b.read()
+
+
+def local_python_folder():
+    """Where below the default prefix, /usr/local, Debian's python3 looks
+    for modules of its own version, relative to the prefix: so a module
+    installed there imports without PYTHONPATH."""
+    folders = [os.path.relpath(path, "/usr/local") for path in site.getsitepackages()
+               if path.startswith("/usr/local/")]
+    if len(folders) != 1:
+        raise AssertionError("not one folder below /usr/local in %s" % site.getsitepackages())
+    return folders[0]

@@ -9,9 +9,9 @@
 - the shared build, -DBUILD_SHARED_LIBS=ON: its unit tests pass against the
   shared modules; installed into a prefix that is then moved, the modules
   carry sonames and export only names in namespace cone, the installed
-  cone-mesh finds them, the consumer program links them through
-  find_package, and an example linked through pkg-config starts without
-  LD_LIBRARY_PATH.
+  cone-mesh and Python module find them, the consumer program links them
+  through find_package, and an example linked through pkg-config starts
+  without LD_LIBRARY_PATH.
 
 Each builds the whole project once (tens of seconds with a job per CPU),
 so the test is labelled slow too.
@@ -163,6 +163,13 @@ class SharedBuild(unittest.TestCase):
         self.assertIn("\nf ", result.stdout)
         needed = run(["readelf", "-d", os.path.join(prefix, "bin", "cone-mesh")]).stdout
         self.assertIn("libcone_meshfile.so.%s" % major, needed)
+        # So does the Python module, from the prefix's Python folder.
+        python = os.path.join(prefix, commands.local_python_folder())
+        imported, module_file, cone_mesh_file = commands.module_and_cone_mesh_files(
+            python, os.path.join(prefix, "bin", "cone-mesh"), self.folder.name, env=environment)
+        self.assertEqual(os.path.dirname(imported), python)
+        self.assertEqual(module_file, cone_mesh_file)
+        self.assertIn("libcone_geometry.so.%s" % major, run(["readelf", "-d", imported]).stdout)
 
         consumer = os.path.join(self.folder.name, "consumer")
         run([CMAKE, "-S", os.path.join(HERE, "consumer"), "-B", consumer,

@@ -5,7 +5,8 @@ a changelog that dpkg reads; dpkg installs them into a throw-away root, with
 its own database, where examples/ builds against libcone-dev through the
 CMake package and through pkg-config, and the installed cone-mesh writes the
 file that the example writes with the installed libraries, which Open3D reads
-back with the cone's counts.
+back with the cone's counts; Debian's python3 imports the cone module from
+the root's dist-packages, and it writes the installed cone-mesh's file.
 
 The packages are those in CONE_PACKAGE_DIR (build/packages); the sources
 in CONE_SOURCE_DIR. Run with Debian's /usr/bin/python3 (Open3D)."""
@@ -15,17 +16,21 @@ import gzip
 import os
 import re
 import subprocess
+import sys
+import sysconfig
 import tempfile
 import unittest
 
 import open3d as o3d
 
-from commands import run
+from commands import module_and_cone_mesh_files, run
 
 PACKAGE_DIR = os.environ.get("CONE_PACKAGE_DIR", "")
 SOURCE_DIR = os.environ.get("CONE_SOURCE_DIR", "")
 VERSION = os.environ.get("CONE_VERSION", "")
 MODULES = ("geometry", "image", "io", "math", "meshfile")
+# Debian's folder of Python 3 modules, for every Python 3 version.
+DIST_PACKAGES = "usr/lib/python3/dist-packages"
 
 
 def multiarch():
@@ -53,6 +58,11 @@ def expected_files():
                           "cone-config.cmake", "cone-config-version.cmake",
                           "cone-targets.cmake", "cone-targets-release.cmake")}
                        | {"%s/pkgconfig/cone.pc" % lib},
+        # The module for this Python (Debian's, which runs the test): its
+        # name carries the ABI.
+        "python3-cone": {"%s/cone%s" % (DIST_PACKAGES, sysconfig.get_config_var("EXT_SUFFIX")),
+                         "%s/cone.pyi" % DIST_PACKAGES, "%s/cone-stubs/__init__.pyi" % DIST_PACKAGES}
+                        | docs("python3-cone"),
     }
 
 
@@ -120,10 +130,30 @@ class DebianPackages(unittest.TestCase):
                     self.assertEqual(mode, wanted, path)
                 self.assertEqual(files, self.expected[package])
 
+    def test_each_package_has_its_section_and_dependencies(self):
+        python = "python3 (>= 3.%d), python3 (<< 3.%d)" % (sys.version_info.minor,
+                                                           sys.version_info.minor + 1)
+        # (package, section, what Depends starts with: the fields given, then
+        # dpkg-shlibdeps's)
+        for package, section, depends in (
+                ("cone-demo", "graphics", "libgl1, libc6 "),
+                ("cone-mesh", "graphics", "libc6 "),
+                ("libcone-dev", "libdevel", None),
+                ("python3-cone", "python", python + ", python3-numpy, libc6 ")):
+            with self.subTest(package=package):
+                fields = run(["dpkg-deb", "--field", self.debs[package], "Section",
+                              "Depends"]).stdout
+                self.assertIn("Section: %s\n" % section, fields)
+                if depends is None:
+                    self.assertNotIn("Depends:", fields)
+                else:
+                    self.assertIn("Depends: " + depends, fields)
+
     def test_programs_are_stripped_and_find_their_libraries(self):
-        for program in ("cone-demo", "cone-mesh"):
+        module = next(path for path in self.expected["python3-cone"] if path.endswith(".so"))
+        for program in ("usr/bin/cone-demo", "usr/bin/cone-mesh", module):
             with self.subTest(program=program):
-                path = os.path.join(self.root, "usr/bin", program)
+                path = os.path.join(self.root, program)
                 sections = run(["readelf", "--section-headers", "--wide", path]).stdout
                 self.assertNotIn(".symtab", sections)
                 self.assertNotIn(".debug_", sections)
@@ -182,6 +212,14 @@ class DebianPackages(unittest.TestCase):
         grid = os.path.join(self.root, "usr/share/cone-demo/grid512.bmp")
         self.assertIn("512 x 512, 24 bits per pixel",
                       run([os.path.join(build, "read-bmp"), grid]).stdout)
+
+    def test_the_installed_module_imports_and_writes_the_installed_cone_meshs_file(self):
+        dist_packages = os.path.join(self.root, DIST_PACKAGES)
+        imported, module_file, cone_mesh_file = module_and_cone_mesh_files(
+            dist_packages, os.path.join(self.root, "usr/bin/cone-mesh"), self.scratch())
+        # The root's module, not one that happens to be on the system.
+        self.assertEqual(os.path.dirname(imported), dist_packages)
+        self.assertEqual(module_file, cone_mesh_file)
 
     def test_examples_build_with_the_installed_pkg_config_module(self):
         pc_dir = os.path.join(self.root, "usr/lib", multiarch(), "pkgconfig")

@@ -22,7 +22,7 @@ import subprocess
 import tempfile
 import unittest
 
-from commands import run
+from commands import local_python_folder, module_and_cone_mesh_files, run
 
 BUILD_DIR = os.environ.get("CONE_BUILD_DIR", "")
 SOURCE_DIR = os.environ.get("CONE_SOURCE_DIR", "")
@@ -97,6 +97,13 @@ def code_blocks(language):
     return blocks
 
 
+def python_module():
+    """The Python module's file name in the build tree (build/python), or
+    None where it was not built."""
+    found = glob.glob(os.path.join(BUILD_DIR, "python", "cone.*.so"))
+    return os.path.basename(found[0]) if found else None
+
+
 def files_under(folder):
     found = set()
     for root, _, files in os.walk(folder):
@@ -159,6 +166,12 @@ class InstalledPackage(unittest.TestCase):
                     "share/man/man1/cone-demo.1", "share/man/man1/cone-mesh.1",
                     "lib/pkgconfig/cone.pc", "lib/cmake/cone/cone-config.cmake",
                     "lib/cmake/cone/cone-config-version.cmake", "lib/cmake/cone/cone-targets.cmake"}
+        module = python_module()
+        if module:
+            # The module and its type hints, beside it and as a stub package.
+            python = local_python_folder()
+            expected |= {"%s/%s" % (python, module), "%s/cone.pyi" % python,
+                         "%s/cone-stubs/__init__.pyi" % python}
         for module in MODULES:
             expected.add("lib/libcone_%s.a" % module)
             expected.add("include/cone/%s/Export.h" % module)
@@ -176,6 +189,18 @@ class InstalledPackage(unittest.TestCase):
             self.assertEqual(installed.read(), committed.read())
         result = run([os.path.join(self.prefix, "bin/cone-mesh"), "--version"])
         self.assertEqual(result.stdout, "cone-mesh %s\n" % VERSION)
+
+    def test_the_installed_python_module_writes_the_installed_cone_meshs_file(self):
+        if not python_module():
+            self.skipTest("the Python module was not built")
+        if "sanitize" in " ".join(CXX_FLAGS):
+            self.skipTest("a sanitizer build's module needs the sanitizers loaded first in "
+                          "Python (tests/python does that)")
+        folder = os.path.join(self.prefix, local_python_folder())
+        imported, module_file, cone_mesh_file = module_and_cone_mesh_files(
+            folder, os.path.join(self.prefix, "bin/cone-mesh"), self.work_folder("python"))
+        self.assertEqual(os.path.dirname(imported), folder)
+        self.assertEqual(module_file, cone_mesh_file)
 
     def test_no_installed_package_file_names_the_build_tree_or_the_first_prefix(self):
         for name in self.installed():
