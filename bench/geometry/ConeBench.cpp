@@ -3,7 +3,9 @@
 //    smooth and flat at three sizes, against BM_WriteFloor: the same bytes
 //    memset into storage kept from one iteration to the next;
 //  - a new cone (its arrays allocated, generated and freed) against
-//    BM_TouchBaseline: fresh arrays of the same sizes, each memset once;
+//    BM_TouchBaseline: fresh arrays of the same sizes, each memset once,
+//    asked for as huge pages as the cone's are (BM_TouchBaselinePlain
+//    without);
 //  - the Space step of the program (two setStackCount calls at the default
 //    size);
 //  - a frustum wedge with tangents, regenerated (setShape), and a hollow
@@ -11,6 +13,7 @@
 //
 // Counters: "per_vertex" is time per generated vertex; bytes_per_second
 // counts every byte written into the cone's arrays.
+#include <cone/cpu/Cpu.h>
 #include <cone/geometry/Cone.h>
 
 #include <benchmark/benchmark.h>
@@ -166,16 +169,24 @@ struct MeshArrays {
     std::unique_ptr<float[]> floats[4];
     std::unique_ptr<unsigned int[]> indices[2];
 
-    void fill(const ArraySizes& sizes, int byte) {
+    // `hugePages`: new arrays asked for as huge pages, as the cone's are.
+    void fill(const ArraySizes& sizes, int byte, bool hugePages = false) {
         for (int a = 0; a < 4; ++a) {
-            if (!floats[a])
+            if (!floats[a]) {
                 floats[a].reset(new float[sizes.floats[a]]);
+                if (hugePages)
+                    detail::adviseHugePages(floats[a].get(), sizes.floats[a] * sizeof(float));
+            }
             std::memset(floats[a].get(), byte, sizes.floats[a] * sizeof(float));
             benchmark::DoNotOptimize(floats[a].get());
         }
         for (int a = 0; a < 2; ++a) {
-            if (!indices[a])
+            if (!indices[a]) {
                 indices[a].reset(new unsigned int[sizes.indices[a]]);
+                if (hugePages)
+                    detail::adviseHugePages(indices[a].get(),
+                                            sizes.indices[a] * sizeof(unsigned int));
+            }
             std::memset(indices[a].get(), byte, sizes.indices[a] * sizeof(unsigned int));
             benchmark::DoNotOptimize(indices[a].get());
         }
@@ -231,19 +242,30 @@ BENCHMARK(BM_NewCone)
     ->Unit(benchmark::kMicrosecond);
 
 // The floor of a new cone: fresh arrays of the same sizes, each written once
-// and freed.
-void BM_TouchBaseline(benchmark::State& state) {
+// and freed; asked for as huge pages as the cone's are, and (Plain) without,
+// which shows what the hint earns.
+void touch(benchmark::State& state, bool hugePages) {
     const long long n = state.range(0);
     const long long m = state.range(1);
     const bool smooth = state.range(2) != 0;
     const ArraySizes sizes = arraySizes(n, m, smooth);
     for (auto _ : state) {
         MeshArrays arrays;
-        arrays.fill(sizes, 1);
+        arrays.fill(sizes, 1, hugePages);
     }
     setCounters(state, meshSize(n, m, smooth));
 }
+void BM_TouchBaseline(benchmark::State& state) {
+    touch(state, true);
+}
+void BM_TouchBaselinePlain(benchmark::State& state) {
+    touch(state, false);
+}
 BENCHMARK(BM_TouchBaseline)
+    ->Apply(largeCones)
+    ->ComputeStatistics("min", fastest)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TouchBaselinePlain)
     ->Apply(largeCones)
     ->ComputeStatistics("min", fastest)
     ->Unit(benchmark::kMicrosecond);

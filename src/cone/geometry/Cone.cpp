@@ -15,6 +15,7 @@
 
 #include <cone/geometry/ConeFields.h>
 #include <cone/geometry/detail/Cavity.h>
+#include <cone/cpu/Cpu.h>
 #include <cone/geometry/detail/FaceNormal.h>
 #include <cone/math/detail/FloatText.h>
 
@@ -974,7 +975,10 @@ std::unique_ptr<T[]> storageFor(std::size_t count, std::size_t capacity) {
         return nullptr;
     }
     try {
-        return std::unique_ptr<T[]>(new T[count]);
+        std::unique_ptr<T[]> storage(new T[count]);
+        // Its pages come as the generator first writes them (Cpu.h).
+        detail::adviseHugePages(storage.get(), count * sizeof(T));
+        return storage;
     } catch (const std::bad_alloc&) {
         if (capacity < count) {
             throw;
