@@ -580,62 +580,50 @@ const char* const EXPORT_DOC =
 
 // --- The module ----------------------------------------------------------------------
 
-// Each a read-only numpy view of the cone's memory, the same memory on every
-// access, which keeps the cone alive.
+// A read-only numpy view of the cone's memory, the same memory on every
+// access, which keeps the cone alive: `rows` of `width` from `data`, None
+// where the cone has no such array.
+template <typename Data, typename Rows>
+void defineArray(py::class_<PyCone>& cls, const char* name, std::size_t width, Data data, Rows rows,
+                 const char* doc) {
+    cls.def_property_readonly(
+        name,
+        [=](py::handle self) -> py::object {
+            const cone::Cone& c = coneOf(self).cone;
+            const auto* values = data(c);
+            return values == nullptr ? py::none() : view(self, values, rows(c), width);
+        },
+        doc);
+}
+
 void defineArrays(py::class_<PyCone>& cls) {
     using Cone = cone::Cone;
-    cls.def_property_readonly(
-        "positions",
-        [](py::handle self) {
-            const Cone& c = coneOf(self).cone;
-            return view(self, c.getVertices(), c.getVertexCount(), 3);
-        },
+    const auto vertices = [](const Cone& c) -> std::size_t { return c.getVertexCount(); };
+    defineArray(
+        cls, "positions", 3, [](const Cone& c) { return c.getVertices(); }, vertices,
         "The vertices' positions, (n, 3) float32.");
-    cls.def_property_readonly(
-        "normals",
-        [](py::handle self) {
-            const Cone& c = coneOf(self).cone;
-            return view(self, c.getNormals(), c.getVertexCount(), 3);
-        },
+    defineArray(
+        cls, "normals", 3, [](const Cone& c) { return c.getNormals(); }, vertices,
         "The vertices' unit normals, (n, 3) float32.");
-    cls.def_property_readonly(
-        "texcoords",
-        [](py::handle self) {
-            const Cone& c = coneOf(self).cone;
-            return view(self, c.getTexCoords(), c.getVertexCount(), 2);
-        },
+    defineArray(
+        cls, "texcoords", 2, [](const Cone& c) { return c.getTexCoords(); }, vertices,
         "The vertices' texture coordinates (s, t), (n, 2) float32.");
-    cls.def_property_readonly(
-        "tangents",
-        [](py::handle self) {
-            const Cone& c = coneOf(self).cone;
-            return c.getTangents() == nullptr ? py::none()
-                                              : view(self, c.getTangents(), c.getVertexCount(), 4);
-        },
+    defineArray(
+        cls, "tangents", 4, [](const Cone& c) { return c.getTangents(); }, vertices,
         "The vertices' tangents (x, y, z, w), (n, 4) float32; None unless made with\n"
         "tangents=True.");
-    cls.def_property_readonly(
-        "interleaved",
-        [](py::handle self) {
-            const Cone& c = coneOf(self).cone;
-            return view(self, c.getInterleavedVertices(), c.getVertexCount(), 8);
-        },
+    defineArray(
+        cls, "interleaved", 8, [](const Cone& c) { return c.getInterleavedVertices(); }, vertices,
         "Each vertex's position, normal and texture coordinate in one row, (n, 8)\n"
         "float32: the 32-byte records a vertex buffer takes.");
-    cls.def_property_readonly(
-        "triangles",
-        [](py::handle self) {
-            const Cone& c = coneOf(self).cone;
-            return view(self, c.getIndices(), c.getTriangleCount(), 3);
-        },
+    defineArray(
+        cls, "triangles", 3, [](const Cone& c) { return c.getIndices(); },
+        [](const Cone& c) -> std::size_t { return c.getTriangleCount(); },
         "The triangles' vertex indices, counter-clockwise seen from outside, (m, 3)\n"
         "uint32, in the parts' order (see parts).");
-    cls.def_property_readonly(
-        "lines",
-        [](py::handle self) {
-            const Cone& c = coneOf(self).cone;
-            return view(self, c.getLineIndices(), c.getLineIndexCount() / 2, 2);
-        },
+    defineArray(
+        cls, "lines", 2, [](const Cone& c) { return c.getLineIndices(); },
+        [](const Cone& c) -> std::size_t { return c.getLineIndexCount() / 2; },
         "The line segments outlining the side, (k, 2) uint32.");
 }
 

@@ -206,16 +206,6 @@ void axisMiddle(const Cone& cone, float (&middle)[3]) {
     }
 }
 
-// Whether a part that would close the shape is left off. A hollow shell
-// closes each uncapped end with a ring: only its open cuts leave it open.
-bool isOpen(const cone::ConeShape& shape) {
-    const bool openCuts = shape.sweepDegrees < 360.0f && !shape.cutCaps;
-    if (shape.wallThickness > 0.0f) {
-        return openCuts;
-    }
-    return !shape.baseCap || (shape.topRadius > 0.0f && !shape.topCap) || openCuts;
-}
-
 // The cone of these values, or null when there was no memory for it: the
 // generator then throws, or keeps a small cone of its own (or one without
 // vertices).
@@ -414,7 +404,7 @@ EMSCRIPTEN_KEEPALIVE void studioDraw(int width, int height, float yaw, float pit
         glEnable(GL_DEPTH_TEST);
         // An open shape shows its inside through the opening: every
         // triangle is drawn then, not only those facing the eye.
-        if (currentCone && isOpen(currentCone->getShape())) {
+        if (currentCone && !cone::isClosedShape(currentCone->getShape())) {
             glDisable(GL_CULL_FACE);
         } else {
             glEnable(GL_CULL_FACE);

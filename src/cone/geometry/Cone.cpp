@@ -13,9 +13,9 @@
 // are written the way they are.
 #include <cone/geometry/Cone.h>
 
+#include <cone/cpu/Cpu.h>
 #include <cone/geometry/ConeFields.h>
 #include <cone/geometry/detail/Cavity.h>
-#include <cone/cpu/Cpu.h>
 #include <cone/geometry/detail/FaceNormal.h>
 #include <cone/math/detail/FloatText.h>
 
@@ -1115,6 +1115,13 @@ bool operator==(const ConeShape& a, const ConeShape& b) {
 
 bool operator!=(const ConeShape& a, const ConeShape& b) {
     return !(a == b);
+}
+
+bool isClosedShape(const ConeShape& shape) {
+    // Where the wall's cavity ends changes which disc or ring closes an end,
+    // never whether one does.
+    const Layout l = layoutOf(validShape(shape), false);
+    return l.base && (l.apex || l.top) && (l.fullTurn || l.cuts);
 }
 
 const char* conePartName(ConePart part) {

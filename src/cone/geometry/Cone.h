@@ -170,6 +170,10 @@ struct ConeShape {
 };
 CONE_GEOMETRY_EXPORT bool operator==(const ConeShape& a, const ConeShape& b);
 CONE_GEOMETRY_EXPORT bool operator!=(const ConeShape& a, const ConeShape& b);
+// Whether the shape leaves no part open: a base (its cap, or a wall's
+// ring), a frustum's top (likewise), a partial sweep's cut faces. A closed
+// shape's mesh encloses its volume.
+CONE_GEOMETRY_EXPORT bool isClosedShape(const ConeShape& shape);
 
 // The parts of the triangle list, in its order; a part the shape leaves out
 // has no triangles.

@@ -31,39 +31,48 @@ double dot(const Point& a, const Point& b) {
     return a.x * b.x + a.y * b.y + a.z * b.z;
 }
 
-void measureBounds(const Cone& cone, ConeMeasure& measure) {
-    const float* positions = cone.getVertices();
-    const std::size_t count = cone.getVertexCount();
-    if (count == 0)
+} // namespace
+
+// Twelve running values, four vertices' worth,
+// so that the compiler keeps them in vector registers; a < b ? a : b is
+// what the vector minimum does, equal values and all, so the result is the
+// same with or without vectors.
+void positionBounds(const float* positions, std::size_t vertexCount, float minimum[3],
+                    float maximum[3]) {
+    if (vertexCount == 0) {
+        std::fill(minimum, minimum + 3, 0.0f);
+        std::fill(maximum, maximum + 3, 0.0f);
         return;
-    for (int axis = 0; axis < 3; ++axis)
-        measure.minimum[axis] = measure.maximum[axis] = positions[axis];
-    for (std::size_t v = 1; v < count; ++v) {
-        for (int axis = 0; axis < 3; ++axis) {
-            const float value = positions[3 * v + static_cast<std::size_t>(axis)];
-            measure.minimum[axis] = std::min(measure.minimum[axis], value);
-            measure.maximum[axis] = std::max(measure.maximum[axis], value);
+    }
+    float low[12], high[12];
+    for (int k = 0; k < 12; ++k)
+        low[k] = high[k] = positions[k % 3];
+    const std::size_t blocked = vertexCount / 4 * 12;
+    for (std::size_t i = 0; i < blocked; i += 12) {
+        for (int k = 0; k < 12; ++k) {
+            const float value = positions[i + k];
+            low[k] = value < low[k] ? value : low[k];
+            high[k] = value > high[k] ? value : high[k];
+        }
+    }
+    for (std::size_t i = blocked; i < 3 * vertexCount; ++i) {
+        const int k = static_cast<int>(i % 3);
+        low[k] = positions[i] < low[k] ? positions[i] : low[k];
+        high[k] = positions[i] > high[k] ? positions[i] : high[k];
+    }
+    for (int k = 0; k < 3; ++k) {
+        minimum[k] = low[k];
+        maximum[k] = high[k];
+        for (int lane = k + 3; lane < 12; lane += 3) {
+            minimum[k] = low[lane] < minimum[k] ? low[lane] : minimum[k];
+            maximum[k] = high[lane] > maximum[k] ? high[lane] : maximum[k];
         }
     }
 }
 
-// ConeMeasure::closed.
-bool isClosedCone(const Cone& cone) {
-    const ConeShape& shape = cone.getShape();
-    // A wall closes an uncapped end with the ring between its surfaces; the
-    // cut faces have no such stand-in.
-    const bool wall = shape.wallThickness > 0.0f;
-    const bool baseOpen = !shape.baseCap && !wall;
-    const bool topOpen = shape.topRadius > 0.0f && !shape.topCap && !wall;
-    const bool cutsOpen = shape.sweepDegrees < 360.0f && !shape.cutCaps;
-    return !baseOpen && !topOpen && !cutsOpen;
-}
-
-} // namespace
-
 ConeMeasure measureCone(const Cone& cone) {
     ConeMeasure measure;
-    measureBounds(cone, measure);
+    positionBounds(cone.getVertices(), cone.getVertexCount(), measure.minimum, measure.maximum);
     const float* positions = cone.getVertices();
     const unsigned int* indices = cone.getIndices();
     const std::size_t indexCount = cone.getIndexCount();
@@ -79,7 +88,7 @@ ConeMeasure measureCone(const Cone& cone) {
     }
     measure.area = area / 2.0;
     measure.volume = volume / 6.0;
-    measure.closed = isClosedCone(cone);
+    measure.closed = isClosedShape(cone.getShape());
     return measure;
 }
 

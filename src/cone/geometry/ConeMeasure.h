@@ -6,6 +6,8 @@
 
 #include <cone/geometry/Export.h>
 
+#include <cstddef>
+
 namespace cone {
 
 class Cone;
@@ -22,11 +24,15 @@ struct ConeMeasure {
     // its volume wherever the origin lies (a hollow shell's cavity, wound
     // the other way, counts against it); an open one's means nothing.
     double volume = 0.0;
-    // The shape leaves no part open: a base (a cap, or a wall's ring), a
-    // frustum's top (a cap, or a wall's ring), a partial sweep's cut faces.
+    // isClosedShape of the cone's shape.
     bool closed = false;
 };
 
 CONE_GEOMETRY_EXPORT ConeMeasure measureCone(const Cone& cone);
+
+// The smallest and largest x, y and z of `count` positions (3 floats each),
+// as exactly as glTF's POSITION bounds must be; all 0 for none.
+CONE_GEOMETRY_EXPORT void positionBounds(const float* positions, std::size_t count,
+                                         float minimum[3], float maximum[3]);
 
 } // namespace cone

@@ -18,6 +18,7 @@
 // text, as in the other formats, so the files are the same bytes everywhere.
 #include <cone/geometry/Cone.h>
 #include <cone/geometry/ConeFields.h>
+#include <cone/geometry/ConeMeasure.h>
 #include <cone/meshfile/detail/Base64.h>
 #include <cone/meshfile/detail/MeshOutput.h>
 #include <cone/meshfile/detail/MeshWriters.h>
@@ -113,39 +114,6 @@ void appendFloats(std::string& json, const float* values, int count) {
         appendFloat(json, values[i]);
     }
     json += ']';
-}
-
-// The smallest and largest x, y and z of the positions, which POSITION's
-// accessor must state exactly. Twelve running values, four vertices' worth,
-// so that the compiler keeps them in vector registers; a < b ? a : b is
-// what the vector minimum does, equal values and all, so the result is the
-// same with or without vectors.
-void positionBounds(const float* positions, std::size_t vertexCount, float minimum[3],
-                    float maximum[3]) {
-    float low[12], high[12];
-    for (int k = 0; k < 12; ++k)
-        low[k] = high[k] = positions[k % 3];
-    const std::size_t blocked = vertexCount / 4 * 12;
-    for (std::size_t i = 0; i < blocked; i += 12) {
-        for (int k = 0; k < 12; ++k) {
-            const float value = positions[i + k];
-            low[k] = value < low[k] ? value : low[k];
-            high[k] = value > high[k] ? value : high[k];
-        }
-    }
-    for (std::size_t i = blocked; i < 3 * vertexCount; ++i) {
-        const int k = static_cast<int>(i % 3);
-        low[k] = positions[i] < low[k] ? positions[i] : low[k];
-        high[k] = positions[i] > high[k] ? positions[i] : high[k];
-    }
-    for (int k = 0; k < 3; ++k) {
-        minimum[k] = low[k];
-        maximum[k] = high[k];
-        for (int lane = k + 3; lane < 12; lane += 3) {
-            minimum[k] = low[lane] < minimum[k] ? low[lane] : minimum[k];
-            maximum[k] = high[lane] > maximum[k] ? high[lane] : maximum[k];
-        }
-    }
 }
 
 void appendAccessor(std::string& json, int bufferView, std::uint64_t byteOffset, int componentType,
