@@ -19,3 +19,5 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
+# zlib's static library (libz-mingw-w64-dev has both), not its DLL's.
+set(ZLIB_USE_STATIC_LIBS ON)

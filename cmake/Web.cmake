@@ -66,3 +66,22 @@ function(cone_web_page target)
         VERBATIM)
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${ARG_PAGE})
 endfunction()
+
+# cone_pako_deflate(<variable>): the script of pako's deflate (the npm
+# package of tools/web, pinned by its package-lock.json; scripts/web.sh
+# installs it) wrapped so that it defines conePako in the program's own
+# scope rather than a global, for the mesh files' deflate
+# (src/cone/meshfile/detail/deflate.js).
+function(cone_pako_deflate variable)
+    set(pako ${PROJECT_SOURCE_DIR}/tools/web/node_modules/pako/dist/pako_deflate.min.js)
+    if(NOT EXISTS ${pako})
+        message(FATAL_ERROR "${pako} not found: run 'npm ci' in tools/web (scripts/web.sh does)")
+    endif()
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${pako})
+    file(READ ${pako} code)
+    set(script ${CMAKE_BINARY_DIR}/pako-deflate.pre.js)
+    file(CONFIGURE OUTPUT ${script} CONTENT
+         "var conePako = {};\n(function (exports, module, define) {\n@code@\n})(conePako, {}, undefined);\n"
+         @ONLY)
+    set(${variable} ${script} PARENT_SCOPE)
+endfunction()

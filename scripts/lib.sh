@@ -30,43 +30,52 @@ ensure_packages() {
     apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# The npm packages of tests/js (three.js's loaders, the glTF validator,
-# puppeteer-core), exactly as its package-lock.json pins them. Installed
-# again only when the lock file is newer than what node_modules holds.
+# The npm packages of a folder with a package-lock.json, exactly as the lock
+# pins them: tests/js's (three.js's loaders, the glTF validator,
+# puppeteer-core) for the tests, tools/web's (pako) for the browser build.
+# Installed again only when the lock file is newer than what node_modules
+# holds.
 JS_DIR="$ROOT_DIR/tests/js"
-ensure_node_modules() {
-    local stamp="$JS_DIR/node_modules/.package-lock.json"
-    if [ -f "$stamp" ] && [ "$stamp" -nt "$JS_DIR/package-lock.json" ]; then
+WEB_TOOLS_DIR="$ROOT_DIR/tools/web"
+ensure_npm_folder() {
+    local folder=$1 stamp="$1/node_modules/.package-lock.json"
+    if [ -f "$stamp" ] && [ "$stamp" -nt "$folder/package-lock.json" ]; then
         return 0
     fi
-    echo "Installing the npm packages of tests/js (npm ci)"
-    (cd "$JS_DIR" && npm ci --no-audit --no-fund --ignore-scripts --loglevel=error)
+    echo "Installing the npm packages of ${folder#"$ROOT_DIR"/} (npm ci)"
+    (cd "$folder" && npm ci --no-audit --no-fund --ignore-scripts --loglevel=error)
+}
+ensure_node_modules() {
+    ensure_npm_folder "$JS_DIR"
 }
 
 # Packages that building and running the program needs (stb_image_write,
 # from libstb-dev, is the exporter's PNG encoder for glTF textures; {fmt} and
 # fast_float, header-only, write and read the exporter's float text where
-# the standard library cannot; python3-dev, pybind11-dev and python3-numpy
+# the standard library cannot; zlib deflates its 3MF files; python3-dev, pybind11-dev and python3-numpy
 # build the `cone` Python module, whose arrays are numpy's, which a build
 # without them leaves out).
 RUNTIME_PACKAGES=(g++ cmake make libglfw3-dev libx11-dev python3-glad libfmt-dev libfast-float-dev
-    libgl1-mesa-dri xvfb xdotool imagemagick libstb-dev python3-dev pybind11-dev python3-numpy)
+    libgl1-mesa-dri xvfb xdotool imagemagick libstb-dev zlib1g-dev python3-dev pybind11-dev python3-numpy)
 # Packages that the tests and benchmarks need on top (Open3D, assimp and
 # Blender as readers of the exported meshes and, in C++, Open3D as the
 # exporter benchmark's rival;
 # clang with its runtime libraries, where libFuzzer lives, for the fuzzers;
 # glslang, a second compiler of the shaders; pkg-config for the consumer of
 # the installed package; man-db, whose man renders the manual pages; acl's
-# setfacl and getfacl, and strace, for the file-safety tests).
+# setfacl and getfacl, and strace, for the file-safety tests; lib3mf, the
+# 3MF consortium's library, as the strict reader of the 3MF files and the
+# 3MF benchmark's rival).
 TEST_PACKAGES=(libgtest-dev libbenchmark-dev libglm-dev python3-open3d assimp-utils libopen3d-dev blender
-    clang libclang-rt-14-dev glslang-tools pkgconf man-db acl strace)
+    clang libclang-rt-14-dev glslang-tools pkgconf man-db acl strace lib3mf-dev)
 # The programs users load cone-mesh's files into, which the readers stage
 # loads them into (admesh, MeshLab, Blender, PrusaSlicer; xauth for
 # xvfb-run, which MeshLab runs under when no display is given).
 READER_PACKAGES=(admesh meshlab blender prusa-slicer xauth)
 # The browser build (scripts/web.sh): Debian's Emscripten, which works
 # offline from its own prebuilt libraries (GLFW included), and Node.js, which
-# serves the page and runs the unit tests built with it; GoogleTest's sources
+# serves the page, runs the unit tests built with it and installs pako
+# (tools/web) for the 3MF files' deflate; GoogleTest's sources
 # and the header-only libraries the tests use, for those.
 WEB_PACKAGES=(emscripten nodejs cmake make libfmt-dev libfast-float-dev libstb-dev)
 WEB_TEST_PACKAGES=(googletest libglm-dev)
@@ -75,8 +84,9 @@ WEB_TEST_PACKAGES=(googletest libglm-dev)
 # WebGL 2 on Mesa's llvmpipe, the second browser the pages are tested in.
 BROWSER_PACKAGES=(chromium firefox-esr)
 # The Windows cross-build and its test runs (scripts/test-windows.sh): the
-# mingw-w64 compilers, GoogleTest's sources to build for them, and Wine.
-WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix mingw-w64 googletest wine64)
+# mingw-w64 compilers, zlib built for them, GoogleTest's sources to build
+# for them, and Wine.
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix mingw-w64 libz-mingw-w64-dev googletest wine64)
 # The Debian packages (scripts/package.sh): dpkg-dev's dpkg-shlibdeps finds
 # the programs' dependencies, and lintian checks the packages against
 # Debian's policy (scripts/test.sh).

@@ -386,6 +386,7 @@ install_packages() {
         "${WINDOWS_PACKAGES[@]}" "${WEB_PACKAGES[@]}" "${WEB_TEST_PACKAGES[@]}" \
         "${BROWSER_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}"
     ensure_node_modules
+    ensure_npm_folder "$WEB_TOOLS_DIR"
 }
 
 # Every other stage needs the packages, and starts once they are installed.

@@ -52,6 +52,7 @@ done
 ensure_packages "${WEB_PACKAGES[@]}"
 # Debian's Emscripten runs its JavaScript tools with Debian's node packages.
 export NODE_PATH=/usr/share/nodejs
+ensure_npm_folder "$WEB_TOOLS_DIR"
 configure_and_build web -- cone-demo cone-studio
 WEB_DIR="$ROOT_DIR/build/web"
 echo "Built $WEB_DIR: $(cd "$WEB_DIR" && echo *)"

@@ -98,14 +98,16 @@ Option shadingOption(const ConeField& field, const char* word, const char* help)
 // The export options before and after --tangents, which asks for both the
 // cone's tangents and the file's.
 const Option EXPORT_OPTIONS[] = {
-    {"--format", 0, "obj|ply|stl|glb|gltf", "",
+    {"--format", 0, "obj|ply|stl|glb|gltf|3mf", "",
      "file format; without it, taken from OUTPUT's extension\n"
-     "(.obj, .ply, .stl, .glb, .gltf, any case). --format wins\n"
-     "over the extension, and is needed for \"-\" or any other name",
+     "(.obj, .ply, .stl, .glb, .gltf, .3mf, any case). --format\n"
+     "wins over the extension, and is needed for \"-\" or any\n"
+     "other name",
      nullptr, nullptr,
      [](const Option&, const std::string& value, Settings& settings) {
-         check(cone::parseMeshFormat, value, settings.options.format);
-         settings.formatGiven = true;
+         cone::MeshFormat format = cone::MeshFormat::Ply;
+         check(cone::parseMeshFormat, value, format);
+         settings.options.format = format;
      }},
     {"--ascii", 0, nullptr, "",
      "text PLY or STL instead of binary (OBJ and .gltf are\n"
@@ -122,6 +124,14 @@ const Option EXPORT_OPTIONS[] = {
      "top, cuts, inner), each glTF part with its own material",
      nullptr, nullptr,
      [](const Option&, const std::string&, Settings& settings) { settings.options.groups = true; }},
+    {"--unit", 0, "micron|millimeter|centimeter|inch|foot|meter", "",
+     "3MF only: the length one unit of the coordinates stands\n"
+     "for, as the file says it to slicers (3MF's default,\n"
+     "millimeter, without it)",
+     nullptr, nullptr,
+     [](const Option&, const std::string& value, Settings& settings) {
+         check(cone::parseMeshUnit, value, settings.options.unit);
+     }},
 };
 
 const Option LAST_OPTIONS[] = {
@@ -138,7 +148,7 @@ const Option LAST_OPTIONS[] = {
     {"--weld", 0, nullptr, "",
      "OBJ: each point written once, texture coordinates and\n"
      "normals indexed apart, no triangle without area: a\n"
-     "closed mesh (STL is welded so unless --exact)",
+     "closed mesh (STL is welded so unless --exact, 3MF always)",
      nullptr, nullptr,
      [](const Option&, const std::string&, Settings& settings) {
          settings.options.welding = Welding::Welded;
@@ -151,7 +161,10 @@ const Option LAST_OPTIONS[] = {
      [](const Option&, const std::string&, Settings& settings) {
          settings.options.welding = Welding::Exact;
      }},
-    {"--quiet", 'q', nullptr, "", "do not print the cone's report on standard error", nullptr,
+    {"--quiet", 'q', nullptr, "",
+     "do not print the cone's report and what was written on\n"
+     "standard error",
+     nullptr,
      nullptr, [](const Option&, const std::string&, Settings& settings) { settings.quiet = true; }},
     {"--help", 'h', nullptr, "", "show this help and exit", nullptr, nullptr,
      [](const Option&, const std::string&, Settings& settings) {
@@ -196,7 +209,7 @@ const std::vector<Option>& allOptions() {
 const char* const HELP_START =
     "Usage: cone-mesh [options] OUTPUT\n"
     "Writes a cone mesh (positions, normals, texture coordinates, triangles) as an\n"
-    "OBJ, PLY, STL or glTF 2.0 file. OUTPUT \"-\" writes to standard output.\n"
+    "OBJ, PLY, STL, glTF 2.0 or 3MF file. OUTPUT \"-\" writes to standard output.\n"
     "\n";
 
 const char* const HELP_END =
@@ -264,13 +277,15 @@ void takeOption(int argc, char** argv, int& i, Settings& settings) {
 }
 
 void chooseFormat(Settings& settings) {
-    if (settings.formatGiven)
+    if (settings.options.format)
         return;
     if (std::strcmp(settings.output, "-") == 0)
         throw UsageError{"standard output ('-') needs --format"};
     std::string error;
-    if (!cone::meshFormatFromPath(settings.output, settings.options.format, error))
+    cone::MeshFormat format = cone::MeshFormat::Ply;
+    if (!cone::meshFormatFromPath(settings.output, format, error))
         throw UsageError{error + ": use --format"};
+    settings.options.format = format;
 }
 
 } // namespace
@@ -296,7 +311,9 @@ Outcome parseArguments(int argc, char** argv, Settings& settings) {
     if (settings.output == nullptr)
         throw UsageError{"missing OUTPUT"};
     chooseFormat(settings);
-    check(cone::checkExportOptions, settings.options);
+    std::string refusal;
+    if (!cone::checkExportOptions(settings.options, settings.cone.shape, refusal))
+        throw UsageError{refusal};
     return Outcome::Run;
 }
 

@@ -24,7 +24,6 @@ struct Settings {
     // bound, a wall's cavity) is checked once all are in, and its refusal
     // quotes the text given.
     std::vector<std::string> texts = std::vector<std::string>(cone::coneFieldCount());
-    bool formatGiven = false;
     cone::ExportOptions options;
     bool quiet = false;
     const char* output = nullptr;

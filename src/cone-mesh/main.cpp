@@ -1,4 +1,4 @@
-// cone-mesh: writes one cone as an OBJ, PLY, STL or glTF file.
+// cone-mesh: writes one cone as an OBJ, PLY, STL, glTF or 3MF file.
 //
 // Exit status: 0 written; 1 the file could not be written (the message names
 // the path and the reason) or the texture not read (the BMP reader's
@@ -12,6 +12,7 @@
 // its own; what the demo cannot make a texture of is refused the same way.
 #include <cone/geometry/Cone.h>
 #include <cone/geometry/ConeFields.h>
+#include <cone/geometry/ConeMeasure.h>
 #include <cone/image/Bmp.h>
 #include <cone/io/SignalCleanup.h>
 #include <cone/meshfile/ConeExport.h>
@@ -20,6 +21,7 @@
 #include "cone-mesh/Texture.h"
 
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <string>
 #include <vector>
@@ -62,14 +64,45 @@ bool readTexture(const std::string& fileName, cone::Bmp& bmp, cone::TextureImage
     return true;
 }
 
+// The length the file's coordinates are in: 3MF's unit, glTF's metre, and
+// for the formats that say none, plain units.
+std::string unitOf(const cone::ExportOptions& options) {
+    switch (*options.format) {
+    case cone::MeshFormat::ThreeMf:
+        return cone::meshUnitName(options.unit);
+    case cone::MeshFormat::Glb:
+    case cone::MeshFormat::Gltf:
+        return "meter";
+    default:
+        return "units";
+    }
+}
+
 // Standard output may be carrying the mesh itself: the report goes to
 // standard error. A welded file has fewer triangles than the cone's report
-// counts: one more line says how many were left out and why.
-void printReportToStandardError(const Cone& cone, const ExportSummary& summary) {
+// counts: one more line says how many were left out and why. Then what a
+// maker sizes a print by, in the file's units (the mesh's own figures, a
+// polygon's, not the circle's; a volume only where the mesh encloses one),
+// and what was written where.
+void printReportToStandardError(const Cone& cone, const Settings& settings,
+                                const ExportSummary& summary) {
     cone.printReport(stderr);
     if (summary.trianglesLeftOut > 0)
         std::fprintf(stderr, "      Left Out: %u triangles without area\n",
                      summary.trianglesLeftOut);
+    const cone::ConeMeasure measure = cone::measureCone(cone);
+    const std::string unit = unitOf(settings.options);
+    std::fprintf(stderr, "        Bounds: %g %g %g to %g %g %g (%s)\n", measure.minimum[0],
+                 measure.minimum[1], measure.minimum[2], measure.maximum[0], measure.maximum[1],
+                 measure.maximum[2], unit.c_str());
+    std::fprintf(stderr, "  Surface Area: %g (square %s)\n", measure.area, unit.c_str());
+    if (measure.closed)
+        std::fprintf(stderr, "        Volume: %g (cubic %s)\n", measure.volume, unit.c_str());
+    const bool toStandardOutput = std::strcmp(settings.output, "-") == 0;
+    std::fprintf(stderr, "       Written: %s, %s, %s\n",
+                 toStandardOutput ? "standard output" : settings.output,
+                 cone::meshFormatName(*settings.options.format),
+                 cone::writesWelded(settings.options) ? "welded" : "exact");
 }
 
 #ifdef _WIN32
@@ -144,7 +177,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         if (!settings.quiet)
-            printReportToStandardError(cone, summary);
+            printReportToStandardError(cone, settings, summary);
     } catch (const std::bad_alloc&) {
         std::fputs("cone-mesh: out of memory\n", stderr);
         return 1;

@@ -465,7 +465,7 @@ void readTexture(ExportCall& call) {
 
 void exportTo(const PyCone& self, py::handle path, py::handle format, py::handle ascii,
               py::handle lines, py::handle weld, py::handle tangents, py::handle groups,
-              py::handle texture) {
+              py::handle texture, py::handle unit) {
     ExportCall call;
     call.path = pathBytes(path);
     cone::ExportOptions& options = call.options;
@@ -477,12 +477,20 @@ void exportTo(const PyCone& self, py::handle path, py::handle format, py::handle
                               : (*welded ? cone::Welding::Welded : cone::Welding::Exact);
     options.tangents = *strictBool("tangents", tangents, false);
     options.groups = *strictBool("groups", groups, false);
+    if (!unit.is_none()) {
+        if (!PyUnicode_Check(unit.ptr()))
+            raise(PyExc_TypeError,
+                  "export() argument 'unit' must be a str or None, not " + typeName(unit));
+        std::string error;
+        if (!cone::parseMeshUnit(unit.cast<std::string>(), options.unit, error))
+            raise(PyExc_ValueError, error);
+    }
     if (!texture.is_none()) {
         call.texture = pathBytes(texture);
         options.texture = &call.image;
     }
     std::string error;
-    if (!cone::checkExportOptions(options, error))
+    if (!cone::checkExportOptions(options, self.cone.getShape(), error))
         raise(PyExc_ValueError, error);
     if (options.tangents && !self.cone.getShape().tangents)
         raise(PyExc_ValueError, "tangents need a cone made with tangents=True");
@@ -559,21 +567,23 @@ std::string classDoc() {
 
 const char* const EXPORT_DOC =
     "export(self, path, format=None, ascii=False, lines=False, weld=None, tangents=False, "
-    "groups=False, texture=None)\n--\n\n"
+    "groups=False, texture=None, unit=None)\n--\n\n"
     "Writes the cone as a mesh file, the bytes cone-mesh writes for the same options.\n\n"
     "path: a str or os.PathLike; \"-\" is standard output (which needs a format).\n"
-    "format: \"obj\", \"ply\", \"stl\", \"glb\" or \"gltf\"; None takes it from the path's\n"
-    "    extension.\n"
+    "format: \"obj\", \"ply\", \"stl\", \"glb\", \"gltf\" or \"3mf\"; None takes it from the\n"
+    "    path's extension. 3MF holds closed solids: an open shape raises ValueError.\n"
     "ascii: text PLY or STL instead of binary.\n"
     "lines: the line segments outlining the side too (OBJ, PLY, glTF).\n"
-    "weld: None the format's own form (STL welded, the others exact); True each\n"
-    "    point once and no triangle without area (OBJ, STL); False the cone's own\n"
-    "    vertices and triangles.\n"
+    "weld: None the format's own form (STL and 3MF welded, the others exact); True\n"
+    "    each point once and no triangle without area (OBJ, STL, 3MF); False the\n"
+    "    cone's own vertices and triangles.\n"
     "tangents: each vertex's tangent (PLY, glTF); the cone must be made with\n"
     "    tangents=True.\n"
     "groups: one group of triangles per part (OBJ, glTF).\n"
     "texture: a BMP file (8, 24 or 32 bits per pixel) as the base colour texture\n"
-    "    (glTF).\n\n"
+    "    (glTF).\n"
+    "unit: \"micron\", \"millimeter\", \"centimeter\", \"inch\", \"foot\" or \"meter\"\n"
+    "    (3MF); None is 3MF's millimetre.\n\n"
     "An option the format does not take raises ValueError; a file that cannot be\n"
     "written (or a texture not read) OSError, naming the path and the reason, the\n"
     "target left as it was.";
@@ -700,6 +710,6 @@ PYBIND11_MODULE(cone, module) {
     cls.def("export", exportTo, EXPORT_DOC, py::arg("path"), py::arg("format") = py::none(),
             py::arg("ascii") = false, py::arg("lines") = false, py::arg("weld") = py::none(),
             py::arg("tangents") = false, py::arg("groups") = false,
-            py::arg("texture") = py::none());
+            py::arg("texture") = py::none(), py::arg("unit") = py::none());
     cls.def("__repr__", reprOf);
 }

@@ -105,11 +105,14 @@ class Cone:
     def export(
         self,
         path: Union[str, PathLike[str]],
-        format: Optional[Literal["obj", "ply", "stl", "glb", "gltf"]] = None,
+        format: Optional[Literal["obj", "ply", "stl", "glb", "gltf", "3mf"]] = None,
         ascii: bool = False,
         lines: bool = False,
         weld: Optional[bool] = None,
         tangents: bool = False,
         groups: bool = False,
         texture: Union[str, PathLike[str], None] = None,
+        unit: Optional[
+            Literal["micron", "millimeter", "centimeter", "inch", "foot", "meter"]
+        ] = None,
     ) -> None: ...

@@ -476,23 +476,31 @@ EMSCRIPTEN_KEEPALIVE void studioDraw(int width, int height, float yaw, float pit
 
 // Writes the current cone to `path` in the program's memory file system,
 // as cone-mesh --format FORMAT [--ascii] [--lines] [--tangents] [--groups]
-// [--texture grid512.bmp] writes it. "" on success, otherwise the export
-// rules', the exporter's or the reader's words.
+// [--texture grid512.bmp] [--unit UNIT] writes it. "" on success, otherwise
+// the export rules', the exporter's or the reader's words.
 EMSCRIPTEN_KEEPALIVE const char* studioExport(const char* path, const char* format, int ascii,
-                                              int lines, int groups, int textured) {
+                                              int lines, int groups, int textured,
+                                              const char* unit) {
     lastText.clear();
     if (!currentCone) {
         lastText = "no cone";
         return lastText.c_str();
     }
     cone::ExportOptions options;
-    if (!cone::parseMeshFormat(format, options.format, lastText))
+    cone::MeshFormat chosen = cone::MeshFormat::Ply;
+    if (!cone::parseMeshFormat(format, chosen, lastText))
+        return lastText.c_str();
+    options.format = chosen;
+    if (!cone::parseMeshUnit(unit, options.unit, lastText))
         return lastText.c_str();
     // The page's ticks stand beside every format: those a format does not
-    // take (cone-mesh refuses them) do not apply there.
+    // take (cone-mesh refuses them) do not apply there; its unit, 3MF's
+    // alone, likewise.
     const auto takes = [&](cone::ExportOption option) {
-        return cone::formatTakes(options.format, option);
+        return cone::formatTakes(chosen, option);
     };
+    if (!takes(cone::ExportOption::Unit))
+        options.unit = cone::MeshUnit::FormatDefault;
     options.binary = ascii == 0 || !takes(cone::ExportOption::Ascii);
     options.lines = lines != 0 && takes(cone::ExportOption::Lines);
     // The cone holds tangents when the page's tick asked for them, as
@@ -504,7 +512,7 @@ EMSCRIPTEN_KEEPALIVE const char* studioExport(const char* path, const char* form
     // export rule's words, as cone-mesh refuses --groups: a file asked for
     // by its parts that holds one mesh would pass for what it is not.
     options.groups = groups != 0;
-    if (!cone::checkExportOptions(options, lastText)) {
+    if (!cone::checkExportOptions(options, currentCone->getShape(), lastText)) {
         return lastText.c_str();
     }
     try {

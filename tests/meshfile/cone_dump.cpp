@@ -112,13 +112,14 @@ bool putPartRanges(std::FILE* file, const cone::Cone& cone) {
 // error.
 bool exportMesh(const cone::Cone& cone, ExportRequest& request) {
     std::string error;
-    if (!cone::meshFormatFromPath(request.path, request.options.format, error)) {
+    cone::MeshFormat format = cone::MeshFormat::Ply;
+    if (!cone::meshFormatFromPath(request.path, format, error)) {
         std::fprintf(stderr, "cone_dump: %s\n", error.c_str());
         return false;
     }
+    request.options.format = format;
     request.options.tangents =
-        cone.getTangents() != nullptr &&
-        cone::formatTakes(request.options.format, cone::ExportOption::Tangents);
+        cone.getTangents() != nullptr && cone::formatTakes(format, cone::ExportOption::Tangents);
     cone::Bmp bmp;
     cone::TextureImage texture;
     if (request.texture != nullptr) {

@@ -1,8 +1,9 @@
-"""PrusaSlicer (Debian's prusa-slicer, run headless with --info), the slicer
-makers print from, reads the hollow shells cone-mesh writes as STL as they
-are: manifold, one part, and the volume of the polygonal solid less its
-cavity. A sealed cavity is a second, inner shell of the same solid, which
-the slicer counts as a part of its own."""
+"""PrusaSlicer (Debian's prusa-slicer, run headless), the slicer makers print
+from, reads the hollow shells cone-mesh writes as STL as they are: manifold,
+one part, and the volume of the polygonal solid less its cavity. A sealed
+cavity is a second, inner shell of the same solid, which the slicer counts
+as a part of its own. It reads the 3MF files of every printable shape the
+same way, at the size their unit says, and slices them into G-code."""
 
 import math
 import re
@@ -11,33 +12,9 @@ import unittest
 
 import meshtool
 import readers
+from solids import shell_volume, SOLIDS
 
 PRUSA_SLICER = shutil.which("prusa-slicer")
-
-
-def polygonal_volume(radius, top_radius, height, sectors, sweep):
-    """A polygonal frustum of `sectors` sectors over `sweep` degrees."""
-    angle = math.radians(sweep) / sectors
-    a1 = sectors / 2 * radius * radius * math.sin(angle)
-    a2 = sectors / 2 * top_radius * top_radius * math.sin(angle)
-    return height / 3 * (a1 + a2 + math.sqrt(a1 * a2))
-
-
-def shell_volume(radius, top_radius, height, sectors, sweep, wall, base, top):
-    """The outer polygonal solid less its cavity: the inner surface `wall`
-    inside the outer one perpendicular to the side, from the floor (with a
-    base cap) to the lid (with a frustum's top cap) or its own apex."""
-    offset = wall * math.sqrt(height ** 2 + (radius - top_radius) ** 2) / height
-    low = wall if base else 0.0
-    high = height - wall if top and top_radius > 0 else height
-
-    def inner(z):
-        return radius + (top_radius - radius) * z / height - offset
-
-    if inner(high) <= 0:
-        high = height * (radius - offset) / (radius - top_radius)
-    cavity = polygonal_volume(inner(low), max(inner(high), 0.0), high - low, sectors, sweep)
-    return polygonal_volume(radius, top_radius, height, sectors, sweep) - cavity
 
 
 # (name, radius, top radius, height, sectors, stacks, sweep, wall, caps,
@@ -81,6 +58,51 @@ class PrusaSlicerShells(readers.ReaderCase):
                                         "top" in capped)
                 self.assertAlmostEqual(float(info(report, "volume")) / expected, 1.0, delta=1e-4,
                                        msg=report)
+
+
+class PrusaSlicer3mf(readers.ReaderCase):
+    def setUp(self):
+        super().setUp()
+        self.assertIsNotNone(PRUSA_SLICER, "prusa-slicer is not on PATH")
+
+    def write(self, solid, *extra):
+        path = self.path("solid.3mf")
+        result = meshtool.run(["-q", *solid.args, *extra, path])
+        self.assertEqual(result.returncode, 0, result.stderr)
+        return path
+
+    def test_solids_are_manifold_with_their_volume(self):
+        for solid in SOLIDS:
+            with self.subTest(solid=solid.name):
+                result = readers.run([PRUSA_SLICER, "--info", self.write(solid)])
+                report = result.stdout
+                self.assertEqual(result.returncode, 0, report + result.stderr)
+                self.assertEqual(info(report, "manifold"), "yes", report)
+                self.assertEqual(info(report, "number_of_parts"), str(solid.parts), report)
+                self.assertAlmostEqual(float(info(report, "volume")) / solid.volume, 1.0,
+                                       delta=1e-4, msg=report)
+
+    def test_the_unit_scales_the_part(self):
+        cup = next(solid for solid in SOLIDS if solid.name == "cup")
+        for unit, millimetres in (("micron", 0.001), ("millimeter", 1), ("centimeter", 10),
+                                  ("inch", 25.4)):
+            with self.subTest(unit=unit):
+                result = readers.run([PRUSA_SLICER, "--info", self.write(cup, "--unit", unit)])
+                report = result.stdout
+                self.assertEqual(result.returncode, 0, report + result.stderr)
+                self.assertAlmostEqual(float(info(report, "size_z")) / (60 * millimetres), 1.0,
+                                       delta=1e-5, msg=report)
+
+    def test_solids_slice(self):
+        for solid in SOLIDS:
+            with self.subTest(solid=solid.name):
+                gcode = self.path("solid.gcode")
+                result = readers.run([PRUSA_SLICER, "--export-gcode", "-o", gcode,
+                                      self.write(solid)])
+                self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+                with open(gcode, encoding="ascii", errors="replace") as f:
+                    moves = sum(1 for line in f if line.startswith("G1 "))
+                self.assertGreater(moves, 100, result.stdout)
 
 
 if __name__ == "__main__":

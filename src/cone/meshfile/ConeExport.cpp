@@ -18,7 +18,7 @@ bool writeMesh(const Cone& cone, const ExportOptions& options, detail::BufferedO
         reason = "the cone has no tangents to write: make it with ConeShape::tangents";
         return false;
     }
-    switch (options.format) {
+    switch (*options.format) {
     case MeshFormat::Obj:
         return detail::writeObj(cone, options, out, summary, reason);
     case MeshFormat::Ply:
@@ -28,9 +28,22 @@ bool writeMesh(const Cone& cone, const ExportOptions& options, detail::BufferedO
     case MeshFormat::Glb:
     case MeshFormat::Gltf:
         return detail::writeGltf(cone, options, out, summary, reason);
+    case MeshFormat::ThreeMf:
+        return detail::writeThreeMf(cone, options, out, summary, reason);
     }
     reason = "unknown format";
     return false;
+}
+
+// The options' format, else the path's.
+bool formatOf(const char* path, ExportOptions& options, std::string& reason) {
+    if (options.format)
+        return true;
+    MeshFormat format = MeshFormat::Ply;
+    if (!meshFormatFromPath(path ? path : "", format, reason))
+        return false;
+    options.format = format;
+    return true;
 }
 
 } // namespace
@@ -48,11 +61,12 @@ bool exportCone(const Cone& cone, const char* path, const ExportOptions& options
         summary = ExportSummary{};
         std::string reason;
         ExportSummary written;
+        ExportOptions resolved = options;
         // Destroyed before a failure returns: the new file is gone and the
         // target as it was.
         detail::BufferedOutput out(path);
-        if (checkExportOptions(options, reason) && writeMesh(cone, options, out, written, reason) &&
-            out.commit(reason)) {
+        if (formatOf(path, resolved, reason) && checkExportOptions(resolved, cone.getShape(), reason) &&
+            writeMesh(cone, resolved, out, written, reason) && out.commit(reason)) {
             summary = written;
             return true;
         }

@@ -15,7 +15,20 @@ constexpr FormatWord FORMAT_WORDS[] = {{MeshFormat::Obj, "obj"},
                                        {MeshFormat::Ply, "ply"},
                                        {MeshFormat::Stl, "stl"},
                                        {MeshFormat::Glb, "glb"},
-                                       {MeshFormat::Gltf, "gltf"}};
+                                       {MeshFormat::Gltf, "gltf"},
+                                       {MeshFormat::ThreeMf, "3mf"}};
+
+struct UnitWord {
+    MeshUnit unit;
+    const char* word;
+};
+
+constexpr UnitWord UNIT_WORDS[] = {{MeshUnit::Micron, "micron"},
+                                   {MeshUnit::Millimeter, "millimeter"},
+                                   {MeshUnit::Centimeter, "centimeter"},
+                                   {MeshUnit::Inch, "inch"},
+                                   {MeshUnit::Foot, "foot"},
+                                   {MeshUnit::Meter, "meter"}};
 
 std::string quoted(const std::string& text) {
     return "'" + text + "'";
@@ -53,7 +66,27 @@ const char* meshFormatName(MeshFormat format) {
 bool parseMeshFormat(const std::string& word, MeshFormat& format, std::string& error) {
     if (findFormat(word, format))
         return true;
-    error = "unknown format " + quoted(word) + " (obj, ply, stl, glb or gltf)";
+    error = "unknown format " + quoted(word) + " (obj, ply, stl, glb, gltf or 3mf)";
+    return false;
+}
+
+const char* meshUnitName(MeshUnit unit) {
+    for (const UnitWord& entry : UNIT_WORDS) {
+        if (entry.unit == unit)
+            return entry.word;
+    }
+    return "millimeter";
+}
+
+bool parseMeshUnit(const std::string& word, MeshUnit& unit, std::string& error) {
+    for (const UnitWord& entry : UNIT_WORDS) {
+        if (sameWord(word, entry.word)) {
+            unit = entry.unit;
+            return true;
+        }
+    }
+    error = "unknown unit " + quoted(word) +
+            " (micron, millimeter, centimeter, inch, foot or meter)";
     return false;
 }
 
@@ -71,45 +104,71 @@ bool meshFormatFromPath(const std::string& path, MeshFormat& format, std::string
 bool formatTakes(MeshFormat format, ExportOption option) {
     switch (option) {
     case ExportOption::Ascii:
-        return format != MeshFormat::Glb;
+        return format != MeshFormat::Glb && format != MeshFormat::ThreeMf;
     case ExportOption::Lines:
-        return format != MeshFormat::Stl;
+        return format != MeshFormat::Stl && format != MeshFormat::ThreeMf;
     case ExportOption::Texture:
         return format == MeshFormat::Glb || format == MeshFormat::Gltf;
     case ExportOption::Weld:
-        return format == MeshFormat::Obj || format == MeshFormat::Stl;
+        return format == MeshFormat::Obj || format == MeshFormat::Stl ||
+               format == MeshFormat::ThreeMf;
     case ExportOption::Tangents:
         return format == MeshFormat::Ply || format == MeshFormat::Glb || format == MeshFormat::Gltf;
     case ExportOption::Groups:
         return format == MeshFormat::Obj || format == MeshFormat::Glb || format == MeshFormat::Gltf;
+    case ExportOption::Unit:
+        return format == MeshFormat::ThreeMf;
     }
     return false;
 }
 
 bool writesWelded(const ExportOptions& options) {
-    return options.welding == Welding::Welded ||
+    return options.welding == Welding::Welded || options.format == MeshFormat::ThreeMf ||
            (options.welding == Welding::FormatDefault && options.format == MeshFormat::Stl);
 }
 
 bool checkExportOptions(const ExportOptions& options, std::string& error) {
-    const MeshFormat format = options.format;
+    if (!options.format) {
+        error = "no format named, and no path to take it from";
+        return false;
+    }
+    const MeshFormat format = *options.format;
     if (options.lines && !formatTakes(format, ExportOption::Lines)) {
-        error = "lines need OBJ, PLY or glTF: STL has no line elements";
+        error = "lines need OBJ, PLY or glTF: STL and 3MF have no line elements";
     } else if (options.tangents && !formatTakes(format, ExportOption::Tangents)) {
-        error = "tangents need PLY or glTF: OBJ and STL have no tangent per vertex";
+        error = "tangents need PLY or glTF: OBJ, STL and 3MF have no tangent per vertex";
     } else if (options.texture != nullptr && !formatTakes(format, ExportOption::Texture)) {
         error = "a texture needs glTF (glb or gltf): only glTF embeds a texture";
     } else if (!options.binary && !formatTakes(format, ExportOption::Ascii)) {
-        error = "ASCII with glb: the text form of glTF is gltf";
+        error = format == MeshFormat::Glb ? "ASCII with glb: the text form of glTF is gltf"
+                                          : "ASCII with 3mf: a 3MF file is a ZIP package, "
+                                            "its model XML text already";
     } else if (options.welding == Welding::Welded && !formatTakes(format, ExportOption::Weld)) {
-        error = "welding needs OBJ or STL: the other formats keep one normal and texture "
+        error = "welding needs OBJ, STL or 3MF: PLY and glTF keep one normal and texture "
                 "coordinate per vertex";
+    } else if (options.welding == Welding::Exact && format == MeshFormat::ThreeMf) {
+        error = "exact with 3mf: 3MF holds closed solids, each point once";
     } else if (options.groups && !formatTakes(format, ExportOption::Groups)) {
-        error = "groups need OBJ or glTF: PLY and STL have no groups of faces";
+        error = "groups need OBJ or glTF: PLY, STL and 3MF have no groups of faces";
+    } else if (options.unit != MeshUnit::FormatDefault &&
+               !formatTakes(format, ExportOption::Unit)) {
+        error = "a unit needs 3MF: glTF is in metres by definition, and STL, OBJ and PLY "
+                "carry no unit";
     } else {
         return true;
     }
     return false;
+}
+
+bool checkExportOptions(const ExportOptions& options, const ConeShape& shape,
+                        std::string& error) {
+    if (!checkExportOptions(options, error))
+        return false;
+    if (*options.format == MeshFormat::ThreeMf && !isClosedShape(shape)) {
+        error = "3MF holds closed solids: this shape is open where its caps are left out";
+        return false;
+    }
+    return true;
 }
 
 } // namespace cone

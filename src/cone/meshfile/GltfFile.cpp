@@ -30,10 +30,6 @@
 #include <string>
 #include <vector>
 
-#ifndef CONE_MESH_VERSION
-#error "CONE_MESH_VERSION must name the project's version: it is the files' asset.generator"
-#endif
-
 namespace cone {
 namespace detail {
 
@@ -72,7 +68,6 @@ struct GltfPlan {
     std::string jsonTail;
 };
 
-constexpr const char* GENERATOR = "cone-mesh " CONE_MESH_VERSION;
 constexpr std::uint32_t GLB_MAGIC = 0x46546c67;       // "glTF"
 constexpr std::uint32_t GLB_JSON_CHUNK = 0x4e4f534a;  // "JSON"
 constexpr std::uint32_t GLB_BIN_CHUNK = 0x004e4942;   // "BIN\0"
@@ -307,7 +302,7 @@ void appendBufferViews(std::string& json, const GltfPlan& plan) {
 std::string documentJson(const Cone& cone, const GltfPlan& plan) {
     const GltfNumbers numbers(plan);
     std::string json = "{\"asset\":{\"generator\":\"";
-    json += GENERATOR;
+    json += generatorName();
     json += "\",\"version\":\"2.0\"},\"scene\":0,\"scenes\":[{\"nodes\":[0]}],"
             "\"nodes\":[{\"mesh\":0,\"name\":\"cone\"}],";
     appendMesh(json, cone, plan, numbers);

@@ -15,6 +15,14 @@ std::string describeCone(const Cone& cone) {
     return coneDescription(coneParameters(cone));
 }
 
+#ifndef CONE_MESH_VERSION
+#error "CONE_MESH_VERSION must name the project's version: the files name it as their maker"
+#endif
+
+const char* generatorName() {
+    return "cone-mesh " CONE_MESH_VERSION;
+}
+
 std::vector<TriangleRun> triangleRuns(const Cone& cone, bool groups) {
     if (!groups)
         return {{nullptr, 0, cone.getIndexCount()}};

@@ -98,6 +98,10 @@ inline char* putUnsigned(char* out, unsigned int value) {
 // STL header.
 std::string describeCone(const Cone& cone);
 
+// "cone-mesh" and this version: what glTF's asset.generator and 3MF's
+// Application name.
+const char* generatorName();
+
 // A run of the cone's triangle list that a file writes as one group.
 struct TriangleRun {
     const char* name;   // conePartName's; nullptr for the whole list without groups

@@ -1,5 +1,5 @@
 // The formats' writers behind exportCone, one file each: ObjFile.cpp,
-// PlyFile.cpp, StlFile.cpp, GltfFile.cpp. Each takes options that
+// PlyFile.cpp, StlFile.cpp, GltfFile.cpp, ThreeMfFile.cpp. Each takes options that
 // checkExportOptions() accepted, does what can fail before the file is
 // opened, opens it through `out` and writes the whole file; false with the
 // reason, and on success `summary` tells what was written. Running out of
@@ -26,6 +26,8 @@ bool writeStl(const Cone& cone, const ExportOptions& options, BufferedOutput& ou
 // glb and gltf.
 bool writeGltf(const Cone& cone, const ExportOptions& options, BufferedOutput& out,
                ExportSummary& summary, std::string& reason);
+bool writeThreeMf(const Cone& cone, const ExportOptions& options, BufferedOutput& out,
+                  ExportSummary& summary, std::string& reason);
 
 // Unit normal of the triangle (a, b, c): the generator's faceNormal
 // (geometry/detail/FaceNormal.h), compiled with this module's flags. (0, 0,

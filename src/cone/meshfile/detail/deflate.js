@@ -1,0 +1,49 @@
+// The browser build's deflate (detail/Deflate.cpp): pako, a port of zlib's
+// deflate that makes the same bytes as the zlib of cone-mesh's native
+// build for the same level, window and memory level. pako itself comes
+// before this, as conePako (cmake/Web.cmake wraps its deflate build).
+mergeInto(LibraryManager.library, {
+  $coneDeflaters: [],
+
+  cone_deflate_begin__deps: ['$coneDeflaters'],
+  cone_deflate_begin: function (level, windowBits, memoryLevel) {
+    const deflater = new conePako.Deflate({
+      level: level, windowBits: windowBits, memLevel: memoryLevel, raw: true,
+      chunkSize: 1 << 18,
+    });
+    if (deflater.err) return -1;
+    deflater.pending = [];
+    // pako reuses its output buffer: what it hands over is copied.
+    deflater.onData = function (chunk) { this.pending.push(chunk.slice()); };
+    let handle = coneDeflaters.indexOf(null);
+    if (handle < 0) handle = coneDeflaters.length;
+    coneDeflaters[handle] = deflater;
+    return handle;
+  },
+
+  // The bytes made so far, in memory from malloc that the caller frees,
+  // and their count at outSize; null when there is no memory for them.
+  cone_deflate_push__deps: ['$coneDeflaters', 'malloc'],
+  cone_deflate_push: function (handle, data, size, last, outSize) {
+    const deflater = coneDeflaters[handle];
+    deflater.push(HEAPU8.subarray(data, data + size), last ? true : false);
+    let total = 0;
+    for (const chunk of deflater.pending) total += chunk.length;
+    const out = _malloc(Math.max(total, 1));
+    if (!out) return 0;
+    // malloc may have grown the memory: HEAPU8 is looked up after it.
+    let at = out;
+    for (const chunk of deflater.pending) {
+      HEAPU8.set(chunk, at);
+      at += chunk.length;
+    }
+    deflater.pending = [];
+    HEAPU32[outSize >> 2] = total;
+    return out;
+  },
+
+  cone_deflate_end__deps: ['$coneDeflaters'],
+  cone_deflate_end: function (handle) {
+    if (handle >= 0) coneDeflaters[handle] = null;
+  },
+});
