@@ -155,20 +155,23 @@ set(CPACK_DEBIAN_MESH_PACKAGE_NAME ${CONE_DEBIAN_PACKAGE_mesh})
 set(CPACK_DEBIAN_MESH_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_MESH_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_MESH_DESCRIPTION
-    "exporter of cone meshes as OBJ, PLY, STL and glTF files
+    "exporter of cone meshes as OBJ, PLY, STL, glTF and 3MF files
 cone-mesh writes the mesh of a cone of the given size, sectors and stacks,
 flat or smooth, in any direction, also a frustum, a wedge, an open shape or
 a hollow shell, as a file that mesh editors, slicers and web viewers read:
-OBJ, PLY and STL, binary or ASCII, and glTF with an optional texture from a
-BMP file.")
+OBJ, PLY and STL, binary or ASCII, glTF with an optional texture from a
+BMP file, and 3MF for slicers, with its unit.")
 
 set(CPACK_DEBIAN_DEV_PACKAGE_NAME ${CONE_DEBIAN_PACKAGE_dev})
 set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
+# The static meshfile library deflates 3MF files with zlib, which the
+# programs that link it link too.
+set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS "zlib1g-dev")
 set(CPACK_DEBIAN_DEV_DESCRIPTION
     "cone mesh, BMP and mesh file libraries (development files)
 The libraries of cone-demo without OpenGL, in namespace cone: the cone
-mesh generator, the BMP reader and writer, the OBJ, PLY, STL and glTF
-writer, vectors and matrices, and whole-file replacement. This package
+mesh generator, the BMP reader and writer, the OBJ, PLY, STL, glTF and
+3MF writer, vectors and matrices, and whole-file replacement. This package
 has the static libraries, their headers, the CMake package (find_package
 cone) and the pkg-config module cone.")
 

@@ -123,6 +123,16 @@ install(EXPORT coneTargets NAMESPACE cone:: FILE cone-targets.cmake
 # The modules by the names users ask for, in the config file's own list.
 set(CONE_INSTALLED_MODULES_LIST ${CONE_INSTALLED_MODULES})
 list(SORT CONE_INSTALLED_MODULES_LIST)
+# zlib, which meshfile links privately: a shared meshfile carries it, a
+# static one leaves it to the program (the CMake package finds it, and
+# pkg-config's Libs name it through zlib's own module).
+if(BUILD_SHARED_LIBS)
+    set(CONE_STATIC_ZLIB FALSE)
+    set(CONE_PC_REQUIRES "Requires.private: zlib")
+else()
+    set(CONE_STATIC_ZLIB TRUE)
+    set(CONE_PC_REQUIRES "Requires: zlib")
+endif()
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/cone-config.cmake.in
                               ${CMAKE_BINARY_DIR}/package/cone-config.cmake
                               INSTALL_DESTINATION ${CONE_PACKAGE_DESTINATION})

@@ -824,6 +824,44 @@ TEST(FacetNormal, AgreesWithTheFlatConesFaceNormals) {
     }
 }
 
+// --- The format from the path ----------------------------------------------
+
+// Options that name no format write what the path's extension names, the
+// very bytes the named format writes; a path that names none is refused in
+// meshFormatFromPath's words, and nothing is written.
+TEST(FormatFromPath, TheExtensionNamesTheFormatWhenTheOptionsDoNot) {
+    const Cone cone(1.0f, 2.0f, 8, 2, true, 2);
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    for (const MeshFormat format : {MeshFormat::Obj, MeshFormat::Ply, MeshFormat::Stl,
+                                    MeshFormat::Glb, MeshFormat::Gltf, MeshFormat::ThreeMf}) {
+        SCOPED_TRACE(meshFormatName(format));
+        const std::string fromPath = dir.path(std::string("cone.") + meshFormatName(format));
+        const std::string named = dir.path("named.out");
+        std::string error;
+        ASSERT_TRUE(exportCone(cone, fromPath.c_str(), ExportOptions{}, error)) << error;
+        ExportOptions options;
+        options.format = format;
+        ASSERT_TRUE(exportCone(cone, named.c_str(), options, error)) << error;
+        EXPECT_EQ(testsupport::readFile(fromPath), testsupport::readFile(named));
+    }
+    const std::filesystem::path before = dir.root();
+    const auto count = [&] {
+        return std::distance(std::filesystem::directory_iterator(before),
+                             std::filesystem::directory_iterator());
+    };
+    const auto files = count();
+    for (const std::string& path : {dir.path("cone.bin"), dir.path("cone"), std::string("-")}) {
+        SCOPED_TRACE(path);
+        std::string error;
+        EXPECT_FALSE(exportCone(cone, path.c_str(), ExportOptions{}, error));
+        const std::string name = path == "-" ? "standard output" : "'" + path + "'";
+        EXPECT_EQ(error, "cannot write " + name + ": cannot tell the format of '" + path +
+                             "' from its extension");
+    }
+    EXPECT_EQ(count(), files);
+}
+
 // --- Failures ---------------------------------------------------------------
 
 // A target in a missing folder, and a folder as the target: the message
@@ -895,13 +933,13 @@ TEST(ExportFailure, OptionsTheFormatCannotCarryAreRefusedAndNothingIsWritten) {
          "STL has no line"},
         {"welded PLY",
          {MeshFormat::Ply, true, false, nullptr, Welding::Welded},
-         "welding needs OBJ or STL"},
+         "welding needs OBJ, STL or 3MF"},
         {"welded ASCII PLY lines",
          {MeshFormat::Ply, false, true, nullptr, Welding::Welded},
-         "welding needs OBJ or STL"},
+         "welding needs OBJ, STL or 3MF"},
         {"welded glb",
          {MeshFormat::Glb, true, false, nullptr, Welding::Welded},
-         "welding needs OBJ or STL"},
+         "welding needs OBJ, STL or 3MF"},
         // Once written as a binary glb, as if the text form had been asked for.
         {"ASCII glb", {MeshFormat::Glb, false, false}, "the text form of glTF is gltf"},
         {"OBJ tangents",

@@ -8,6 +8,7 @@ import subprocess
 import unittest
 
 import meshtool
+from solids import shell_volume
 
 SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 GRID = os.path.join(SOURCE_DIR, "data", "grid512.bmp")
@@ -39,6 +40,18 @@ DEFAULT_REPORT = (
 # A welded file says what it left out of the cone's triangles.
 LEFT_OUT_36 = "      Left Out: 36 triangles without area\n"
 
+
+def made(written, form, welded, unit="units"):
+    """What cone-mesh says it made of the default cone, after the report:
+    the mesh's bounds, area and volume (a polygon of 36 sectors: 18 sin 10
+    degrees times 2 over 3) in the file's unit, and what it wrote."""
+    return ("        Bounds: -1 -1 -1 to 1 1 1 (%s)\n"
+            "  Surface Area: 10.1362 (square %s)\n"
+            "        Volume: 2.08378 (cubic %s)\n"
+            "       Written: %s, %s, %s\n" % (unit, unit, unit, written, form,
+                                             "welded" if welded else "exact"))
+
+
 # (arguments, a piece of the one-line reason)
 USAGE_ERRORS = (
     (["--bogus", "c.ply"], "unknown option '--bogus'"),
@@ -68,7 +81,7 @@ USAGE_ERRORS = (
      "stack count '%d' is above the largest for 360 sectors, %d" % (
          max_stacks(360) + 1, max_stacks(360))),
     (["--up", "w", "c.ply"], "unknown axis 'w'"),
-    (["--format", "fbx", "c.ply"], "unknown format 'fbx' (obj, ply, stl, glb or gltf)"),
+    (["--format", "fbx", "c.ply"], "unknown format 'fbx' (obj, ply, stl, glb, gltf or 3mf)"),
     (["--flat=1", "c.ply"], "option '--flat' takes no value"),
     (["--help=1"], "option '--help' takes no value"),
     (["-q=1", "c.ply"], "unknown option '-q=1'"),
@@ -92,9 +105,9 @@ USAGE_ERRORS = (
     (["c.gltf", "--texture"], "option '--texture' needs a value"),
     (["--texture=", "c.gltf"], "option '--texture' needs a file name"),
     (["--ascii", "c.glb"], "ASCII with glb: the text form of glTF is gltf"),
-    (["--weld", "c.ply"], "welding needs OBJ or STL"),
-    (["--weld", "c.glb"], "welding needs OBJ or STL"),
-    (["--exact", "--weld", "--format=ply", "-"], "welding needs OBJ or STL"),
+    (["--weld", "c.ply"], "welding needs OBJ, STL or 3MF"),
+    (["--weld", "c.glb"], "welding needs OBJ, STL or 3MF"),
+    (["--exact", "--weld", "--format=ply", "-"], "welding needs OBJ, STL or 3MF"),
     (["--weld=yes", "c.obj"], "option '--weld' takes no value"),
     (["--exact=1", "c.stl"], "option '--exact' takes no value"),
     # The shape's values.
@@ -179,7 +192,7 @@ class Options(meshtool.ConeMeshCase):
     def test_report_on_standard_error_unless_quiet(self):
         result = self.run_in_folder(["cone.ply"])
         self.assertEqual(result.returncode, 0, result.stderr)
-        self.assertEqual(result.stderr.decode(), DEFAULT_REPORT)
+        self.assertEqual(result.stderr.decode(), DEFAULT_REPORT + made("cone.ply", "ply", False))
         self.assertEqual(result.stdout, b"")
         for quiet in ("-q", "--quiet"):
             result = self.run_in_folder([quiet, "cone.ply"])
@@ -258,10 +271,16 @@ class Options(meshtool.ConeMeshCase):
                 self.assertTrue(self.read(name).startswith(start))
 
     def test_dash_writes_the_same_bytes_to_standard_output(self):
-        for form, extra, report in (("obj", [], DEFAULT_REPORT), ("ply", [], DEFAULT_REPORT),
-                                    ("stl", [], DEFAULT_REPORT + LEFT_OUT_36),
-                                    ("glb", [], DEFAULT_REPORT),
-                                    ("gltf", ["--lines", "--texture", GRID], DEFAULT_REPORT)):
+        out = "standard output"
+        for form, extra, report in (
+                ("obj", [], DEFAULT_REPORT + made(out, "obj", False)),
+                ("ply", [], DEFAULT_REPORT + made(out, "ply", False)),
+                ("stl", [], DEFAULT_REPORT + LEFT_OUT_36 + made(out, "stl", True)),
+                ("glb", [], DEFAULT_REPORT + made(out, "glb", False, "meter")),
+                ("gltf", ["--lines", "--texture", GRID], DEFAULT_REPORT +
+                 made(out, "gltf", False, "meter")),
+                ("3mf", ["--unit", "inch"], DEFAULT_REPORT + LEFT_OUT_36 +
+                 made(out, "3mf", True, "inch"))):
             with self.subTest(format=form):
                 self.assertEqual(self.run_in_folder(["-q", *extra, "cone." + form]).returncode, 0)
                 result = self.run_in_folder(["--format", form, *extra, "-"])
@@ -284,8 +303,32 @@ class Options(meshtool.ConeMeshCase):
                 result = self.run_in_folder([*extra, name])
                 self.assertEqual(result.returncode, 0, result.stderr)
                 report = result.stderr.decode()
-                self.assertTrue(report.endswith("TexCoord Count: %d\n%s" % (
-                    740 if "--flat" not in extra else 4 * 7 * 5 + 8, left_out)), report)
+                self.assertIn("TexCoord Count: %d\n%s        Bounds: " % (
+                    740 if "--flat" not in extra else 4 * 7 * 5 + 8, left_out), report)
+
+    def test_what_was_made_in_the_files_unit(self):
+        # (options, file, lines the report ends with): an open mesh has no
+        # volume; a hollow shell's is the solid less its cavity.
+        for extra, name, lines in (
+                ([], "c.3mf", LEFT_OUT_36 + made("c.3mf", "3mf", True, "millimeter")),
+                (["--unit", "micron"], "c.3mf", made("c.3mf", "3mf", True, "micron")),
+                (["--weld"], "c.obj", made("c.obj", "obj", True)),
+                (["--caps", "none"], "c.stl",
+                 "        Bounds: -1 -1 -1 to 1 1 1 (units)\n"
+                 "  Surface Area: 7.01057 (square units)\n"
+                 "       Written: c.stl, stl, welded\n"),
+                (["--radius", "30", "--top-radius", "40", "--height", "60", "--wall", "2",
+                  "--caps", "base", "--up", "z", "--origin", "base", "--sectors", "4",
+                  "--stacks", "1"], "cup.3mf",
+                 "        Bounds: -40 -40 0 to 40 40 60 (millimeter)\n")):
+            with self.subTest(options=extra, file=name):
+                result = self.run_in_folder([*extra, name])
+                self.assertEqual(result.returncode, 0, result.stderr)
+                report = result.stderr.decode()
+                self.assertIn(lines, report)
+        volume = re.search(r"Volume: (\S+) \(cubic millimeter\)", report)
+        self.assertAlmostEqual(float(volume.group(1)) / shell_volume(30, 40, 60, 4, 360, 2, True, False),
+                               1.0, delta=1e-5)
 
     def test_weld_and_exact_choose_the_form_and_the_last_one_counts(self):
         def triangles(extra, name):

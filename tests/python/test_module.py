@@ -365,7 +365,7 @@ class Refusals(ModuleCase):
 
 
 TEXTURE_NEEDS_GLTF = "a texture needs glTF (glb or gltf): only glTF embeds a texture"
-WELDING_NEEDS_OBJ_OR_STL = ("welding needs OBJ or STL: the other formats keep one normal and "
+WELDING_NEEDS_OBJ_OR_STL = ("welding needs OBJ, STL or 3MF: the other formats keep one normal and "
                             "texture coordinate per vertex")
 # (file name, export's keyword arguments, the words, cone-mesh's words for
 # the same file and options where they differ: it names its own option).
@@ -382,7 +382,7 @@ EXPORT_REFUSALS = (
     ("c.obj", dict(format="stl", texture=GRID), TEXTURE_NEEDS_GLTF, None),
     ("c.ply", dict(weld=True), WELDING_NEEDS_OBJ_OR_STL, None),
     ("c.glb", dict(weld=True), WELDING_NEEDS_OBJ_OR_STL, None),
-    ("c.ply", dict(format="fbx"), "unknown format 'fbx' (obj, ply, stl, glb or gltf)", None),
+    ("c.ply", dict(format="fbx"), "unknown format 'fbx' (obj, ply, stl, glb, gltf or 3mf)", None),
     ("c.txt", {}, "cannot tell the format of '{path}' from its extension: give a format",
      "cannot tell the format of '{path}' from its extension: use --format"),
     ("cone", {}, "cannot tell the format of '{path}' from its extension: give a format",
@@ -489,6 +489,8 @@ class Measures(ModuleCase):
             with self.subTest(shape=name):
                 c = cone.Cone(**kwargs)
                 report = cone_mesh_file(self.path("c.ply"), kwargs, quiet=False)
+                # cone-mesh goes on with what it made of the cone.
+                report = report[:report.index("        Bounds: ")]
                 self.assertEqual(c.report, report)
                 counts = dict(re.findall(r"^ *(\w[\w ]*): (\d+)$", report, re.M))
                 self.assertEqual(c.counts, {

@@ -133,23 +133,26 @@ bool checkExportOptions(const ExportOptions& options, std::string& error) {
         return false;
     }
     const MeshFormat format = *options.format;
+    const bool threeMf = format == MeshFormat::ThreeMf;
     if (options.lines && !formatTakes(format, ExportOption::Lines)) {
-        error = "lines need OBJ, PLY or glTF: STL and 3MF have no line elements";
+        error = threeMf ? "lines need OBJ, PLY or glTF: 3MF has no line elements"
+                        : "lines need OBJ, PLY or glTF: STL has no line elements";
     } else if (options.tangents && !formatTakes(format, ExportOption::Tangents)) {
-        error = "tangents need PLY or glTF: OBJ, STL and 3MF have no tangent per vertex";
+        error = threeMf ? "tangents need PLY or glTF: 3MF has no tangent per vertex"
+                        : "tangents need PLY or glTF: OBJ and STL have no tangent per vertex";
     } else if (options.texture != nullptr && !formatTakes(format, ExportOption::Texture)) {
         error = "a texture needs glTF (glb or gltf): only glTF embeds a texture";
     } else if (!options.binary && !formatTakes(format, ExportOption::Ascii)) {
-        error = format == MeshFormat::Glb ? "ASCII with glb: the text form of glTF is gltf"
-                                          : "ASCII with 3mf: a 3MF file is a ZIP package, "
-                                            "its model XML text already";
+        error = threeMf ? "ASCII with 3mf: a 3MF file is a ZIP package, its model XML already"
+                        : "ASCII with glb: the text form of glTF is gltf";
     } else if (options.welding == Welding::Welded && !formatTakes(format, ExportOption::Weld)) {
-        error = "welding needs OBJ, STL or 3MF: PLY and glTF keep one normal and texture "
+        error = "welding needs OBJ, STL or 3MF: the other formats keep one normal and texture "
                 "coordinate per vertex";
-    } else if (options.welding == Welding::Exact && format == MeshFormat::ThreeMf) {
+    } else if (options.welding == Welding::Exact && threeMf) {
         error = "exact with 3mf: 3MF holds closed solids, each point once";
     } else if (options.groups && !formatTakes(format, ExportOption::Groups)) {
-        error = "groups need OBJ or glTF: PLY, STL and 3MF have no groups of faces";
+        error = threeMf ? "groups need OBJ or glTF: a 3MF object has no groups of faces"
+                        : "groups need OBJ or glTF: PLY and STL have no groups of faces";
     } else if (options.unit != MeshUnit::FormatDefault &&
                !formatTakes(format, ExportOption::Unit)) {
         error = "a unit needs 3MF: glTF is in metres by definition, and STL, OBJ and PLY "
