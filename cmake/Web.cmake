@@ -71,9 +71,10 @@ endfunction()
 # package of tools/web, pinned by its package-lock.json; scripts/web.sh
 # installs it) wrapped so that it defines conePako in the program's own
 # scope rather than a global, for the mesh files' deflate
-# (src/cone/meshfile/detail/deflate.js).
+# (src/cone/meshfile/detail/deflate.js). Its ES5 build: the optimizer of
+# this Emscripten loses names bound by destructuring in the newer one.
 function(cone_pako_deflate variable)
-    set(pako ${PROJECT_SOURCE_DIR}/tools/web/node_modules/pako/dist/pako_deflate.min.js)
+    set(pako ${PROJECT_SOURCE_DIR}/tools/web/node_modules/pako/dist/pako_deflate.es5.min.js)
     if(NOT EXISTS ${pako})
         message(FATAL_ERROR "${pako} not found: run 'npm ci' in tools/web (scripts/web.sh does)")
     endif()

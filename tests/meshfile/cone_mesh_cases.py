@@ -36,7 +36,27 @@ FORMATS = (
     ("cone-tangents.ply", ["--tangents"]),
     ("cone-tangents-ascii.ply", ["--ascii", "--tangents"]),
     ("cone-tangents.gltf", ["--tangents", "--lines"]),
+    ("cone.3mf", []),
+    ("cone-inch.3mf", ["--unit", "inch"]),
 )
+
+# The cones whose caps leave them open, which 3MF, holding closed solids
+# only, refuses.
+OPEN_CONES = ("tilted open flat",)
+
+
+def file_cases(cones=CONES):
+    """(cone, file name, arguments) for every cone and file it can be."""
+    for cone, cone_args in cones:
+        for name, format_args in FORMATS:
+            if not (cone in OPEN_CONES and name.endswith(".3mf")):
+                yield cone, name, cone_args + format_args
+
+
+def written_report(report, name):
+    """The report with the file's name, which each test gives its own
+    prefix, taken out of the line that says what was written."""
+    return report.replace(name.encode(), b"FILE")
 
 GRID = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))),
                     "data", "grid512.bmp")

@@ -17,7 +17,7 @@ import tempfile
 import unittest
 
 import cone_mesh_cases
-from cone_mesh_cases import FORMATS, GRID, read
+from cone_mesh_cases import GRID, file_cases, read, written_report
 
 # Beside the shared cones, some whose floats need the float text that the
 # browser build writes with its own code, having no float std::to_chars.
@@ -48,21 +48,21 @@ class NodeConeMesh(unittest.TestCase):
         return self.run_program(self.node, args), self.run_program(self.linux, args)
 
     def test_every_format_is_the_linux_programs_file(self):
-        for cone, cone_args in CONES:
-            for name, format_args in FORMATS:
-                with self.subTest(cone=cone, file=name):
-                    node = self.run_program(self.node, cone_args + format_args + ["node-" + name])
-                    linux = self.run_program(self.linux, cone_args + format_args + ["linux-" + name])
-                    self.assertEqual(0, linux.returncode, linux.stderr)
-                    self.assertEqual(0, node.returncode, node.stderr)
-                    # The cone's report, floats included.
-                    self.assertEqual(linux.stderr, node.stderr)
-                    expected = read(os.path.join(self.dir, "linux-" + name))
-                    written = read(os.path.join(self.dir, "node-" + name))
-                    self.assertEqual(len(expected), len(written))
-                    self.assertTrue(expected == written, "the bytes differ")
-                    self.assertEqual(oct(os.stat(os.path.join(self.dir, "linux-" + name)).st_mode),
-                                     oct(os.stat(os.path.join(self.dir, "node-" + name)).st_mode))
+        for cone, name, args in file_cases(CONES):
+            with self.subTest(cone=cone, file=name):
+                node = self.run_program(self.node, args + ["node-" + name])
+                linux = self.run_program(self.linux, args + ["linux-" + name])
+                self.assertEqual(0, linux.returncode, linux.stderr)
+                self.assertEqual(0, node.returncode, node.stderr)
+                # The cone's report, floats included.
+                self.assertEqual(written_report(linux.stderr, "linux-" + name),
+                                 written_report(node.stderr, "node-" + name))
+                expected = read(os.path.join(self.dir, "linux-" + name))
+                written = read(os.path.join(self.dir, "node-" + name))
+                self.assertEqual(len(expected), len(written))
+                self.assertTrue(expected == written, "the bytes differ")
+                self.assertEqual(oct(os.stat(os.path.join(self.dir, "linux-" + name)).st_mode),
+                                 oct(os.stat(os.path.join(self.dir, "node-" + name)).st_mode))
 
     def test_standard_output_carries_the_same_bytes(self):
         for cone, cone_args in CONES:

@@ -14,7 +14,7 @@ import subprocess
 import tempfile
 import unittest
 
-from cone_mesh_cases import CONES, FORMATS, GRID, read
+from cone_mesh_cases import CONES, GRID, file_cases, read, written_report
 
 # Wine turns the Unix arguments into the Windows command line, and Windows
 # names into Unix ones, in the locale's character set.
@@ -61,18 +61,17 @@ class WindowsConeMesh(unittest.TestCase):
         self.assertEqual(0, linux.returncode, linux.stderr)
         self.assertEqual(0, windows.returncode, windows.stderr)
         # Standard error is a console stream, in text mode on Windows.
-        self.assertEqual(linux.stderr, windows.stderr.replace(b"\r\n", b"\n"))
+        self.assertEqual(written_report(linux.stderr, linux_output),
+                         written_report(windows.stderr.replace(b"\r\n", b"\n"), windows_output))
         expected = read(os.path.join(self.dir, linux_output))
         written = read(windows_file or os.path.join(self.dir, windows_output))
         self.assertEqual(len(expected), len(written))
         self.assertTrue(expected == written, "the bytes differ")
 
     def test_every_format_is_the_linux_programs_file(self):
-        for cone, cone_args in CONES:
-            for name, format_args in FORMATS:
-                with self.subTest(cone=cone, file=name):
-                    self.expect_same(cone_args + format_args, "windows-" + name,
-                                     "linux-" + name)
+        for cone, name, args in file_cases():
+            with self.subTest(cone=cone, file=name):
+                self.expect_same(args, "windows-" + name, "linux-" + name)
 
     def test_standard_output_carries_the_same_bytes(self):
         for cone, cone_args in CONES:
