@@ -64,6 +64,18 @@ class NodeConeMesh(unittest.TestCase):
                 self.assertEqual(oct(os.stat(os.path.join(self.dir, "linux-" + name)).st_mode),
                                  oct(os.stat(os.path.join(self.dir, "node-" + name)).st_mode))
 
+    def test_a_3mf_of_many_runs_is_the_linux_programs_file(self):
+        # Deflated in runs of pieces, each from the text before it: pako's
+        # dictionaries and flushes must make zlib's bytes too.
+        for args in (["--sectors", "360", "--stacks", "180"],
+                     ["--sectors", "300", "--stacks", "40", "--flat", "--wall", "0.05"]):
+            with self.subTest(args=args):
+                node, linux = self.run_both(args + ["-q", "--format", "3mf", "-"])
+                self.assertEqual(0, node.returncode, node.stderr)
+                self.assertEqual(0, linux.returncode, linux.stderr)
+                self.assertGreater(len(linux.stdout), 100000)
+                self.assertTrue(linux.stdout == node.stdout, "the bytes differ")
+
     def test_standard_output_carries_the_same_bytes(self):
         for cone, cone_args in CONES:
             for fmt in (["--format", "ply"], ["--format", "obj"], ["--format", "stl", "--ascii"]):

@@ -37,7 +37,10 @@ const AXE = createRequire(join(ROOT, 'tests', 'js', 'package.json')).resolve('ax
 // page; every other WebGL message is the page's own.
 const COMPOSITOR_NOTE = /^\[\.WebGL-0x[0-9a-f]+\]GL Driver Message \(OpenGL, Performance, GL_CLOSE_PATH_NV, High\): GPU stall due to ReadPixels( \(this message will no longer repeat\))?$/;
 
-const EXTENSION = { glb: 'glb', gltf: 'gltf', ply: 'ply', 'ply-ascii': 'ply', stl: 'stl', 'stl-ascii': 'stl', obj: 'obj' };
+const EXTENSION = { glb: 'glb', gltf: 'gltf', ply: 'ply', 'ply-ascii': 'ply', stl: 'stl', 'stl-ascii': 'stl', obj: 'obj',
+  '3mf': '3mf' };
+// The formats with no lines, whose files the page writes without them.
+const WITHOUT_LINES = new Set(['stl', '3mf']);
 const ALL_FORMATS = Object.keys(EXTENSION);
 
 let server;
@@ -61,7 +64,8 @@ function coneMeshArgs(values, format, { lines = false, groups = false, textured 
   if (values['drop-zero-area']) args.push('--drop-zero-area');
   if (values.tangents && TAKES_TANGENTS.has(extension)) args.push('--tangents');
   if (format.endsWith('-ascii')) args.push('--ascii');
-  if (lines && extension !== 'stl') args.push('--lines');
+  if (lines && !WITHOUT_LINES.has(extension)) args.push('--lines');
+  if (values.unit && extension === '3mf') args.push('--unit', values.unit);
   // The page refuses groups where the format has none, as cone-mesh does.
   if (groups) args.push('--groups');
   if (textured && (extension === 'glb' || extension === 'gltf')) args.push('--texture', 'grid512.bmp');
@@ -84,12 +88,17 @@ function coneMeshBytes(values, format, ticks = {}) {
   }
 }
 
-// cone-mesh's report of the cone of these values.
+// cone-mesh's report of the cone of these values, without what it goes on
+// to say of the file it made.
 function coneMeshReport(values) {
   const run = spawnSync(CONE_MESH, [...coneMeshArgs(values, 'ply'), '-'],
     { encoding: 'latin1', stdio: ['ignore', 'ignore', 'pipe'] });
   assert.equal(run.status, 0, run.stderr);
-  return run.stderr;
+  return coneReport(run.stderr);
+}
+
+function coneReport(stderr) {
+  return stderr.slice(0, stderr.indexOf('        Bounds: '));
 }
 
 // cone-mesh's usage error for these options (writing `format`): its first
@@ -294,6 +303,7 @@ async function setCone(page, values, lines, groups = false) {
   }
   if (values['drop-zero-area'] !== undefined) await setTick(page, 'drop-zero-area', values['drop-zero-area']);
   if (values.tangents !== undefined) await setTick(page, 'tangents', values.tangents);
+  if (values.unit) await choose(page, 'unit', values.unit);
   await setTick(page, 'lines', lines);
   await setTick(page, 'groups', groups);
 }
@@ -392,6 +402,9 @@ const CASES = [
       'drop-zero-area': true },
     formats: ['glb', 'ply-ascii', 'stl', 'obj'], lines: false,
     name: 'cone-10x4-flat-y-sweep120-start10-wall0.25-caps-base-no-zero-area' },
+  { title: 'a cup to print in inches: 3MF in its unit beside STL',
+    values: { 'top-radius': '1.3', wall: '0.1', caps: ['base'], sectors: 48, stacks: 2, unit: 'inch' },
+    formats: ['3mf', 'stl', 'obj'], lines: true, name: 'cone-t1.3-48x2-smooth-y-wall0.1-caps-base' },
   { title: 'groups of a plain cone', values: {}, formats: ['glb', 'gltf', 'obj'], lines: false, groups: true,
     name: 'cone-36x18-smooth-y' },
   { title: 'groups of every part, a hollow frustum wedge, with lines, textured',
@@ -418,11 +431,12 @@ function expectedFileName(c, format) {
   const extension = EXTENSION[format];
   const gltf = extension === 'glb' || extension === 'gltf';
   let name = c.name;
-  if (c.lines && extension !== 'stl') name += '-lines';
+  if (c.lines && !WITHOUT_LINES.has(extension)) name += '-lines';
   if (c.groups) name += '-groups';
   if (c.values.tangents && TAKES_TANGENTS.has(extension)) name += '-tangents';
   if (c.textured && gltf) name += '-textured';
   if (format.endsWith('-ascii')) name += '-ascii';
+  if (extension === '3mf' && c.values.unit) name += `-${c.values.unit}`;
   return `${name}.${extension}`;
 }
 
@@ -457,7 +471,7 @@ for (const kind of BROWSERS) {
         const run = spawnSync(CONE_MESH, ['--sectors', '7', '--stacks', '4', '--flat', '--up', 'x', '--format', 'ply', '-'],
           { encoding: 'latin1' });
         assert.equal(run.status, 0);
-        assert.equal(await studio.page.$eval('#report', (e) => e.textContent), run.stderr);
+        assert.equal(await studio.page.$eval('#report', (e) => e.textContent), coneReport(run.stderr));
         const counts = await studio.page.$$eval(['#vertices', '#triangles', '#indices'].join(','),
           (elements) => elements.map((e) => e.textContent));
         // Flat 7 x 4: 4nm + n + 1 vertices, 2nm + n triangles.
@@ -583,12 +597,24 @@ for (const kind of BROWSERS) {
         }));
       }
 
+      test('3MF: an open shape refused in the export rule\'s words, a closed one written', () => withStudio(use, async (studio) => {
+        const { page } = studio;
+        await setCone(page, { sectors: 6, stacks: 2, caps: [] }, false);
+        await page.click('button[data-format="3mf"]');
+        assert.equal(await alertText(page), coneMeshUsage(['--caps', 'none'], '3mf'));
+        await setCone(page, { sectors: 6, stacks: 2, caps: ['base'] }, false);
+        const { bytes, name } = await studio.download(() => page.click('button[data-format="3mf"]'));
+        assert.equal(name, 'cone-6x2-smooth-y.3mf');
+        assert.ok(bytes.equals(coneMeshBytes({ sectors: 6, stacks: 2 }, '3mf')));
+        assert.equal(await alertText(page), '');
+      }));
+
       test('groups: refused where the format has none, in the export rule\'s words; written by glTF and OBJ', () => withStudio(use, async (studio) => {
         const { page } = studio;
         await setCone(page, { sectors: 6, stacks: 2 }, false, true);
         const saved = () => page.$eval('#saved', (e) => e.textContent);
         await studio.download(() => page.click('button[data-format="glb"]'));
-        for (const format of ['ply', 'ply-ascii', 'stl', 'stl-ascii']) {
+        for (const format of ['ply', 'ply-ascii', 'stl', 'stl-ascii', '3mf']) {
           await page.click(`button[data-format="${format}"]`);
           const ascii = format.endsWith('-ascii') ? ['--ascii'] : [];
           assert.equal(await alertText(page), coneMeshUsage(['--groups', ...ascii], EXTENSION[format]), format);
@@ -909,7 +935,7 @@ for (const kind of BROWSERS) {
       }
       const run = spawnSync(CONE_MESH, ['--radius', '0.5', '--sectors', '7', '--stacks', '4', '--flat', '--up', 'z',
         '--format', 'ply', '-'], { encoding: 'latin1' });
-      assert.equal(await page.$eval('#report', (e) => e.textContent), run.stderr);
+      assert.equal(await page.$eval('#report', (e) => e.textContent), coneReport(run.stderr));
       await typeInto(page, 'sectors', '2');
       assert.equal(await alertText(page), coneMeshMessage('sectors', '2'));
       assert.ok((await downloadsDisabled(page)).every(Boolean));

@@ -1,8 +1,8 @@
 // 3MF: the welded mesh (detail/Welding.h) as one object of a 3MF core
 // package, [Content_Types].xml, _rels/.rels and 3D/3dmodel.model, each
-// deflated in a ZIP archive (detail/Zip.h). The model's text is made a
-// block at a time and deflated as it comes, so only its compressed bytes
-// are held before the file is opened.
+// deflated in a ZIP archive (detail/Zip.h). The model's text is made and
+// deflated in runs on every processor (detail/Deflate.h), so only its
+// compressed bytes are held before the file is opened.
 //
 // A 3MF object is a closed solid: every edge in two triangles, wound
 // counter-clockwise seen from outside. The welded mesh of a closed shape is
@@ -15,6 +15,7 @@
 #include <cone/meshfile/detail/Zip.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace cone {
@@ -37,9 +38,6 @@ const char* const RELATIONSHIPS =
     " <Relationship Target=\"/3D/3dmodel.model\" Id=\"rel0\" "
     "Type=\"http://schemas.microsoft.com/3dmanufacturing/2013/01/3dmodel\"/>\n"
     "</Relationships>\n";
-
-// The model's text goes to the deflater in blocks of this size.
-constexpr std::size_t TEXT_BLOCK = std::size_t(1) << 20;
 
 // Text for an XML attribute or element: the description and the version
 // hold none of XML's special characters today, but nothing here relies on it.
@@ -66,38 +64,6 @@ std::string xmlText(const std::string& text) {
     return escaped;
 }
 
-// The model's text, made in place a block at a time as the other formats
-// make theirs in the file's buffer.
-class ModelText {
-public:
-    explicit ModelText(ZipEntry& entry) : entry_(entry), block_(TEXT_BLOCK) {}
-
-    char* room() {
-        if (block_.size() - used_ < BufferedOutput::ELEMENT_ROOM)
-            flush();
-        return block_.data() + used_;
-    }
-    void advance(char* end) { used_ = static_cast<std::size_t>(end - block_.data()); }
-    void put(const std::string& text) {
-        flush();
-        entry_.push(text);
-    }
-    void finish() {
-        flush();
-        entry_.finish();
-    }
-
-private:
-    void flush() {
-        entry_.push(block_.data(), used_);
-        used_ = 0;
-    }
-
-    ZipEntry& entry_;
-    std::vector<char> block_;
-    std::size_t used_ = 0;
-};
-
 char* putVertex(char* p, const float* position) {
     p = putText(p, "    <vertex x=\"");
     p = putFloatText(p, position[0]);
@@ -118,50 +84,85 @@ char* putTriangle(char* p, const unsigned int* corner) {
     return putText(p, "\"/>\n");
 }
 
-// The model part; returns the triangles written.
-unsigned int putModel(const Cone& cone, const SurfacePoints& points, const char* unit,
-                      ModelText& text) {
-    text.put("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-             "<model unit=\"" +
-             std::string(unit) +
-             "\" xml:lang=\"en-US\" "
-             "xmlns=\"http://schemas.microsoft.com/3dmanufacturing/core/2015/02\">\n"
-             " <metadata name=\"Application\">" +
-             xmlText(generatorName()) + "</metadata>\n <metadata name=\"Title\">" +
-             xmlText(describeCone(cone)) +
-             "</metadata>\n"
-             " <resources>\n"
-             "  <object id=\"1\" type=\"model\" name=\"cone\">\n"
-             "   <mesh>\n"
-             "   <vertices>\n");
-    const float* positions = cone.getVertices();
-    for (unsigned int point = 0; point < points.count(); ++point)
-        text.advance(putVertex(text.room(), positions + 3 * std::size_t(points.vertexAt(point))));
-    text.put("   </vertices>\n   <triangles>\n");
-    const unsigned int* indices = cone.getIndices();
-    unsigned int written = 0;
-    unsigned int corner[3];
-    for (unsigned int t = 0; t < cone.getTriangleCount(); ++t) {
-        if (cornerPoints(points, indices + 3 * std::size_t(t), corner)) {
-            text.advance(putTriangle(text.room(), corner));
-            ++written;
+// A text of one piece.
+class WholeText : public PieceText {
+public:
+    explicit WholeText(std::string text) : text_(std::move(text)) {}
+    std::size_t count() const override { return 1; }
+    void put(std::size_t, TextBuffer& out) const override { out.append(text_.data(), text_.size()); }
+
+private:
+    std::string text_;
+};
+
+// The model part as pieces: its start up to the first vertex, a piece per
+// point, the text between the vertices and the triangles, a piece per
+// triangle of the cone (none for one without area, which the welded mesh
+// leaves out), and its end.
+class ModelText : public PieceText {
+public:
+    ModelText(const Cone& cone, const SurfacePoints& points, const char* unit)
+        : cone_(cone), points_(points),
+          start_("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                 "<model unit=\"" +
+                 std::string(unit) +
+                 "\" xml:lang=\"en-US\" "
+                 "xmlns=\"http://schemas.microsoft.com/3dmanufacturing/core/2015/02\">\n"
+                 " <metadata name=\"Application\">" +
+                 xmlText(generatorName()) + "</metadata>\n <metadata name=\"Title\">" +
+                 xmlText(describeCone(cone)) +
+                 "</metadata>\n"
+                 " <resources>\n"
+                 "  <object id=\"1\" type=\"model\" name=\"cone\">\n"
+                 "   <mesh>\n"
+                 "   <vertices>\n") {}
+
+    std::size_t count() const override {
+        return std::size_t(points_.count()) + cone_.getTriangleCount() + 3;
+    }
+
+    void put(std::size_t piece, TextBuffer& out) const override {
+        const std::size_t pointCount = points_.count();
+        if (piece == 0) {
+            out.append(start_.data(), start_.size());
+        } else if (piece <= pointCount) {
+            const unsigned int vertex = points_.vertexAt(static_cast<unsigned int>(piece - 1));
+            out.advance(putVertex(out.room(BufferedOutput::ELEMENT_ROOM),
+                                  cone_.getVertices() + 3 * std::size_t(vertex)));
+        } else if (piece == pointCount + 1) {
+            out.append(MIDDLE, sizeof MIDDLE - 1);
+        } else if (piece < count() - 1) {
+            const std::size_t t = piece - pointCount - 2;
+            unsigned int corner[3];
+            if (cornerPoints(points_, cone_.getIndices() + 3 * t, corner))
+                out.advance(putTriangle(out.room(BufferedOutput::ELEMENT_ROOM), corner));
+        } else {
+            out.append(END, sizeof END - 1);
         }
     }
-    text.put("   </triangles>\n"
-             "   </mesh>\n"
-             "  </object>\n"
-             " </resources>\n"
-             " <build>\n"
-             "  <item objectid=\"1\"/>\n"
-             " </build>\n"
-             "</model>\n");
-    text.finish();
-    return written;
-}
 
-void putWhole(ZipEntry& entry, const char* text) {
-    entry.push(std::string(text));
-    entry.finish();
+private:
+    static constexpr char MIDDLE[] = "   </vertices>\n   <triangles>\n";
+    static constexpr char END[] = "   </triangles>\n"
+                                  "   </mesh>\n"
+                                  "  </object>\n"
+                                  " </resources>\n"
+                                  " <build>\n"
+                                  "  <item objectid=\"1\"/>\n"
+                                  " </build>\n"
+                                  "</model>\n";
+
+    const Cone& cone_;
+    const SurfacePoints& points_;
+    std::string start_;
+};
+
+unsigned int countTrianglesWithArea(const Cone& cone, const SurfacePoints& points) {
+    unsigned int count = 0;
+    unsigned int corner[3];
+    for (unsigned int t = 0; t < cone.getTriangleCount(); ++t)
+        count += cornerPoints(points, cone.getIndices() + 3 * std::size_t(t), corner);
+    return count;
 }
 
 } // namespace
@@ -171,13 +172,11 @@ bool writeThreeMf(const Cone& cone, const ExportOptions& options, BufferedOutput
     const SurfacePoints points(cone);
     if (!points.check(reason))
         return false;
-    ZipEntry types("[Content_Types].xml");
-    putWhole(types, CONTENT_TYPES);
-    ZipEntry relationships("_rels/.rels");
-    putWhole(relationships, RELATIONSHIPS);
-    ZipEntry model("3D/3dmodel.model");
-    ModelText text(model);
-    summary.triangles = putModel(cone, points, meshUnitName(options.unit), text);
+    const ZipEntry types{"[Content_Types].xml", deflatePieces(WholeText(CONTENT_TYPES))};
+    const ZipEntry relationships{"_rels/.rels", deflatePieces(WholeText(RELATIONSHIPS))};
+    const ZipEntry model{"3D/3dmodel.model",
+                         deflatePieces(ModelText(cone, points, meshUnitName(options.unit)))};
+    summary.triangles = countTrianglesWithArea(cone, points);
     summary.trianglesLeftOut = cone.getTriangleCount() - summary.triangles;
 
     const std::vector<const ZipEntry*> entries = {&types, &relationships, &model};

@@ -28,15 +28,15 @@ char* putCommon(char* p, const ZipEntry& entry) {
     p = putU16(p, METHOD_DEFLATE);
     p = putU16(p, DOS_TIME);
     p = putU16(p, DOS_DATE);
-    p = putU32(p, entry.crc());
-    p = putU32(p, static_cast<std::uint32_t>(entry.deflated().size()));
-    p = putU32(p, static_cast<std::uint32_t>(entry.size()));
-    p = putU16(p, static_cast<std::uint16_t>(entry.name().size()));
+    p = putU32(p, entry.text.crc);
+    p = putU32(p, static_cast<std::uint32_t>(entry.text.deflatedSize()));
+    p = putU32(p, static_cast<std::uint32_t>(entry.text.size));
+    p = putU16(p, static_cast<std::uint16_t>(entry.name.size()));
     return p;
 }
 
 std::uint64_t localSize(const ZipEntry& entry) {
-    return LOCAL_HEADER_SIZE + entry.name().size() + entry.deflated().size();
+    return LOCAL_HEADER_SIZE + entry.name.size() + entry.text.deflatedSize();
 }
 
 } // namespace
@@ -44,12 +44,12 @@ std::uint64_t localSize(const ZipEntry& entry) {
 bool fitsZip(const std::vector<const ZipEntry*>& entries, std::string& reason) {
     std::uint64_t archive = 22;
     for (const ZipEntry* entry : entries) {
-        if (entry->size() > ZIP32_LIMIT) {
-            reason = "the 3MF model is " + std::to_string(entry->size()) +
+        if (entry->text.size > ZIP32_LIMIT) {
+            reason = "the 3MF model is " + std::to_string(entry->text.size) +
                      " bytes, more than a ZIP file without ZIP64 holds (4 GiB)";
             return false;
         }
-        archive += localSize(*entry) + CENTRAL_HEADER_SIZE + entry->name().size();
+        archive += localSize(*entry) + CENTRAL_HEADER_SIZE + entry->name.size();
     }
     if (archive > ZIP32_LIMIT) {
         reason = "the 3MF package would be " + std::to_string(archive) +
@@ -67,8 +67,9 @@ void writeZip(const std::vector<const ZipEntry*>& entries, BufferedOutput& out) 
         p = putCommon(p, *entry);
         p = putU16(p, 0); // no extra field
         out.advance(p);
-        out.put(entry->name());
-        out.put(entry->deflated().data(), entry->deflated().size());
+        out.put(entry->name);
+        for (const std::vector<unsigned char>& run : entry->text.runs)
+            out.put(run.data(), run.size());
         offsets.push_back(offset);
         offset += static_cast<std::uint32_t>(localSize(*entry));
     }
@@ -85,8 +86,8 @@ void writeZip(const std::vector<const ZipEntry*>& entries, BufferedOutput& out) 
         p = putU32(p, 0); // external attributes
         p = putU32(p, offsets[i]);
         out.advance(p);
-        out.put(entry.name());
-        offset += static_cast<std::uint32_t>(CENTRAL_HEADER_SIZE + entry.name().size());
+        out.put(entry.name);
+        offset += static_cast<std::uint32_t>(CENTRAL_HEADER_SIZE + entry.name.size());
     }
     const auto count = static_cast<std::uint16_t>(entries.size());
     char* p = putU32(out.room(), END_OF_CENTRAL_DIRECTORY);

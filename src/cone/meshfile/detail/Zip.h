@@ -12,7 +12,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace cone {
@@ -20,30 +19,10 @@ namespace detail {
 
 class BufferedOutput;
 
-// One entry: its name in the archive, its bytes deflated as they come.
-class ZipEntry {
-public:
-    explicit ZipEntry(std::string name) : name_(std::move(name)), deflater_(deflated_) {}
-
-    void push(const void* data, std::size_t size) {
-        crc_ = crc32Update(crc_, data, size);
-        size_ += size;
-        deflater_.push(data, size);
-    }
-    void push(const std::string& text) { push(text.data(), text.size()); }
-    void finish() { deflater_.finish(); }
-
-    const std::string& name() const { return name_; }
-    std::uint32_t crc() const { return crc_; }
-    std::uint64_t size() const { return size_; }
-    const std::vector<unsigned char>& deflated() const { return deflated_; }
-
-private:
-    std::string name_;
-    std::vector<unsigned char> deflated_;
-    Deflater deflater_;
-    std::uint32_t crc_ = 0;
-    std::uint64_t size_ = 0;
+// One entry: its name in the archive and its deflated text.
+struct ZipEntry {
+    std::string name;
+    DeflatedText text;
 };
 
 // Whether the finished entries fit one archive without ZIP64; false with

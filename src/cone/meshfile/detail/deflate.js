@@ -1,17 +1,25 @@
 // The browser build's deflate (detail/Deflate.cpp): pako, a port of zlib's
 // deflate that makes the same bytes as the zlib of cone-mesh's native
-// build for the same level, window and memory level. pako itself comes
-// before this, as conePako (cmake/Web.cmake wraps its deflate build).
+// build for the same level, window, memory level, dictionary and flushes.
+// pako itself comes before this, as conePako (cmake/Web.cmake wraps its
+// deflate build).
 mergeInto(LibraryManager.library, {
   $coneDeflaters: [],
 
+  // A raw deflate stream that starts from the dictionary's bytes; -1 when
+  // pako refuses the options.
   cone_deflate_begin__deps: ['$coneDeflaters'],
-  cone_deflate_begin: function (level, windowBits, memoryLevel) {
-    const deflater = new conePako.Deflate({
-      level: level, windowBits: windowBits, memLevel: memoryLevel, raw: true,
-      chunkSize: 1 << 18,
-    });
-    if (deflater.err) return -1;
+  cone_deflate_begin: function (level, windowBits, memoryLevel, dictionary, dictionarySize) {
+    const options = {
+      level: level, windowBits: windowBits, memLevel: memoryLevel, raw: true, chunkSize: 1 << 18,
+    };
+    if (dictionarySize > 0) options.dictionary = HEAPU8.slice(dictionary, dictionary + dictionarySize);
+    let deflater;
+    try {
+      deflater = new conePako.Deflate(options);
+    } catch (error) {
+      return -1;
+    }
     deflater.pending = [];
     // pako reuses its output buffer: what it hands over is copied.
     deflater.onData = function (chunk) { this.pending.push(chunk.slice()); };
@@ -21,12 +29,14 @@ mergeInto(LibraryManager.library, {
     return handle;
   },
 
-  // The bytes made so far, in memory from malloc that the caller frees,
-  // and their count at outSize; null when there is no memory for them.
+  // The text through the stream, ended with a sync flush (zlib's
+  // Z_SYNC_FLUSH, 2) or, `last`, the stream's end (Z_FINISH, 4). The bytes
+  // made, in memory from malloc that the caller frees, their count at
+  // outSize; null when there is no memory for them.
   cone_deflate_push__deps: ['$coneDeflaters', 'malloc'],
   cone_deflate_push: function (handle, data, size, last, outSize) {
     const deflater = coneDeflaters[handle];
-    deflater.push(HEAPU8.subarray(data, data + size), last ? true : false);
+    deflater.push(HEAPU8.subarray(data, data + size), last ? 4 : 2);
     let total = 0;
     for (const chunk of deflater.pending) total += chunk.length;
     const out = _malloc(Math.max(total, 1));
