@@ -604,8 +604,8 @@ for (const kind of BROWSERS) {
         assert.equal(await alertText(page), coneMeshUsage(['--caps', 'none'], '3mf'));
         await setCone(page, { sectors: 6, stacks: 2, caps: ['base'] }, false);
         const { bytes, name } = await studio.download(() => page.click('button[data-format="3mf"]'));
-        assert.equal(name, 'cone-6x2-smooth-y.3mf');
-        assert.ok(bytes.equals(coneMeshBytes({ sectors: 6, stacks: 2 }, '3mf')));
+        assert.equal(name, 'cone-6x2-smooth-y-caps-base.3mf');
+        assert.ok(bytes.equals(coneMeshBytes({ sectors: 6, stacks: 2, caps: ['base'] }, '3mf')));
         assert.equal(await alertText(page), '');
       }));
 
