@@ -267,7 +267,7 @@ run_ctest() {
 
 run_benchmarks() {
     local bench status=0
-    for bench in cone_bench bmp_bench mesh_bench io_bench; do
+    for bench in cone_bench bmp_bench mesh_bench threemf_bench io_bench; do
         echo "=== $bench"
         "$ROOT_DIR/build/bin/$bench" --benchmark_min_time=0.01 || {
             echo "$bench failed"

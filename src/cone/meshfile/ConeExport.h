@@ -1,5 +1,5 @@
 // A cone's current mesh as a file that other tools load: Wavefront OBJ,
-// PLY, STL or glTF 2.0.
+// PLY, STL, glTF 2.0 or 3MF.
 //
 // Two forms. Exact: the cone's own arrays, vertex for vertex and triangle for
 // triangle, in the counter-clockwise winding the cone holds them. Welded:
@@ -10,8 +10,8 @@
 // the triangles without area (one per sector at the apex, where two corners
 // meet) left out, so that readers which join corners by position or by
 // index see a closed solid wherever the cone's shape is closed. STL is welded unless asked for
-// exact; OBJ is exact unless asked for welded; PLY is always exact (one normal and texture
-// coordinate per vertex leave it nothing to weld without losing the seams),
+// exact; 3MF is always welded; OBJ is exact unless asked for welded; PLY is always exact (one
+// normal and texture coordinate per vertex leave it nothing to weld without losing the seams),
 // and so is glTF.
 //
 // Floats read back to the very same bits (binary: the float itself; text:
@@ -61,10 +61,24 @@
 //   The lines' primitive, when asked, follows them.
 //   Groups are OBJ's and glTF's: PLY and STL have no groups of faces, and
 //   asking them for groups is an error.
+// - 3MF (always welded): a 3MF core package, a ZIP file of
+//   [Content_Types].xml, _rels/.rels and 3D/3dmodel.model, each deflated
+//   (zlib's level 6; the same bytes from pako in the browser build), the
+//   DOS epoch as every entry's time. The model: <model unit="millimeter">
+//   or ExportOptions::unit, Application and Title metadata (cone-mesh and
+//   its version, the cone's description), one mesh object "cone" of the
+//   welded points and triangles, and one build item. 3MF holds closed
+//   solids: a cone whose shape is open (isClosedShape) is refused, as are
+//   lines, tangents, groups, a texture, text and the exact form.
 //
 // The file is written beside the target and renamed over it once every byte
 // and the close succeeded (io/AtomicFile.h): a failed export leaves an
 // existing target as it was. The path "-" means standard output.
+//
+// Options that name no format (ExportOptions::format left empty, as in
+// ExportOptions{}) write the format the path's extension names, as
+// cone-mesh does; a path whose extension names none, "-" among them, is
+// refused in meshFormatFromPath's words.
 #pragma once
 
 #include <cone/meshfile/Export.h>
@@ -83,7 +97,8 @@ struct ExportSummary {
 };
 
 // Writes the cone's current mesh to path; false with a message in error on
-// any failure, an option the format does not take (ExportOptions.h) among them.
+// any failure, an option the format does not take or a shape it does not
+// hold (ExportOptions.h) among them.
 CONE_MESHFILE_EXPORT bool exportCone(const Cone& cone, const char* path,
                                      const ExportOptions& options, std::string& error);
 // The same, and on success what was written.
