@@ -76,6 +76,8 @@ EXPORTS = (
     ("cone-tangents-texture-lines.gltf", dict(tangents=True, texture=GRID, lines=True)),
     ("cone-stl.data", dict(format="stl", ascii=True)),
     ("CONE.PLY", {}),
+    ("cone.3mf", {}),
+    ("cone-inch.3mf", dict(unit="inch")),
 )
 
 
@@ -383,6 +385,11 @@ EXPORT_REFUSALS = (
     ("c.ply", dict(weld=True), WELDING_NEEDS_OBJ_OR_STL, None),
     ("c.glb", dict(weld=True), WELDING_NEEDS_OBJ_OR_STL, None),
     ("c.ply", dict(format="fbx"), "unknown format 'fbx' (obj, ply, stl, glb, gltf or 3mf)", None),
+    ("c.stl", dict(unit="inch"),
+     "a unit needs 3MF: glTF is in metres by definition, and STL, OBJ and PLY carry no unit", None),
+    ("c.3mf", dict(unit="mm"),
+     "unknown unit 'mm' (micron, millimeter, centimeter, inch, foot or meter)", None),
+    ("c.3mf", dict(lines=True), "lines need OBJ, PLY or glTF: 3MF has no line elements", None),
     ("c.txt", {}, "cannot tell the format of '{path}' from its extension: give a format",
      "cannot tell the format of '{path}' from its extension: use --format"),
     ("cone", {}, "cannot tell the format of '{path}' from its extension: give a format",
@@ -398,12 +405,26 @@ class Exports(ModuleCase):
             for name, export in EXPORTS:
                 with self.subTest(shape=shape, file=name):
                     c = cone.Cone(**kwargs, tangents=bool(export.get("tangents")))
+                    if name.endswith(".3mf") and c.volume is None:
+                        continue  # open: 3MF holds closed solids (refused below)
                     ours, theirs = self.path("module-" + name), self.path("cone-mesh-" + name)
                     # A path as str or as a PathLike, the texture's too.
                     c.export(pathlib.Path(ours), **{k: pathlib.Path(v) if k == "texture" else v
                                                    for k, v in export.items()})
                     cone_mesh_file(theirs, kwargs, export)
                     self.assertEqual(self.read(ours), self.read(theirs))
+
+    def test_3mf_refuses_an_open_shape_as_cone_mesh_does(self):
+        for kwargs in (dict(caps="none"), dict(sweep=90, caps="base")):
+            with self.subTest(**kwargs):
+                path = self.path("open.3mf")
+                result = run_cone_mesh(cone_mesh_options(kwargs) + [path])
+                self.assertEqual(result.returncode, 2)
+                with self.assertRaises(ValueError) as caught:
+                    cone.Cone(**kwargs).export(path)
+                self.assertEqual("cone-mesh: " + str(caught.exception),
+                                 result.stderr.splitlines()[0])
+                self.assertEqual(os.listdir(self.folder), [])
 
     def test_refused_options_say_why_and_write_nothing(self):
         c = cone.Cone(tangents=True)
