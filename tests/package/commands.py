@@ -1,5 +1,6 @@
-"""What the package tests share: running a command that has to succeed, and
-an installed Python module's file beside the installed cone-mesh's."""
+"""What the package tests share: running a command that has to succeed,
+pkg-config that finds an installed prefix's cone, and an installed Python
+module's file beside the installed cone-mesh's."""
 
 import os
 import shlex
@@ -20,6 +21,16 @@ def run(args, timeout=300, **kwargs):
             shlex.join(args), result.returncode, result.stdout[-OUTPUT_TAIL:],
             result.stderr[-OUTPUT_TAIL:]))
     return result
+
+
+def pkg_config_environment(pc_dir):
+    """pkg-config's modules from `pc_dir` before the system's own (zlib's,
+    which cone requires), and no PKG_CONFIG_PATH that could name another
+    cone."""
+    system = run(["pkg-config", "--variable", "pc_path", "pkg-config"]).stdout.strip()
+    environment = dict(os.environ, PKG_CONFIG_LIBDIR=os.pathsep.join([pc_dir, system]))
+    environment.pop("PKG_CONFIG_PATH", None)
+    return environment
 
 
 # Imports the cone module from the folder given first (nothing else on

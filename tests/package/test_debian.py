@@ -23,7 +23,7 @@ import unittest
 
 import open3d as o3d
 
-from commands import module_and_cone_mesh_files, run
+from commands import module_and_cone_mesh_files, pkg_config_environment, run
 
 PACKAGE_DIR = os.environ.get("CONE_PACKAGE_DIR", "")
 SOURCE_DIR = os.environ.get("CONE_SOURCE_DIR", "")
@@ -223,8 +223,8 @@ class DebianPackages(unittest.TestCase):
 
     def test_examples_build_with_the_installed_pkg_config_module(self):
         pc_dir = os.path.join(self.root, "usr/lib", multiarch(), "pkgconfig")
-        environment = {**os.environ, "PKG_CONFIG_PATH": pc_dir, "PKG_CONFIG_LIBDIR": pc_dir}
-        flags = run(["pkg-config", "--cflags", "--libs", "cone"], env=environment).stdout.split()
+        flags = run(["pkg-config", "--cflags", "--libs", "cone"],
+                    env=pkg_config_environment(pc_dir)).stdout.split()
         self.assertIn("-I" + os.path.join(self.root, "usr/include"), map(os.path.normpath, flags))
         program = os.path.join(self.scratch(), "cone-to-file")
         run(["c++", "-std=c++17", os.path.join(SOURCE_DIR, "examples/cone-to-file.cpp"),

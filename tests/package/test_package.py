@@ -22,7 +22,8 @@ import subprocess
 import tempfile
 import unittest
 
-from commands import local_python_folder, module_and_cone_mesh_files, run
+from commands import (local_python_folder, module_and_cone_mesh_files, pkg_config_environment,
+                      run)
 
 BUILD_DIR = os.environ.get("CONE_BUILD_DIR", "")
 SOURCE_DIR = os.environ.get("CONE_SOURCE_DIR", "")
@@ -112,12 +113,6 @@ def files_under(folder):
     return found
 
 
-def pkg_config_environment(prefix):
-    environment = dict(os.environ, PKG_CONFIG_LIBDIR=os.path.join(prefix, "lib/pkgconfig"))
-    environment.pop("PKG_CONFIG_PATH", None)
-    return environment
-
-
 class InstalledPackage(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -152,9 +147,12 @@ class InstalledPackage(unittest.TestCase):
             capture_output=True, text=True, timeout=300)
         return build, result
 
+    def pkg_config_environment(self):
+        return pkg_config_environment(os.path.join(self.prefix, "lib/pkgconfig"))
+
     def pkg_config_flags(self):
         return shlex.split(run(["pkg-config", "--cflags", "--libs", "cone"],
-                               env=pkg_config_environment(self.prefix)).stdout)
+                               env=self.pkg_config_environment()).stdout)
 
     def compile_with_pkg_config(self, sources, program, *extra):
         run([CXX, "-std=c++17", *CXX_FLAGS, *extra, *sources, "-o", program,
@@ -231,7 +229,7 @@ class InstalledPackage(unittest.TestCase):
         self.check_consumer(os.path.join(build, "consumer"))
 
     def test_pkg_config_gives_the_flags_that_build_the_consumer(self):
-        environment = pkg_config_environment(self.prefix)
+        environment = self.pkg_config_environment()
         version = run(["pkg-config", "--modversion", "cone"], env=environment).stdout
         self.assertEqual(version, VERSION + "\n")
         includes = [os.path.normpath(flag[2:]) for flag in self.pkg_config_flags()
@@ -299,7 +297,8 @@ class InstalledPackage(unittest.TestCase):
         # its format does.
         beginnings = {"cone.stl": b"cone radius 1 height 2", "cone.OBJ": b"# cone radius 1",
                       "cone.ply": b"ply\nformat binary_little_endian 1.0\n",
-                      "cone.glb": b"glTF\x02\x00\x00\x00", "cone.gltf": b'{"asset":'}
+                      "cone.glb": b"glTF\x02\x00\x00\x00", "cone.gltf": b'{"asset":',
+                      "cone.3mf": b"PK\x03\x04"}
         for name, beginning in beginnings.items():
             mesh = os.path.join(output, name)
             result = run([programs["cone-to-file"], mesh])
