@@ -138,16 +138,14 @@ class DebianPackages(unittest.TestCase):
         for package, section, depends in (
                 ("cone-demo", "graphics", "libgl1, libc6 "),
                 ("cone-mesh", "graphics", "libc6 "),
-                ("libcone-dev", "libdevel", None),
+                # The static meshfile library leaves zlib to the programs.
+                ("libcone-dev", "libdevel", "zlib1g-dev\n"),
                 ("python3-cone", "python", python + ", python3-numpy, libc6 ")):
             with self.subTest(package=package):
                 fields = run(["dpkg-deb", "--field", self.debs[package], "Section",
                               "Depends"]).stdout
                 self.assertIn("Section: %s\n" % section, fields)
-                if depends is None:
-                    self.assertNotIn("Depends:", fields)
-                else:
-                    self.assertIn("Depends: " + depends, fields)
+                self.assertIn("Depends: " + depends, fields)
 
     def test_programs_are_stripped_and_find_their_libraries(self):
         module = next(path for path in self.expected["python3-cone"] if path.endswith(".so"))
