@@ -33,6 +33,17 @@ bool writeMesh(const Cone& cone, const ExportOptions& options, detail::BufferedO
     return false;
 }
 
+// The rules, then the writer, into `out`; a refusal's words in `reason`.
+bool writeFile(const Cone& cone, const ExportOptions& options, detail::BufferedOutput& out,
+               ExportSummary& summary, std::string& reason) {
+    ExportSummary written;
+    if (!checkExportOptions(options, reason) || !writeMesh(cone, options, out, written, reason) ||
+        !out.commit(reason))
+        return false;
+    summary = written;
+    return true;
+}
+
 } // namespace
 
 bool exportCone(const Cone& cone, const char* path, const ExportOptions& options,
@@ -47,15 +58,11 @@ bool exportCone(const Cone& cone, const char* path, const ExportOptions& options
         error.clear();
         summary = ExportSummary{};
         std::string reason;
-        ExportSummary written;
         // Destroyed before a failure returns: the new file is gone and the
         // target as it was.
         detail::BufferedOutput out(path);
-        if (checkExportOptions(options, reason) && writeMesh(cone, options, out, written, reason) &&
-            out.commit(reason)) {
-            summary = written;
+        if (writeFile(cone, options, out, summary, reason))
             return true;
-        }
         error = "cannot write " +
                 (out.toStandardOutput() ? std::string("standard output")
                                         : "'" + std::string(path ? path : "") + "'") +
@@ -65,6 +72,22 @@ bool exportCone(const Cone& cone, const char* path, const ExportOptions& options
         error = "cannot write: out of memory";
         return false;
     }
+}
+
+bool exportConeToMemory(const Cone& cone, const ExportOptions& options, std::string& bytes,
+                        ExportSummary& summary, std::string& error) {
+    error.clear();
+    summary = ExportSummary{};
+    try {
+        detail::BufferedOutput out(bytes);
+        if (writeFile(cone, options, out, summary, error))
+            return true;
+    } catch (const std::bad_alloc&) {
+        error = "out of memory";
+    }
+    bytes.clear();
+    bytes.shrink_to_fit();
+    return false;
 }
 
 } // namespace cone
