@@ -19,6 +19,10 @@ import createWasm from './cone-wasm.js';
 // the disk.
 const WASM_URL = new URL('./cone-wasm.wasm', import.meta.url);
 
+// The same file by the package's name (package.json.in), where Node.js
+// finds it from a bundle in the project that installed the package.
+const INSTALLED_WASM = 'cone-mesh-wasm/cone-wasm.wasm';
+
 // Named apart so that no bundler for a browser tries to resolve it.
 const NODE_FS = 'node:fs/promises';
 
@@ -52,7 +56,14 @@ async function compile(source) {
   const url = new URL(source ?? WASM_URL, WASM_URL);
   if (url.protocol === 'file:') {
     const { readFile } = await import(/* @vite-ignore */ /* webpackIgnore: true */ NODE_FS);
-    return WebAssembly.compile(await readFile(url));
+    try {
+      return await WebAssembly.compile(await readFile(url));
+    } catch (error) {
+      // A bundle of this file (esbuild's for Node.js) runs from elsewhere:
+      // the file is still in the installed package.
+      if (error.code !== 'ENOENT' || source !== undefined || !import.meta.resolve) throw error;
+      return WebAssembly.compile(await readFile(new URL(import.meta.resolve(INSTALLED_WASM))));
+    }
   }
   const response = await fetch(url, { credentials: 'same-origin' });
   if (!response.ok) throw new Error(`cannot fetch ${url}: ${response.status} ${response.statusText}`);

@@ -61,8 +61,14 @@ function defaultText(option) {
 
 const { default: createConeMesh } = await import(pathToFileURL(join(packageDir, 'index.js')).href);
 const mesh = await createConeMesh();
+// cone-mesh's option of the same value.
+function coneMeshOption(option) {
+  if (option.kind === 'shading') return '--smooth or --flat';
+  return option.kind === 'direction' ? '--up X,Y,Z' : `--${option.option}`;
+}
+
 const options = mesh.options.map((option) => [
-  `  /** ${option.help} (default ${defaultText(option)}; cone-mesh's --${option.kind === 'direction' ? 'up X,Y,Z' : option.option}). */`,
+  `  /** ${option.help} (default ${defaultText(option)}; cone-mesh's ${coneMeshOption(option)}). */`,
   `  ${option.name}?: ${optionType(option)};`,
 ].join('\n')).join('\n');
 const values = mesh.options.map((option) => `  readonly ${option.name}: ${optionType(option)};`).join('\n');
