@@ -295,8 +295,8 @@ test('a cone\'s arrays stay whole after a 2000 x 1000 cone grows the memory', ()
   assert.deepEqual(cm.cone({ sectors: 5, stacks: 2, tangents: true }).positions, kept.positions);
 });
 
-test('toBufferGeometry gives three.js a geometry with a group per part', () => {
-  const THREE = requireTest('three');
+test('toBufferGeometry gives three.js a geometry with a group per part', async () => {
+  const THREE = await import(pathToFileURL(join(JS_DIR, 'node_modules', 'three', 'build', 'three.module.js')).href);
   const cone = cm.cone({ sweep: 180, topRadius: 0.4, tangents: true });
   const geometry = toBufferGeometry(THREE, cone);
   assert.ok(geometry instanceof THREE.BufferGeometry);
