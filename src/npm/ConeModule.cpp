@@ -68,22 +68,21 @@ std::string json(const std::string& value) {
 
 // The kinds by the names index.js knows them by; a kind it does not know
 // takes a string as the row's text.
+struct KindName {
+    ConeFieldKind kind;
+    const char* name;
+};
+const KindName KIND_NAMES[] = {
+    {ConeFieldKind::Number, "number"},   {ConeFieldKind::Count, "count"},
+    {ConeFieldKind::Shading, "shading"}, {ConeFieldKind::Up, "up"},
+    {ConeFieldKind::Caps, "caps"},       {ConeFieldKind::Origin, "origin"},
+    {ConeFieldKind::Switch, "switch"},
+};
+
 const char* kindName(ConeFieldKind kind) {
-    switch (kind) {
-    case ConeFieldKind::Number:
-        return "number";
-    case ConeFieldKind::Count:
-        return "count";
-    case ConeFieldKind::Shading:
-        return "shading";
-    case ConeFieldKind::Up:
-        return "up";
-    case ConeFieldKind::Caps:
-        return "caps";
-    case ConeFieldKind::Origin:
-        return "origin";
-    case ConeFieldKind::Switch:
-        return "switch";
+    for (const KindName& entry : KIND_NAMES) {
+        if (entry.kind == kind)
+            return entry.name;
     }
     return "text";
 }
@@ -292,8 +291,9 @@ EMSCRIPTEN_KEEPALIVE const char* coneValues() {
 // as cone-mesh --format FORMAT [--ascii] [--lines] [--weld|--exact]
 // [--tangents] [--groups] [--texture FILE.bmp] writes it: `welding` 0 the
 // format's own form, 1 exact, 2 welded; `bmp` a BMP file's `bmpSize` bytes,
-// null for no texture. The format's rules first, in their words, then the
-// texture, then the cone and its file.
+// null for no texture. The format's rules first, in their words, then
+// tangents asked of a cone read without them, then the texture, then the
+// cone and its file.
 EMSCRIPTEN_KEEPALIVE int coneExport(int format, int ascii, int lines, int welding, int tangents,
                                     int groups, const unsigned char* bmp, int bmpSize) {
     fileBytes.clear();
