@@ -14,9 +14,8 @@
 // is detached when that memory grows for a larger cone.
 import createWasm from './cone-wasm.js';
 
-// Bundlers (Vite, webpack, Parcel, esbuild's output beside the file) know
-// this form and ship the file with what they build; Node.js reads it from
-// the disk.
+// Bundlers that know this form (Vite, webpack) ship the file with what
+// they build; Node.js reads it from the disk.
 const WASM_URL = new URL('./cone-wasm.wasm', import.meta.url);
 
 // The same file by the package's name (package.json.in), where Node.js
@@ -53,7 +52,8 @@ function asBytes(value) {
 async function compile(source) {
   if (source instanceof WebAssembly.Module) return source;
   if (isBytes(source)) return WebAssembly.compile(asBytes(source));
-  const url = new URL(source ?? WASM_URL, WASM_URL);
+  // A URL given as text is the page's, as a link's would be.
+  const url = new URL(source ?? WASM_URL, globalThis.document?.baseURI ?? WASM_URL);
   if (url.protocol === 'file:') {
     const { readFile } = await import(/* @vite-ignore */ /* webpackIgnore: true */ NODE_FS);
     try {
@@ -137,6 +137,13 @@ function wrongType(key, wanted, value) {
   return new TypeError(`cone() option '${key}' must be ${wanted}, not ${typeName(value)}`);
 }
 
+// The module reads texts up to their first NUL, which would cut the rest
+// off unseen: no value may hold one (cone-mesh's arguments cannot).
+function withoutNul(what, text) {
+  if (text.includes('\0')) throw new RangeError(`${what} holds the character U+0000, which no value may hold`);
+  return text;
+}
+
 // The text cone-mesh's option of the row would be given for `value`.
 function optionText(option, value) {
   const { key, field } = option;
@@ -197,28 +204,26 @@ function exportFlag(options, key) {
   return value;
 }
 
-// A cone: its arrays, parts, report and measures, made once.
+// A cone: its arrays, parts, report and measures, made once. The arrays'
+// contents are the caller's to change; the file is always the cone's.
 class Cone {
-  #mesh;
-  #texts;
-  #direction;
+  #exportFile;
 
-  constructor(mesh, made) {
-    this.#mesh = mesh;
-    this.#texts = made.texts;
-    this.#direction = made.direction;
+  constructor(made, exportFile) {
+    this.#exportFile = exportFile;
     Object.assign(this, made.arrays);
-    this.parts = made.parts;
+    this.parts = Object.freeze(made.parts.map(Object.freeze));
     this.report = made.report;
-    this.bounds = made.bounds;
+    this.bounds = Object.freeze(made.bounds);
     this.area = made.area;
     this.volume = made.volume;
-    this.values = made.values;
+    this.values = Object.freeze(made.values);
+    Object.freeze(this);
   }
 
   // The file cone-mesh writes for this cone and these options, as bytes.
   export(format, options = {}) {
-    return this.#mesh.exportFile(this.#texts, this.#direction, this.tangents !== null, format, options);
+    return this.#exportFile(format, options);
   }
 }
 
@@ -259,12 +264,15 @@ class ConeMesh {
     for (const option of this.#options) {
       const value = options[option.key];
       if (value === undefined || (option.direction && value === null)) continue;
-      this.#read(option.row, optionText(option, value));
+      this.#read(option.row, withoutNul(`cone() option '${option.key}'`, optionText(option, value)));
     }
     const status = wasm._coneMake();
     if (status !== OK) throw status === REFUSED ? new RangeError(this.#api.message()) : new Error(this.#api.message());
     try {
-      return new Cone(this, this.#made());
+      const made = this.#made();
+      const hasTangents = made.arrays.tangents !== null;
+      return new Cone(made, (format, fileOptions) =>
+        this.#exportFile(made.texts, made.direction, hasTangents, format, fileOptions));
     } finally {
       wasm._coneRelease();
     }
@@ -290,7 +298,8 @@ class ConeMesh {
       triangles: indices(wasm._coneArray(5), wasm._coneIndexCount()),
       lines: indices(wasm._coneArray(6), wasm._coneLineIndexCount()),
     };
-    const m = wasm.HEAPF64.slice(wasm._coneMeasure() >>> 3, (wasm._coneMeasure() >>> 3) + 9);
+    const measure = wasm._coneMeasure() >>> 3;
+    const m = wasm.HEAPF64.slice(measure, measure + 9);
     const { texts, direction } = json(wasm._coneValues());
     const values = {};
     for (const option of this.#options) {
@@ -311,7 +320,7 @@ class ConeMesh {
     };
   }
 
-  exportFile(texts, direction, hasTangents, format, options) {
+  #exportFile(texts, direction, hasTangents, format, options) {
     const { wasm, withText, withBytes, message } = this.#api;
     if (typeof format !== 'string') throw new TypeError(`export() format must be a string, not ${typeName(format)}`);
     if (options === null || typeof options !== 'object') {
@@ -320,7 +329,7 @@ class ConeMesh {
     for (const key of Object.keys(options)) {
       if (!EXPORT_OPTIONS.has(key)) throw new TypeError(`export() has no option '${key}'`);
     }
-    const formatIndex = withText(format, (pointer) => wasm._coneFormat(pointer));
+    const formatIndex = withText(withoutNul('export() format', format), (pointer) => wasm._coneFormat(pointer));
     if (formatIndex < 0) throw new RangeError(message());
     const weld = exportFlag(options, 'weld');
     const exact = exportFlag(options, 'exact');

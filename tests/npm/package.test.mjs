@@ -254,11 +254,18 @@ describe('refusals', () => {
   }
 
   test('a value of the wrong type is a TypeError, as is an option that does not exist', () => {
+    assert.throws(() => { cm.cone().positions = new Float32Array(0); }, TypeError, 'a cone is read-only');
     for (const options of [{ radius: 'wide' }, { sectors: '36' }, { smooth: 1 }, { tangents: 'yes' },
       { direction: 'x' }, { direction: [1, '2', 3] }, { caps: [1] }, { up: 2 }, { radious: 1 }]) {
       assert.throws(() => cm.cone(options), TypeError, JSON.stringify(options));
     }
     assert.throws(() => cm.cone(null), TypeError);
+  });
+
+  test('a NUL in a text is refused, not cut short where the module would stop reading', () => {
+    assert.throws(() => cm.cone({ up: 'z\0x' }), { name: 'RangeError', message: "cone() option 'up' holds the character U+0000, which no value may hold" });
+    assert.throws(() => cm.cone({ caps: ['base', 'top\0'] }), RangeError);
+    assert.throws(() => cm.cone().export('stl\0ply'), RangeError);
   });
 
   test('export() says the export rules\' words, as cone-mesh does', () => {
