@@ -7,10 +7,13 @@
 //    texture coordinates, interleaved records, triangles, lines), its
 //    parts, report, bounds, area and volume; three.js makes its positions,
 //    normals, uvs and index. Medians and the quickest of RUNS each, after
-//    as many turns to warm up;
+//    as many turns to warm up, each run from a collected heap, so that
+//    neither pays for the other's garbage;
 //  - the same cone as a binary STL and a .glb file.
 //   node bench/web/npm.mjs [RUNS]      after scripts/web.sh --package
 import { readFileSync, readdirSync, statSync } from 'node:fs';
+import v8 from 'node:v8';
+import vm from 'node:vm';
 import { join, resolve } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 
@@ -20,6 +23,8 @@ const RUNS = Number(process.argv[2] || 31);
 const THREE = await import(pathToFileURL(join(ROOT, 'tests', 'js', 'node_modules', 'three', 'build', 'three.module.js')).href);
 const { default: createConeMesh } = await import(pathToFileURL(join(NPM_DIR, 'package', 'index.js')).href);
 
+v8.setFlagsFromString('--expose-gc');
+const collect = vm.runInNewContext('gc');
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const kb = (bytes) => `${(bytes / 1024).toFixed(1)} KiB`;
 
@@ -36,13 +41,14 @@ const contenders = {
 const times = Object.fromEntries(Object.keys(contenders).map((name) => [name, []]));
 for (let run = 0; run < 2 * RUNS; ++run) {
   for (const [name, make] of Object.entries(contenders)) {
+    collect();
     const start = performance.now();
     make();
     const ms = performance.now() - start;
     if (run >= RUNS) times[name].push(ms);
   }
 }
-console.log(`== Making the cone (${RUNS} runs each, after ${RUNS} to warm up; median, quickest)`);
+console.log(`== Making the cone (${RUNS} runs each, after ${RUNS} to warm up, each from a collected heap; median, quickest)`);
 for (const [name, ms] of Object.entries(times)) {
   console.log(`${name.padEnd(44)} ${median(ms).toFixed(2)} ms  ${Math.min(...ms).toFixed(2)} ms`);
 }
@@ -54,6 +60,7 @@ for (const format of ['stl', 'glb']) {
   const ms = [];
   let size = 0;
   for (let run = 0; run < RUNS; ++run) {
+    collect();
     const start = performance.now();
     size = cone.export(format).length;
     ms.push(performance.now() - start);
