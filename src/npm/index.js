@@ -246,7 +246,7 @@ class ConeMesh {
       name: key,
       option: field.name,
       kind: direction ? 'direction' : field.kind,
-      words: direction ? 'X,Y,Z' : field.valueName,
+      words: direction ? 'X,Y,Z' : field.valueName || null,
       default: direction ? null : optionValue(field, field.default),
       help: field.help.replace(/\n/g, ' '),
     })));
