@@ -8,7 +8,8 @@
 # (scripts/test-windows.sh); the browser build (Emscripten), its unit tests
 # and cone-mesh.js under Node.js, and the page in headless Chromium against
 # the desktop program (tests/web), the mesh page against cone-mesh
-# (tests/studio); the unit and end-to-end tests again under
+# (tests/studio), the npm package in Node.js, tsc and the browsers
+# (tests/npm); the unit and end-to-end tests again under
 # AddressSanitizer + UndefinedBehaviorSanitizer; a short fuzzing run of the
 # BMP and font readers (built with clang); the Debian packages
 # (scripts/package.sh), installed and used in a throw-away root and checked
@@ -356,6 +357,13 @@ run_studio_tests() {
     run_node_tests studio CONE_WEB_DIR="$ROOT_DIR/build/web" CONE_MESH="$ROOT_DIR/build/bin/cone-mesh"
 }
 
+# The npm package (tests/npm): in Node.js against the Linux cone-mesh of
+# this run, its types under tsc, its examples in headless Chromium and
+# Firefox ESR (the Vite example's packages installed from its lock).
+run_npm_tests() {
+    run_node_tests npm CONE_NPM_DIR="$ROOT_DIR/build/npm" CONE_MESH="$ROOT_DIR/build/bin/cone-mesh"
+}
+
 # The Debian packages (scripts/package.sh, their own tree build/deb),
 # installed by dpkg into a throw-away root and used there, and lintian.
 test_debian_packages() {
@@ -422,6 +430,7 @@ stage --share 3 "web build" build_web_tree
 stage --after "web build" --after build --share 3 "web tests under Node.js" run_ctest --preset web
 stage --after "web build" --after build --display --share 4 "browser tests" run_browser_tests
 stage --after "web build" --after build --share 4 "mesh page tests" run_studio_tests
+stage --after "web build" --after build --share 4 "npm package tests" run_npm_tests
 
 stage --after build --after "web build" --share 4 "run.sh and web.sh" run_scripts_without_rebuild
 

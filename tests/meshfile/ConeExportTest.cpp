@@ -971,6 +971,62 @@ TEST(ExportFailure, OptionsTheFormatCannotCarryAreRefusedAndNothingIsWritten) {
               1);
 }
 
+// --- In memory ---------------------------------------------------------------
+
+// The bytes in memory are the file's, for each format and form, a file
+// larger than the buffer among them (its pieces go past the buffer); a
+// refusal leaves no bytes and says the rule's words alone.
+TEST(MemoryExport, HoldsTheFilesBytes) {
+    ConeShape shape;
+    shape.tangents = true;
+    shape.sweepDegrees = 270.0f;
+    const Cone small(0.5f, 1.5f, 7, 3, false, 3, shape);
+    const Cone large(1.0f, 2.0f, 360, 180, true, 2);
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    const struct {
+        const char* name;
+        const Cone& cone;
+        ExportOptions options;
+    } cases[] = {
+        {"OBJ welded groups",
+         small,
+         {MeshFormat::Obj, false, true, nullptr, Welding::Welded, false, true}},
+        {"ASCII PLY tangents",
+         small,
+         {MeshFormat::Ply, false, true, nullptr, Welding::FormatDefault, true}},
+        {"STL", small, {MeshFormat::Stl, true, false}},
+        {"gltf", small, {MeshFormat::Gltf, false, true, nullptr, Welding::FormatDefault, true}},
+        {"large glb", large, {MeshFormat::Glb, true, true}},
+        {"large ASCII STL", large, {MeshFormat::Stl, false, false}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.path("cone.out");
+        std::string error;
+        ExportSummary fileSummary;
+        ASSERT_TRUE(exportCone(c.cone, path.c_str(), c.options, fileSummary, error)) << error;
+        std::string bytes = "left from before";
+        ExportSummary summary;
+        ASSERT_TRUE(exportConeToMemory(c.cone, c.options, bytes, summary, error)) << error;
+        const Bytes file = testsupport::readFile(path);
+        EXPECT_TRUE(
+            bytes.size() == file.size() &&
+            std::equal(file.begin(), file.end(), bytes.begin(),
+                       [](unsigned char a, char b) { return a == static_cast<unsigned char>(b); }));
+        EXPECT_EQ(summary.triangles, fileSummary.triangles);
+        EXPECT_EQ(summary.trianglesLeftOut, fileSummary.trianglesLeftOut);
+    }
+    std::string bytes = "left from before";
+    std::string error;
+    ExportSummary summary;
+    const ExportOptions groups{MeshFormat::Stl,        true,  false, nullptr,
+                               Welding::FormatDefault, false, true};
+    EXPECT_FALSE(exportConeToMemory(small, groups, bytes, summary, error));
+    EXPECT_EQ(error, "groups need OBJ or glTF: PLY and STL have no groups of faces");
+    EXPECT_TRUE(bytes.empty());
+}
+
 } // namespace
 
 } // namespace cone

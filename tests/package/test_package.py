@@ -346,9 +346,11 @@ class InstalledPackage(unittest.TestCase):
 
         # Through find_package: the examples' own project, with the README's
         # example added as one more program of the same project.
+        # (examples/web is the npm package's, a folder of its own.)
         source = self.work_folder("examples-source")
         for name in os.listdir(examples):
-            shutil.copy(os.path.join(examples, name), source)
+            if os.path.isfile(os.path.join(examples, name)):
+                shutil.copy(os.path.join(examples, name), source)
         with open(os.path.join(source, "readme.cpp"), "w") as f:
             f.write(readme_example())
         with open(os.path.join(source, "CMakeLists.txt"), "a") as f:

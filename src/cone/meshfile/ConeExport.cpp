@@ -35,14 +35,29 @@ bool writeMesh(const Cone& cone, const ExportOptions& options, detail::BufferedO
     return false;
 }
 
-// The options' format, else the path's.
+// The options' format, else the path's (none without a path: the rules
+// then refuse the options).
 bool formatOf(const char* path, ExportOptions& options, std::string& reason) {
-    if (options.format)
+    if (options.format || path == nullptr)
         return true;
     MeshFormat format = MeshFormat::Ply;
-    if (!meshFormatFromPath(path ? path : "", format, reason))
+    if (!meshFormatFromPath(path, format, reason))
         return false;
     options.format = format;
+    return true;
+}
+
+// The format, the rules, then the writer, into `out`; a refusal's words in
+// `reason`.
+bool writeFile(const Cone& cone, const char* path, const ExportOptions& options,
+               detail::BufferedOutput& out, ExportSummary& summary, std::string& reason) {
+    ExportOptions resolved = options;
+    ExportSummary written;
+    if (!formatOf(path, resolved, reason) ||
+        !checkExportOptions(resolved, cone.getShape(), reason) ||
+        !writeMesh(cone, resolved, out, written, reason) || !out.commit(reason))
+        return false;
+    summary = written;
     return true;
 }
 
@@ -60,16 +75,11 @@ bool exportCone(const Cone& cone, const char* path, const ExportOptions& options
         error.clear();
         summary = ExportSummary{};
         std::string reason;
-        ExportSummary written;
-        ExportOptions resolved = options;
         // Destroyed before a failure returns: the new file is gone and the
         // target as it was.
         detail::BufferedOutput out(path);
-        if (formatOf(path, resolved, reason) && checkExportOptions(resolved, cone.getShape(), reason) &&
-            writeMesh(cone, resolved, out, written, reason) && out.commit(reason)) {
-            summary = written;
+        if (writeFile(cone, path ? path : "", options, out, summary, reason))
             return true;
-        }
         error = "cannot write " +
                 (out.toStandardOutput() ? std::string("standard output")
                                         : "'" + std::string(path ? path : "") + "'") +
@@ -79,6 +89,22 @@ bool exportCone(const Cone& cone, const char* path, const ExportOptions& options
         error = "cannot write: out of memory";
         return false;
     }
+}
+
+bool exportConeToMemory(const Cone& cone, const ExportOptions& options, std::string& bytes,
+                        ExportSummary& summary, std::string& error) {
+    error.clear();
+    summary = ExportSummary{};
+    try {
+        detail::BufferedOutput out(bytes);
+        if (writeFile(cone, nullptr, options, out, summary, error))
+            return true;
+    } catch (const std::bad_alloc&) {
+        error = "out of memory";
+    }
+    bytes.clear();
+    bytes.shrink_to_fit();
+    return false;
 }
 
 } // namespace cone

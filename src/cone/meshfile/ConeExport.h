@@ -105,5 +105,11 @@ CONE_MESHFILE_EXPORT bool exportCone(const Cone& cone, const char* path,
 CONE_MESHFILE_EXPORT bool exportCone(const Cone& cone, const char* path,
                                      const ExportOptions& options, ExportSummary& summary,
                                      std::string& error);
+// The same file as bytes in `bytes` (replaced), for a program with no file
+// system to write to, as in a browser: false with the refusal in error and
+// `bytes` emptied.
+CONE_MESHFILE_EXPORT bool exportConeToMemory(const Cone& cone, const ExportOptions& options,
+                                             std::string& bytes, ExportSummary& summary,
+                                             std::string& error);
 
 } // namespace cone

@@ -39,6 +39,10 @@ std::vector<TriangleRun> triangleRuns(const Cone& cone, bool groups) {
 bool BufferedOutput::open(std::string& reason, std::size_t capacity) {
     buffer_.reset(new char[capacity]);
     capacity_ = capacity;
+    if (memory_ != nullptr) {
+        memory_->clear();
+        return true;
+    }
     if (toStandardOutput_ ? file_.openStandardOutput() : file_.open(path_))
         return true;
     reason = file_.errorText();
@@ -48,7 +52,7 @@ bool BufferedOutput::open(std::string& reason, std::size_t capacity) {
 void BufferedOutput::put(const void* data, std::size_t size) {
     if (size >= capacity_ / 4) {
         flush();
-        file_.write(data, size);
+        write(data, size);
         return;
     }
     char* p = room(size);
@@ -58,13 +62,20 @@ void BufferedOutput::put(const void* data, std::size_t size) {
 
 void BufferedOutput::flush() {
     if (used_ > 0)
-        file_.write(buffer_.get(), used_);
+        write(buffer_.get(), used_);
     used_ = 0;
+}
+
+void BufferedOutput::write(const void* data, std::size_t size) {
+    if (memory_ != nullptr)
+        memory_->append(static_cast<const char*>(data), size);
+    else
+        file_.write(data, size);
 }
 
 bool BufferedOutput::commit(std::string& reason) {
     flush();
-    if (file_.commit())
+    if (memory_ != nullptr || file_.commit())
         return true;
     reason = file_.errorText();
     return false;

@@ -114,9 +114,10 @@ struct TriangleRun {
 // std::bad_alloc.
 std::vector<TriangleRun> triangleRuns(const Cone& cone, bool groups);
 
-// The file an export writes and the buffer before it. Opened only once the
-// format's writer has done all that can fail without it, so that a refusal
-// neither creates a file nor touches the target.
+// The file an export writes and the buffer before it, or the bytes in
+// memory that stand for the file. Opened only once the format's writer has
+// done all that can fail without it, so that a refusal neither creates a
+// file nor touches the target.
 class BufferedOutput {
 public:
     // More than the text or record of any one element takes: what room()
@@ -126,6 +127,9 @@ public:
     // `path` "-" is standard output. Nothing is opened yet.
     explicit BufferedOutput(const char* path)
         : path_(path), toStandardOutput_(path != nullptr && std::strcmp(path, "-") == 0) {}
+    // The file's bytes appended to `bytes` (emptied when opened), which
+    // must outlive the output. Running out of memory throws std::bad_alloc.
+    explicit BufferedOutput(std::string& bytes) : path_(nullptr), memory_(&bytes) {}
 
     bool toStandardOutput() const { return toStandardOutput_; }
 
@@ -156,15 +160,18 @@ public:
     void flush();
     // False once a write failed: nothing more can reach the file, so the
     // encoders stop early.
-    bool ok() const { return file_.errorNumber() == 0; }
+    bool ok() const { return memory_ != nullptr || file_.errorNumber() == 0; }
 
     // Writes what is left and renames the file over the target; false with
     // the reason.
     bool commit(std::string& reason);
 
 private:
+    void write(const void* data, std::size_t size);
+
     const char* path_;
-    bool toStandardOutput_;
+    bool toStandardOutput_ = false;
+    std::string* memory_ = nullptr;
     AtomicFile file_;
     std::unique_ptr<char[]> buffer_;
     std::size_t capacity_ = 0;
