@@ -60,11 +60,13 @@ function coneMesh(args) {
   return spawnSync(CONE_MESH, args, { encoding: 'buffer', maxBuffer: 1 << 30 });
 }
 
-// cone-mesh's file for these options, and its report.
+// cone-mesh's file for these options, and the cone's report (without what
+// cone-mesh goes on to say of the file it made).
 function coneMeshFile(args) {
   const run = coneMesh([...args, '-']);
   assert.equal(run.status, 0, `cone-mesh ${args.join(' ')}: ${run.stderr}`);
-  return { bytes: new Uint8Array(run.stdout), report: run.stderr.toString('latin1') };
+  const said = run.stderr.toString('latin1');
+  return { bytes: new Uint8Array(run.stdout), report: said.slice(0, said.indexOf('        Bounds: ')) };
 }
 
 // cone-mesh's usage error for these options: its first line without the
