@@ -153,10 +153,8 @@ TEST(ConeFit, EveryRingsPointsAndEdgesAgainstItsCircle) {
                         // One ring's: a ring between two walls joins two.
                         if (p.z != q.z || fromAxis(p) < 1e-6 || !near(fromAxis(p), fromAxis(q)))
                             continue;
-                        const double span =
-                            std::acos(std::clamp((p.x * q.x + p.y * q.y) / fromAxis(p) /
-                                                     fromAxis(q),
-                                                 -1.0, 1.0));
+                        const double span = std::acos(std::clamp(
+                            (p.x * q.x + p.y * q.y) / fromAxis(p) / fromAxis(q), -1.0, 1.0));
                         if (std::abs(span - 2.0 * a) > 1e-5)
                             continue;
                         ++edges;

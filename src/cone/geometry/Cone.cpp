@@ -1115,8 +1115,8 @@ Plan planOf(float radius, float height, int n, int m, bool smooth, int upAxis,
     p.offset = static_cast<float>(cavity.offset);
     p.innerBottom = static_cast<float>(cavity.bottom);
     p.innerTop = static_cast<float>(cavity.top);
-    p.fitScale = static_cast<float>(
-        detail::fitScale(shape.fit, detail::halfSector(n, shape.sweepDegrees)));
+    p.fitScale =
+        static_cast<float>(detail::fitScale(shape.fit, detail::halfSector(n, shape.sweepDegrees)));
     p.layout = layoutOf(shape, cavity.apex);
     p.counts = countsOf(n, m, smooth, p.layout);
     p.axis = meshAxis(shape, upAxis);

@@ -734,8 +734,8 @@ long long coneSectorsForError(float radius, float maxError, ConeFit fit, float s
     constexpr double MOST = 1099511627776.0; // 2^40
     const double r = radius, e = maxError;
     const auto within = [&](long long n) {
-        return r * detail::fitError(fit, detail::halfSector(static_cast<double>(n), sweepDegrees)) <=
-               e;
+        const double a = detail::halfSector(static_cast<double>(n), sweepDegrees);
+        return r * detail::fitError(fit, a) <= e;
     };
     // The widest half sector the formula allows, solved for it: inside
     // 2 sin^2(a / 2) <= E / R, outside 2 sin^2(a / 2) <= (E / R) / (1 + E / R).
@@ -747,8 +747,8 @@ long long coneSectorsForError(float radius, float maxError, ConeFit fit, float s
     // NaN too: a max error of 0 or less.
     if (!(estimate <= MOST))
         return BEYOND;
-    long long n = std::max(static_cast<long long>(Cone::MIN_SECTOR_COUNT),
-                           static_cast<long long>(estimate));
+    long long n =
+        std::max(static_cast<long long>(Cone::MIN_SECTOR_COUNT), static_cast<long long>(estimate));
     while (!within(n))
         ++n;
     while (n > Cone::MIN_SECTOR_COUNT && within(n - 1))
@@ -767,8 +767,8 @@ Cone makeCone(const ConeParameters& p) {
     const auto toInt = [](long long count) {
         return static_cast<int>(std::clamp<long long>(count, INT_MIN, INT_MAX));
     };
-    return Cone(p.radius, p.height, toInt(coneSectorCount(p)), toInt(p.stacks), p.smooth,
-                p.upAxis, p.shape);
+    return Cone(p.radius, p.height, toInt(coneSectorCount(p)), toInt(p.stacks), p.smooth, p.upAxis,
+                p.shape);
 }
 
 ConeParameters coneParameters(const Cone& cone) {
