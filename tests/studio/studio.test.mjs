@@ -340,8 +340,6 @@ after(() => {
 });
 
 // Values as the fields take them (and cone-mesh's options), the
-// downloads made of each, the ticks.
-// Values as the fields take them (and cone-mesh's options), the
 // downloads made of each, the ticks, and the name of the file (before what
 // it holds besides the mesh).
 const CASES = [
