@@ -24,8 +24,8 @@
 // r + (R - r) i/m (ring 0 = base ring, ring m = apex or top ring; R the top
 // radius), sector j at the angle start + j sweep / n (sector 0 on +X for the
 // default start of 0, angles growing towards +Y). With the Outside fit every
-// point off the axis lies at its ring's radius / cos(a) instead (a half a
-// sector's angle), the texture coordinates as they are for Inside.
+// point off the axis lies at its ring's radius / cos(a) instead, a being
+// half a sector's angle, the texture coordinates as they are for Inside.
 // One side quad seen from outside, stack i, sector j:
 //
 //        ring i+1   k2 -------- k2+1    t = 1 - (i+1)/m
@@ -101,10 +101,10 @@
 // axis word; its caps, tangents and dropZeroArea aside) has the bits the
 // six-value constructor has always given: the seam at the float end angle
 // 2 pi, a hair from sector 0, and the apex's zeros signed as their sector's
-// cosine. Every
-// other shape closes its seam exactly and has no -0 in its positions,
-// normals and tangents, so that with every part on its edges pair up by
-// their corners' exact bits (with dropZeroArea where it has an apex).
+// cosine. Every other shape closes its seam exactly and has no -0 in its
+// positions, normals and tangents, so that with every part on its edges
+// pair up by their corners' exact bits (with dropZeroArea where it has an
+// apex).
 //
 // Tangents: unit, along increasing s (around the axis on the side, in a
 // flat quad's plane along its lower edge; the discs' and cut faces' s), w =
@@ -149,8 +149,8 @@ enum class ConeOrigin { Center, Base, Top };
 // How each ring's polygon of n sectors lies against its circle: Inside, its
 // vertices on the circle (the polygon within it, as the right cone always
 // was); Outside, the midpoints of its edges on it (the vertices at
-// R / cos(a), a half a sector's angle: pi / n for a full turn), so that a
-// printed hole or peg is not smaller than the circle meant.
+// R / cos(a), a being half a sector's angle: pi / n for a full turn), so
+// that a printed hole or peg is not smaller than the circle meant.
 enum class ConeFit { Inside, Outside };
 
 // The shape beyond the right cone. Every default gives the six-value cone's mesh bit for bit.

@@ -139,10 +139,10 @@ CONE_GEOMETRY_EXPORT bool checkConeParameters(const ConeParameters& p, std::stri
 CONE_GEOMETRY_EXPORT bool checkConeCount(const ConeField& field, const ConeParameters& p,
                                          std::string& message, const std::string* text = nullptr);
 
-// The fewest sectors, 3 or more, whose polygons stay within `maxError` of
-// the circle of `radius` with the fit over the sweep: inside, the largest
-// n with R (1 - cos a) <= E; outside, R (1 / cos a - 1) <= E; a half a
-// sector's angle (pi / n for a full turn), the formulas taken in double.
+// The fewest sectors, 3 or more, whose polygon stays within `maxError` of
+// the circle of `radius` with the fit over the sweep: the smallest n with
+// R (1 - cos a) <= E inside, R (1 / cos a - 1) <= E outside, a being half
+// a sector's angle (pi / n for a full turn), the formulas taken in double.
 // For a radius above 0 and a sweep in (0, 360]; a max error that no count
 // of up to 2^40 sectors meets (0 or less among them) gives 2^62, which is
 // beyond every bound, as a count too large for long long reads.
