@@ -308,6 +308,8 @@ Outcome parseArguments(int argc, char** argv, Settings& settings) {
     std::string message;
     if (!cone::checkConeParameters(settings.cone, message, settings.texts.data()))
         throw UsageError{message};
+    // The count the cone is made with, a max error's when given.
+    settings.cone.sectors = cone::coneSectorCount(settings.cone);
     if (settings.output == nullptr)
         throw UsageError{"missing OUTPUT"};
     chooseFormat(settings);

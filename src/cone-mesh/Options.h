@@ -17,7 +17,8 @@ struct Settings {
     Settings(const Settings&) = delete;
     Settings& operator=(const Settings&) = delete;
 
-    // The cone's values, cone-mesh's defaults until an option is given.
+    // The cone's values, cone-mesh's defaults until an option is given; once
+    // parsed, the sectors those the cone is made with (a max error's).
     cone::ConeParameters cone;
     // Each field's text as last given, indexed like cone::coneFields(),
     // empty for one not given: what depends on several values (a count's

@@ -90,23 +90,28 @@ std::string pythonName(const ConeField& field) {
     return name;
 }
 
+// The six-value constructor's own rows: the values every cone has.
+bool positional(const ConeField& field) {
+    return !field.shape && field.kind != Kind::Tolerance;
+}
+
 // The values every cone has (radius, height, the counts, the shading, up)
 // first, in the rows' order, as the six-value constructor takes them; then
-// the shape's, keyword-only, the direction after the origin where the
-// report and the files say it.
+// the others (the max error, the shape's), keyword-only, the direction
+// after the origin where the report and the files say it.
 std::vector<Argument> makeArguments() {
     std::vector<Argument> arguments;
     const ConeField* fields = cone::coneFields();
     const std::size_t count = cone::coneFieldCount();
     const ConeField* up = nullptr;
     for (std::size_t i = 0; i < count; ++i) {
-        if (!fields[i].shape)
+        if (positional(fields[i]))
             arguments.push_back({pythonName(fields[i]), &fields[i], false, false});
         if (fields[i].kind == Kind::Up)
             up = &fields[i];
     }
     for (std::size_t i = 0; i < count; ++i) {
-        if (fields[i].shape)
+        if (!positional(fields[i]))
             arguments.push_back({pythonName(fields[i]), &fields[i], false, true});
         if (fields[i].kind == Kind::Origin && up != nullptr)
             arguments.push_back({"direction", up, true, true});
@@ -209,9 +214,12 @@ std::string argumentText(const Argument& argument, py::handle value) {
         return boolOf(argument, value) ? "smooth" : "flat";
     case Kind::Switch:
         return boolOf(argument, value) ? "1" : "0";
+    case Kind::Tolerance:
+        return numberText(argument, value, "None or a number");
     case Kind::Up:
     case Kind::Caps:
     case Kind::Origin:
+    case Kind::Fit:
         return wordText(argument, value);
     }
     return std::string();
@@ -263,7 +271,12 @@ py::object valueOf(const Argument& argument, const ConeParameters& p) {
         return py::str(cone::coneFieldText(*argument.field, copy));
     case Kind::Caps:
     case Kind::Origin:
+    case Kind::Fit:
         return py::str(cone::coneFieldText(*argument.field, p));
+    case Kind::Tolerance:
+        return cone::isDefaultField(*argument.field, p)
+                   ? py::none()
+                   : floatOfText(cone::coneFieldText(*argument.field, p));
     }
     return py::none();
 }
@@ -296,9 +309,17 @@ std::vector<py::object> collectCall(const py::args& args, const py::kwargs& kwar
     return given;
 }
 
+// None for the direction or the max error is the argument left out.
+bool leftOut(const Argument& argument, py::handle value) {
+    return value.is_none() && (argument.direction || argument.field->kind == Kind::Tolerance);
+}
+
 // The call's values read by their rows in the rows' order (the up row's
 // axis word before its direction, which thus wins) and checked together,
-// as cone-mesh checks its command line.
+// as cone-mesh checks its command line: an argument given is one whose
+// text the checks see, so that sectors and max_error both given are
+// refused. The sector count is then the one the cone gets, the max error's
+// when it has one.
 ConeParameters readCall(const py::args& args, const py::kwargs& kwargs) {
     const std::vector<Argument>& all = arguments();
     const std::vector<py::object> given = collectCall(args, kwargs);
@@ -313,7 +334,7 @@ ConeParameters readCall(const py::args& args, const py::kwargs& kwargs) {
     std::vector<std::string> texts(cone::coneFieldCount());
     std::string message;
     for (const std::size_t i : order) {
-        if (!given[i] || (all[i].direction && given[i].is_none()))
+        if (!given[i] || leftOut(all[i], given[i]))
             continue;
         const std::string text = argumentText(all[i], given[i]);
         if (!cone::readConeField(*all[i].field, text, p, message))
@@ -322,6 +343,7 @@ ConeParameters readCall(const py::args& args, const py::kwargs& kwargs) {
     }
     if (!cone::checkConeParameters(p, message, texts.data()))
         raise(PyExc_ValueError, message);
+    p.sectors = cone::coneSectorCount(p);
     return p;
 }
 
@@ -675,13 +697,17 @@ void defineMeasures(py::class_<PyCone>& cls) {
         "for a shape left open (a missing cap or cut face).");
 }
 
+// The arguments off their defaults, which make the same cone again; the
+// sectors a max error chose are left to it.
 std::string reprOf(const PyCone& self) {
     std::string text = "cone.Cone(";
     bool first = true;
+    const bool byError = self.parameters.maxError > 0.0f;
     for (const Argument& argument : arguments()) {
         const py::object value = valueOf(argument, self.parameters);
         if (py::repr(value).cast<std::string>() ==
-            py::repr(valueOf(argument, ConeParameters())).cast<std::string>())
+                py::repr(valueOf(argument, ConeParameters())).cast<std::string>() ||
+            (byError && argument.field == cone::findConeField("sectors")))
             continue;
         text += (first ? "" : ", ") + argument.name + "=" + py::repr(value).cast<std::string>();
         first = false;

@@ -36,8 +36,10 @@ class Cone:
         up: str = "y",
         *,
         top_radius: float = 0.0,
+        max_error: Optional[float] = None,  # chooses the sector count: not with sectors
         sweep: float = 360.0,
         start: float = 0.0,
+        fit: Literal["inside", "outside"] = "inside",
         caps: str = "all",
         origin: Literal["center", "base", "top"] = "center",
         direction: Optional[Sequence[float]] = None,  # three numbers
@@ -52,7 +54,7 @@ class Cone:
     @property
     def height(self) -> float: ...
     @property
-    def sectors(self) -> int: ...
+    def sectors(self) -> int: ...  # the count made: the max error's when given
     @property
     def stacks(self) -> int: ...
     @property
@@ -62,9 +64,13 @@ class Cone:
     @property
     def top_radius(self) -> float: ...
     @property
+    def max_error(self) -> Optional[float]: ...
+    @property
     def sweep(self) -> float: ...
     @property
     def start(self) -> float: ...
+    @property
+    def fit(self) -> str: ...
     @property
     def caps(self) -> str: ...
     @property

@@ -146,13 +146,22 @@ std::string refusalTogether(const cone::ConeParameters& values, const std::vecto
 // says each: every field's own refusal and the counts' bounds for the
 // others, or else what the values refuse together. Empty when all are
 // good, `values` then the cone's.
+//
+// The sectors field left empty is cone-mesh without --sectors, as the max
+// error's is without --max-error: not given, so that the max error can
+// choose the count alone (the default's 36 stand without one); both given
+// are refused as cone-mesh refuses both options.
 std::string checkValues(cone::ConeParameters& values) {
     const cone::ConeField* rows = cone::coneFields();
     const std::size_t count = cone::coneFieldCount();
+    const cone::ConeField* sectors = cone::findConeField("sectors");
     std::vector<RowText> texts;
     std::vector<std::string> bad(count);
     for (std::size_t i = 0; i < count; ++i) {
         texts.push_back(rowText(rows[i]));
+        if (&rows[i] == sectors && texts[i].text.empty()) {
+            continue;
+        }
         // A count that cannot be read is none, which leaves the bounds that
         // depend on it unknown: the stacks' only minimum is checked then.
         if (!cone::readConeField(rows[i], texts[i].text, values, bad[i]) && rows[i].count) {
@@ -168,7 +177,12 @@ std::string checkValues(cone::ConeParameters& values) {
             lines += texts[i].id + "\t" + bad[i] + "\n";
         }
     }
-    return lines.empty() ? refusalTogether(values, texts) : lines;
+    if (!lines.empty()) {
+        return lines;
+    }
+    lines = refusalTogether(values, texts);
+    values.sectors = cone::coneSectorCount(values);
+    return lines;
 }
 
 void perspective(cone::Mat4& m, float aspect, float nearPlane, float farPlane) {
@@ -383,6 +397,12 @@ EMSCRIPTEN_KEEPALIVE const char* studioCounts() {
                                  std::to_string(currentCone->getIndexCount())
                            : "";
     return lastText.c_str();
+}
+
+// The current cone's sector count, the sectors field's or the max error's;
+// 0 for none.
+EMSCRIPTEN_KEEPALIVE int studioSectors() {
+    return currentCone ? currentCone->getSectorCount() : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE const char* studioReport() {

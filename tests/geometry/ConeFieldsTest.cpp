@@ -1,7 +1,9 @@
 // The table of cone fields: each row's reading, its refusals in cone-mesh's
 // words and its accepted edge values; the text of every row reading back
-// to the same value; the checks that depend on several values (the counts'
-// bounds, a sweep too thin for its sectors, a wall without a cavity); and
+// to the same value; the checks that depend on several values (a sector
+// count and a max error both given, the counts' bounds, a sweep too thin
+// for its sectors, a wall without a cavity); the sector count a max error
+// gives, against the formula; and
 // what the report, the description and the glTF extras say, against the
 // report the cone writes itself.
 #include <cone/geometry/ConeFields.h>
@@ -32,6 +34,20 @@ const ConeField& row(const std::string& name) {
 std::vector<std::string> textsWith(const std::string& name, const std::string& text) {
     std::vector<std::string> texts(coneFieldCount());
     texts[static_cast<std::size_t>(&row(name) - coneFields())] = text;
+    return texts;
+}
+
+// The same for "row=text" pairs, a space between them.
+std::vector<std::string> textsOf(const std::string& given) {
+    std::vector<std::string> texts(coneFieldCount());
+    for (std::size_t start = 0; start < given.size();) {
+        const std::size_t end = std::min(given.find(' ', start), given.size());
+        const std::string pair = given.substr(start, end - start);
+        const std::size_t equals = pair.find('=');
+        texts[static_cast<std::size_t>(&row(pair.substr(0, equals)) - coneFields())] =
+            pair.substr(equals + 1);
+        start = end + 1;
+    }
     return texts;
 }
 
@@ -143,6 +159,21 @@ const ReadCase READS[] = {
     {"tangents", "false", nullptr, "0"},
     {"tangents", "yes", "tangents 'yes' is not 1 or 0 (true or false)", nullptr},
     {"drop-zero-area", "true", nullptr, "1"},
+    {"fit", "OUTSIDE", nullptr, "outside"},
+    {"fit", "Inside", nullptr, "inside"},
+    {"fit", "out", "unknown fit 'out' (inside or outside)", nullptr},
+    {"fit", "", "unknown fit '' (inside or outside)", nullptr},
+    // Left out, the max error is none; given, a number above 0.
+    {"max-error", "", nullptr, ""},
+    {"max-error", "0.010", nullptr, "0.01"},
+    {"max-error", "1e-45", nullptr, "1e-45"},
+    {"max-error", "0", "max error '0' is not above 0", nullptr},
+    {"max-error", "-0", "max error '-0' is not above 0", nullptr},
+    {"max-error", "-0.5", "max error '-0.5' is not above 0", nullptr},
+    {"max-error", "nan", "max error 'nan' is not a finite number", nullptr},
+    {"max-error", "inf", "max error 'inf' is not a finite number", nullptr},
+    {"max-error", "1e39", "max error '1e39' is out of the range of a float", nullptr},
+    {"max-error", "0.01mm", "max error '0.01mm' is not a finite number", nullptr},
 };
 
 TEST(ConeFields, ReadsAsConeMeshTakesItAndRefusesInItsWords) {
@@ -216,6 +247,8 @@ const std::map<std::string, std::function<void(ConeParameters&)>> NON_DEFAULT = 
     {"wall", [](ConeParameters& p) { p.shape.wallThickness = 10.0892105f; }},
     {"tangents", [](ConeParameters& p) { p.shape.tangents = true; }},
     {"drop-zero-area", [](ConeParameters& p) { p.shape.dropZeroArea = true; }},
+    {"fit", [](ConeParameters& p) { p.shape.fit = ConeFit::Outside; }},
+    {"max-error", [](ConeParameters& p) { p.maxError = 1.00000012f; }},
 };
 
 TEST(ConeFields, EveryRowsTextReadsBackToTheSameValue) {
@@ -242,7 +275,8 @@ TEST(ConeFields, DefaultsAsConeMeshStatesThem) {
     std::string texts;
     for (std::size_t i = 0; i < coneFieldCount(); ++i)
         texts += coneFieldText(coneFields()[i], p) + " ";
-    EXPECT_EQ(texts, "1 0 2 36 18 360 0 all smooth y center 0 0 0 ");
+    // The max error's is none: "".
+    EXPECT_EQ(texts, "1 0 2 36  18 360 0 inside all smooth y center 0 0 0 ");
     EXPECT_EQ(findConeField("direction"), nullptr);
 }
 
@@ -264,9 +298,16 @@ ConeShape frustumWedge() {
 struct CheckCase {
     const char* name;
     ConeParameters p;
-    const char* texts; // "row=text" given for one row, or nullptr
+    const char* texts; // "row=text" pairs given, or nullptr
     std::string words; // empty: accepted
 };
+
+ConeParameters withMaxError(float maxError, ConeShape shape = ConeShape()) {
+    ConeParameters p;
+    p.maxError = maxError;
+    p.shape = shape;
+    return p;
+}
 
 std::string largestSectors(const ConeShape& shape) {
     return std::to_string(Cone::maxSectorCount(shape));
@@ -353,15 +394,49 @@ const CheckCase CHECKS[] = {
      nullptr, "up direction 'inf,0,0' is not three finite numbers X,Y,Z"},
     {"an axis that is none", with([](ConeParameters& p) { p.upAxis = 0; }), nullptr,
      "unknown axis '0' (x, y or z, or a direction X,Y,Z)"},
+    // A max error chooses the sector count: alone, or refused beside one
+    // given, even the default's; without texts nothing is given, and the
+    // max error wins.
+    {"a max error alone", withMaxError(0.01f), "max-error=0.01", ""},
+    {"a max error and a sector count", withMaxError(0.01f), "sectors=36 max-error=1e-2",
+     "max error '1e-2' and sector count '36' are both given: give one or the other"},
+    {"both given, before the counts' bounds", with([](ConeParameters& p) {
+         p.maxError = 0.01f;
+         p.sectors = 2;
+     }),
+     "sectors=2 max-error=0.01",
+     "max error '0.01' and sector count '2' are both given: give one or the other"},
+    {"a max error without texts", with([](ConeParameters& p) {
+         p.maxError = 0.01f;
+         p.sectors = 2;
+     }),
+     nullptr, ""},
+    {"a bad max error before it is given twice", withMaxError(-1.0f), "sectors=36 max-error=-1",
+     "max error '-1' is not above 0"},
+    // The count it gives within the shape's bounds, and the stacks within
+    // theirs for it.
+    {"a max error that needs too many sectors", withMaxError(1e-30f), "max-error=1e-30",
+     "max error '1e-30' needs more sectors than the largest, " + largestSectors(ConeShape())},
+    {"the same for a shape", withMaxError(1e-14f, frustumWedge()), nullptr,
+     "max error '1e-14' needs more sectors than the largest for this shape, " +
+         largestSectors(frustumWedge())},
+    {"the stacks for the count a max error gives", withMaxError(1e-12f), nullptr,
+     "stack count '18' is above the largest for 2221442 sectors, " +
+         largestStacks(2221442, ConeShape())},
+    {"a sweep too thin for the count a max error gives", with([](ConeParameters& p) {
+         p.maxError = 1e-14f;
+         p.shape.sweepDegrees = 1.0f;
+         p.stacks = 1;
+     }),
+     nullptr,
+     "sweep '1' is too thin for " +
+         std::to_string(coneSectorsForError(1.0f, 1e-14f, ConeFit::Inside, 1.0f)) + THIN},
 };
 
 TEST(ConeFields, ChecksWhatDependsOnSeveralValuesInConeMeshsWords) {
     for (const CheckCase& c : CHECKS) {
         SCOPED_TRACE(c.name);
-        const std::string given = c.texts != nullptr ? c.texts : "radius=";
-        const std::size_t equals = given.find('=');
-        const std::vector<std::string> texts =
-            textsWith(given.substr(0, equals), given.substr(equals + 1));
+        const std::vector<std::string> texts = textsOf(c.texts != nullptr ? c.texts : "");
         std::string message = "untouched";
         const ConeField* refused = nullptr;
         const bool good = checkConeParameters(c.p, message, texts.data(), &refused);
@@ -457,6 +532,98 @@ TEST(ConeFields, TheStacksBoundNeedsAGoodSectorCount) {
     EXPECT_TRUE(checkConeCount(row("radius"), p, message)) << "only a count has bounds here";
 }
 
+// --- The sector count for a max error ------------------------------------------
+
+struct ErrorCase {
+    float radius;
+    float maxError;
+    ConeFit fit;
+    float sweep;
+    long long sectors; // counted up from 3 until the formula holds
+};
+
+constexpr ConeFit IN = ConeFit::Inside;
+constexpr ConeFit OUT = ConeFit::Outside;
+
+const ErrorCase ERRORS[] = {
+    {1.0f, 0.01f, IN, 360.0f, 23},
+    {1.0f, 0.01f, OUT, 360.0f, 23},
+    // Outside strays further for the same count (1 / cos a - 1 > 1 - cos a).
+    {1.0f, 0.1f, IN, 360.0f, 7},
+    {1.0f, 0.1f, OUT, 360.0f, 8},
+    {10.0f, 0.05f, OUT, 360.0f, 32},
+    {0.25f, 1e-4f, OUT, 270.0f, 84},
+    // A wedge's sectors share its sweep: a quarter turn needs a quarter.
+    {2.0f, 0.001f, IN, 90.0f, 25},
+    {2.0f, 0.001f, IN, 360.0f, 100},
+    {1.0f, 1e-6f, IN, 360.0f, 2222},
+    {1.0f, 1e-12f, IN, 360.0f, 2221442},
+    // Three sectors at least: a triangle strays R / 2 inside, R outside.
+    {1.0f, 0.4999f, IN, 360.0f, 4},
+    {1.0f, 0.5f, IN, 360.0f, 3},
+    {1.0f, 0.9999f, OUT, 360.0f, 4},
+    {1.0f, 1.0f, OUT, 360.0f, 3},
+    {1.0f, 100.0f, OUT, 360.0f, 3},
+    {1e-3f, 1.0f, IN, 1.0f, 3},
+};
+
+// How far n sectors stray, by the formula itself in long double.
+long double errorOf(const ErrorCase& c, long long n) {
+    const long double a = c.sweep * 3.14159265358979323846264338327950288L / 360.0L / n;
+    return c.radius * (c.fit == OUT ? 1.0L / std::cos(a) - 1.0L : 1.0L - std::cos(a));
+}
+
+TEST(ConeFields, TheSectorCountForAMaxErrorIsTheFewestWithinIt) {
+    for (const ErrorCase& c : ERRORS) {
+        SCOPED_TRACE("R " + std::to_string(c.radius) + " E " + std::to_string(c.maxError) +
+                     (c.fit == OUT ? " outside" : " inside") + " sweep " + std::to_string(c.sweep));
+        const long long n = coneSectorsForError(c.radius, c.maxError, c.fit, c.sweep);
+        EXPECT_EQ(n, c.sectors);
+        EXPECT_LE(errorOf(c, n), c.maxError);
+        if (n > Cone::MIN_SECTOR_COUNT) {
+            EXPECT_GT(errorOf(c, n - 1), c.maxError) << "one sector fewer is within it too";
+        }
+    }
+}
+
+// A max error a float's step either side of what 12 sectors stray: 13
+// sectors below it, 12 at or above.
+TEST(ConeFields, AMaxErrorAtTheFormulasBoundary) {
+    for (const ConeFit fit : {IN, OUT}) {
+        const double a = 3.14159265358979323846 / 12.0;
+        const double exact = fit == OUT ? 1.0 / std::cos(a) - 1.0 : 1.0 - std::cos(a);
+        float below = static_cast<float>(exact);
+        if (below >= exact)
+            below = std::nextafter(below, 0.0f);
+        const float above = std::nextafter(below, 1.0f);
+        EXPECT_EQ(coneSectorsForError(1.0f, below, fit, 360.0f), 13);
+        EXPECT_EQ(coneSectorsForError(1.0f, above, fit, 360.0f), 12);
+    }
+}
+
+// A max error no count meets gives a count beyond every bound, which the
+// checks then name; the largest radius is the one measured.
+TEST(ConeFields, TheSectorCountOfTheParameters) {
+    const long long beyond = static_cast<long long>(1) << 62;
+    for (const float error : {0.0f, -1.0f, 1e-45f, std::nanf("")}) {
+        EXPECT_EQ(coneSectorsForError(1.0f, error, IN, 360.0f), beyond) << error;
+        EXPECT_EQ(coneSectorsForError(1.0f, error, OUT, 360.0f), beyond) << error;
+    }
+    ConeParameters p;
+    p.sectors = 7;
+    EXPECT_EQ(coneSectorCount(p), 7);
+    p.shape.topRadius = 2.0f;
+    p.shape.fit = OUT;
+    p.maxError = 0.01f;
+    const long long n = coneSectorsForError(2.0f, 0.01f, OUT, 360.0f);
+    EXPECT_EQ(coneSectorCount(p), n);
+    EXPECT_GT(n, coneSectorsForError(1.0f, 0.01f, OUT, 360.0f));
+    const Cone cone = makeCone(p);
+    EXPECT_EQ(cone.getSectorCount(), n);
+    EXPECT_EQ(coneParameters(cone).sectors, n);
+    EXPECT_EQ(coneParameters(cone).maxError, 0.0f);
+}
+
 // --- What the report, the description and the extras say -------------------------
 
 // Shapes that set every field the report knows (the wall aside, which its
@@ -474,6 +641,7 @@ ConeShape everyField() {
     shape.direction[1] = 2.0f;
     shape.tangents = true;
     shape.dropZeroArea = true;
+    shape.fit = ConeFit::Outside;
     return shape;
 }
 
@@ -489,6 +657,7 @@ TEST(ConeFields, TheShapesReportLinesAreTheConesOwn) {
         [&](ConeShape& s) { std::memcpy(s.direction, all.direction, sizeof s.direction); },
         [](ConeShape& s) { s.tangents = true; },
         [](ConeShape& s) { s.dropZeroArea = true; },
+        [](ConeShape& s) { s.fit = ConeFit::Outside; },
     };
     std::vector<ConeShape> shapes = {ConeShape(), all};
     for (const auto& change : singly) {
@@ -508,7 +677,8 @@ TEST(ConeFields, TheShapesReportLinesAreTheConesOwn) {
                   p.shape.wallThickness = 0.125f;
               })),
               "    Top Radius: 0.25\n Sweep Degrees: 90\n Start Degrees: -30\n"
-              "      Base Cap: false\n      Cut Caps: false\n        Origin: Base\n"
+              "           Fit: Outside\n      Base Cap: false\n      Cut Caps: false\n        "
+              "Origin: Base\n"
               "Wall Thickness: 0.125\n      Tangents: true\n"
               "Drop Zero Area: true\n");
 }
@@ -525,10 +695,10 @@ TEST(ConeFields, TheDescriptionAndTheExtrasSayEachFieldOffItsDefault) {
     p.shape.wallThickness = 0.125f;
     EXPECT_EQ(coneDescription(p),
               "cone radius 0.1 height 2 sectors 36 stacks 18 flat up 0.33333334,2,0 "
-              "top-radius 0.25 sweep 90 start -30 caps top origin base wall 0.125 tangents "
-              "drop-zero-area");
+              "top-radius 0.25 sweep 90 start -30 fit outside caps top origin base wall 0.125 "
+              "tangents drop-zero-area");
     EXPECT_EQ(coneShapeExtras(p),
-              ",\"topRadius\":0.25,\"sweepDegrees\":90,\"startDegrees\":-30,"
+              ",\"topRadius\":0.25,\"sweepDegrees\":90,\"startDegrees\":-30,\"fit\":\"outside\","
               "\"baseCap\":false,\"topCap\":true,\"cutCaps\":false,\"origin\":\"base\","
               "\"direction\":[0.33333334,2,0],\"wallThickness\":0.125,\"dropZeroArea\":true");
 
@@ -543,6 +713,13 @@ TEST(ConeFields, TheDescriptionAndTheExtrasSayEachFieldOffItsDefault) {
     }
     EXPECT_EQ(coneFieldDescription(row("stacks"), p), " stacks 18");
     EXPECT_EQ(coneFieldDescription(row("tangents"), p), "");
+    // A max error is said by the sector count it gives, which the cone has.
+    p.maxError = 0.01f;
+    EXPECT_EQ(coneFieldDescription(row("max-error"), p), "");
+    EXPECT_EQ(coneFieldReport(row("max-error"), p), "");
+    EXPECT_EQ(coneFieldExtras(row("max-error"), p), "");
+    EXPECT_EQ(coneDescription(coneParameters(makeCone(p))),
+              "cone radius 1 height 2 sectors 23 stacks 18 smooth up Z");
 }
 
 } // namespace

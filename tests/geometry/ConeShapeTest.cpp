@@ -2,7 +2,8 @@
 // where every part is on (edges matched by the corners' exact bits), the
 // polygonal volume, the boundary of open shapes, the swept angles, origin
 // and direction, slope-correct normals, tangents against the texture
-// coordinates, no triangle without area when asked, and the defaults' bits.
+// coordinates, no triangle without area when asked, and the defaults' bits;
+// each solid and shell fitted inside its circles and outside them.
 #include "ConeTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -136,7 +137,23 @@ Cone build(const ShapeCase& c, bool smooth, int axis = 3) {
 }
 
 std::string nameOf(const ShapeCase& c, bool smooth) {
-    return std::string(c.name) + (smooth ? " smooth" : " flat");
+    return std::string(c.name) + (smooth ? " smooth" : " flat") +
+           (c.shape.fit == ConeFit::Outside ? " outside" : "");
+}
+
+// The cases as given, fitted inside, then each fitted outside.
+std::vector<ShapeCase> bothFits(std::vector<ShapeCase> cases) {
+    const std::size_t given = cases.size();
+    for (std::size_t k = 0; k < given; ++k) {
+        cases.push_back(cases[k]);
+        cases.back().shape.fit = ConeFit::Outside;
+    }
+    return cases;
+}
+
+template <std::size_t N>
+std::vector<ShapeCase> bothFits(const ShapeCase (&cases)[N]) {
+    return bothFits(std::vector<ShapeCase>(std::begin(cases), std::end(cases)));
 }
 
 // Directed edges of the triangle list by their corners' bits.
@@ -174,12 +191,16 @@ double signedVolume(const Cone& cone) {
     return volume / 6.0;
 }
 
-// The volume of the polygonal frustum the mesh is: n sectors over the sweep.
+// The volume of the polygonal frustum the mesh is: n sectors over the sweep,
+// their corners on the circles or, fitted outside, 1 / cos(half a sector)
+// times as far from the axis.
 double polygonalVolume(const ShapeCase& c) {
     const double n = c.sectors;
     const double angle = c.shape.sweepDegrees * PI / 180.0 / n;
-    const double a1 = n / 2.0 * c.radius * c.radius * std::sin(angle);
-    const double a2 = n / 2.0 * c.shape.topRadius * c.shape.topRadius * std::sin(angle);
+    const double fit = c.shape.fit == ConeFit::Outside ? 1.0 / std::cos(angle / 2.0) : 1.0;
+    const double r = fit * c.radius, top = fit * c.shape.topRadius;
+    const double a1 = n / 2.0 * r * r * std::sin(angle);
+    const double a2 = n / 2.0 * top * top * std::sin(angle);
     return c.height / 3.0 * (a1 + a2 + std::sqrt(a1 * a2));
 }
 
@@ -221,7 +242,7 @@ void expectClosedSolid(const Cone& cone, double volume) {
 }
 
 TEST(ConeShapeSolid, ClosedOutwardWithThePolygonalVolume) {
-    for (const ShapeCase& c : SOLIDS) {
+    for (const ShapeCase& c : bothFits(SOLIDS)) {
         for (const bool smooth : {true, false}) {
             SCOPED_TRACE(nameOf(c, smooth));
             const Cone cone = build(c, smooth);
@@ -232,6 +253,23 @@ TEST(ConeShapeSolid, ClosedOutwardWithThePolygonalVolume) {
                 outside += !(uv[k] >= 0.0f && uv[k] <= 1.0f);
             }
             EXPECT_EQ(outside, 0);
+        }
+    }
+}
+
+// The right cone's own geometry leaves its seam a hair open
+// (ConeShapeDefaults); fitted outside it is another shape, closed bit for
+// bit on every axis, without a negative zero.
+TEST(ConeShapeSolid, TheRightConeFittedOutsideIsClosed) {
+    ShapeCase c{"right_cone", 1.0f, 2.0f, 12, 3, shapeOf(0.0f, 360.0f, 0.0f)};
+    c.shape.fit = ConeFit::Outside;
+    for (int axis = 1; axis <= 3; ++axis) {
+        for (const bool smooth : {true, false}) {
+            SCOPED_TRACE(nameOf(c, smooth) + " axis " + std::to_string(axis));
+            const Cone cone = build(c, smooth, axis);
+            expectClosedSolid(cone, polygonalVolume(c));
+            EXPECT_FALSE(hasNegativeZero(cone.getVertices(), 3 * cone.getVertexCount()));
+            EXPECT_FALSE(hasNegativeZero(cone.getNormals(), 3 * cone.getVertexCount()));
         }
     }
 }
@@ -286,7 +324,7 @@ double cavityVolume(const ShapeCase& c) {
 // outside is and into the cavity on the inside: the outer solid's volume
 // less the cavity's.
 TEST(ConeShapeWall, ClosedShellsHoldTheirCavity) {
-    for (const ShapeCase& c : WALLS) {
+    for (const ShapeCase& c : bothFits(WALLS)) {
         for (const bool smooth : {true, false}) {
             SCOPED_TRACE(nameOf(c, smooth));
             const Cone cone = build(c, smooth);
@@ -732,7 +770,7 @@ int cornersAgainstTheTexture(const Cone& cone) {
 TEST(ConeShapeTangents, UnitOrthogonalAndAlongTheTextureCoordinates) {
     std::vector<ShapeCase> cases(std::begin(SOLIDS), std::end(SOLIDS));
     cases.insert(cases.end(), std::begin(WALLS), std::end(WALLS));
-    for (const ShapeCase& c : cases) {
+    for (const ShapeCase& c : bothFits(cases)) {
         for (const bool smooth : {true, false}) {
             SCOPED_TRACE(nameOf(c, smooth));
             const Cone cone = build(c, smooth, 1);
@@ -847,6 +885,7 @@ TEST(ConeShapeValues, InvalidFieldsKeepTheirDefaults) {
         {"negative zero direction",
          [](ConeShape& s) { s.direction[0] = s.direction[1] = s.direction[2] = -0.0f; }},
         {"unknown origin", [](ConeShape& s) { s.origin = static_cast<ConeOrigin>(7); }},
+        {"unknown fit", [](ConeShape& s) { s.fit = static_cast<ConeFit>(2); }},
     };
     for (const Bad& bad : bads) {
         SCOPED_TRACE(bad.name);

@@ -170,6 +170,23 @@ USAGE_ERRORS = (
     (["--groups=1", "c.obj"], "option '--groups' takes no value"),
     # Checked as they come: the first bad value is the one named.
     (["--sweep", "400", "--caps", "lid", "c.ply"], "sweep '400' is above 360 degrees"),
+    # The fit, and the max error: its own range, one sector count at a
+    # time, and the count it gives within the bounds.
+    (["--fit", "middle", "c.ply"], "unknown fit 'middle' (inside or outside)"),
+    (["--fit=", "c.ply"], "unknown fit '' (inside or outside)"),
+    (["--max-error", "0", "c.ply"], "max error '0' is not above 0"),
+    (["--max-error", "-0.1", "c.ply"], "max error '-0.1' is not above 0"),
+    (["--max-error", "nan", "c.ply"], "max error 'nan' is not a finite number"),
+    (["--max-error", "0.1mm", "c.ply"], "max error '0.1mm' is not a finite number"),
+    (["c.ply", "--max-error"], "option '--max-error' needs a value"),
+    (["--max-error", "0.01", "--sectors", "36", "c.ply"],
+     "max error '0.01' and sector count '36' are both given: give one or the other"),
+    (["--sectors=2", "--max-error=1e-3", "c.ply"],
+     "max error '1e-3' and sector count '2' are both given: give one or the other"),
+    (["--max-error", "1e-30", "c.ply"],
+     "max error '1e-30' needs more sectors than the largest, %d" % MAX_SECTORS),
+    (["--max-error", "1e-12", "c.ply"],
+     "stack count '18' is above the largest for 2221442 sectors, %d" % max_stacks(2221442)),
 )
 
 
@@ -181,7 +198,8 @@ class Options(meshtool.ConeMeshCase):
                 self.assertEqual(result.returncode, 0)
                 self.assertTrue(result.stdout.startswith(b"Usage: cone-mesh [options] OUTPUT\n"))
                 for option in (b"--format", b"--weld", b"--exact", b"\n  --wall T ",
-                               b"\n  --groups "):
+                               b"\n  --groups ", b"\n  --fit inside|outside\n",
+                               b"\n  --max-error E "):
                     self.assertIn(option, result.stdout)
                 self.assertEqual(result.stderr, b"")
         result = self.run_in_folder(["--version"])
@@ -238,7 +256,10 @@ class Options(meshtool.ConeMeshCase):
                 (["--up", "-1,0,0.5", "--origin=top"], " up -1,0,0.5 origin top"),
                 (["--up=-1,0,0"], " up -1,0,0"),
                 (["--up", "1,2,3", "--up", "z"], " up Z"),
-                (["--tangents", "--drop-zero-area"], " up Y tangents drop-zero-area")):
+                (["--tangents", "--drop-zero-area"], " up Y tangents drop-zero-area"),
+                (["--fit", "OUTSIDE", "--sweep", "90"], " up Y sweep 90 fit outside"),
+                (["--fit", "inside"], " up Y"),
+                (["--max-error="], " up Y")):
             with self.subTest(options=extra):
                 result = self.run_in_folder(["-q", "--ascii", *extra, "c.ply"])
                 self.assertEqual(result.returncode, 0, result.stderr)
@@ -253,6 +274,27 @@ class Options(meshtool.ConeMeshCase):
                          .returncode, 0)
         self.assertEqual(self.run_in_folder(["-q", "--up", "x", "b.stl"]).returncode, 0)
         self.assertEqual(self.read("a.stl"), self.read("b.stl"))
+
+    def test_max_error_chooses_the_sector_count(self):
+        # (the max error, the other options, the fewest sectors within it of
+        # the largest circle, inside or outside)
+        for error, extra, sectors in (("0.01", [], 23),
+                                      ("0.1", [], 7),
+                                      ("0.1", ["--fit", "outside"], 8),
+                                      ("0.01", ["--top-radius", "2"], 32),
+                                      ("1e-3", ["--radius", "2", "--sweep", "90"], 25)):
+            with self.subTest(max_error=error, options=extra):
+                result = self.run_in_folder(["--max-error", error, *extra, "--ascii", "a.ply"])
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertIn("  Sector Count: %d\n" % sectors, result.stderr.decode())
+                self.assertIn(b" sectors %d stacks 18 " % sectors, self.read("a.ply"))
+                # The cone of that count given as it.
+                self.assertEqual(self.run_in_folder(
+                    ["-q", "--sectors", str(sectors), *extra, "--ascii", "b.ply"]).returncode, 0)
+                self.assertEqual(self.read("a.ply"), self.read("b.ply"))
+        result = self.run_in_folder(["--fit", "outside", "c.obj"])
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertTrue(result.stderr.decode().endswith("           Fit: Outside\n"))
 
     def test_format_comes_from_the_extension_unless_given(self):
         for name, extra, start in (("c.obj", [], b"# cone radius"), ("c.PLY", [], b"ply\n"),

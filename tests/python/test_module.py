@@ -54,6 +54,8 @@ SHAPES = (
                        tangents=True)),
     ("drop zero area", dict(drop_zero_area=True, up="z", caps="cuts", sweep=300, origin="top",
                             sectors=10, stacks=2)),
+    ("outside, sectors from a max error", dict(fit="outside", max_error=0.02, top_radius=0.5,
+                                               sweep=270, wall=0.1, stacks=2)),
 )
 SHAPE = dict(SHAPES)
 
@@ -348,8 +350,19 @@ REFUSALS = (
     (dict(wall=-1), ValueError, "wall thickness '-1' is below 0"),
     (dict(wall=1), ValueError,
      "wall thickness '1' leaves no cavity: the inner radius at the base would be 0 or less"),
+    (dict(fit="middle"), ValueError, "unknown fit 'middle' (inside or outside)"),
+    (dict(max_error=0), ValueError, "max error '0' is not above 0"),
+    (dict(max_error=float("nan")), ValueError, "max error 'nan' is not a finite number"),
+    (dict(max_error=1e-30), ValueError,
+     "max error '1e-30' needs more sectors than the largest, 3355443"),
+    # Given, even as the default's 36, the sector count is refused beside a
+    # max error, which chooses it.
+    (dict(sectors=36, max_error=0.01), ValueError,
+     "max error '0.01' and sector count '36' are both given: give one or the other"),
     (dict(radius="x"), TypeError, "radius"),
     (dict(colour="red"), TypeError, "colour"),
+    (dict(max_error="0.01"), TypeError, "'max_error' must be None or a number, not str"),
+    (dict(fit=True), TypeError, "'fit' must be a str"),
 )
 
 
@@ -364,6 +377,35 @@ class Refusals(ModuleCase):
                     self.assertEqual(str(caught.exception), words)
                 else:
                     self.assertIn(words, str(caught.exception))
+
+
+class FitAndMaxError(ModuleCase):
+    def test_a_max_error_chooses_the_sector_count(self):
+        c = cone.Cone(max_error=0.01, fit="outside", radius=2)
+        self.assertEqual((c.sectors, c.max_error, c.fit), (32, 0.01, "outside"))
+        self.assertEqual(c.counts, cone.Cone(sectors=32, fit="outside", radius=2).counts)
+        # None is the argument left out; a sector count given positionally
+        # is given.
+        self.assertIsNone(cone.Cone(max_error=None).max_error)
+        self.assertEqual(cone.Cone(max_error=None).sectors, 36)
+        with self.assertRaises(ValueError) as caught:
+            cone.Cone(1.0, 2.0, 36, max_error=0.01)
+        self.assertIn("are both given", str(caught.exception))
+        # The repr says the max error, not the count it chose, and makes
+        # the same cone again.
+        self.assertEqual(repr(c), "cone.Cone(radius=2.0, max_error=0.01, fit='outside')")
+        again = eval(repr(c), {"cone": cone})
+        np.testing.assert_array_equal(float_bits(again.positions), float_bits(c.positions))
+
+    def test_outside_puts_the_vertices_beyond_the_circle(self):
+        inside, outside = cone.Cone(sectors=6, stacks=1), cone.Cone(sectors=6, stacks=1,
+                                                                    fit="outside")
+        scale = 1 / math.cos(math.pi / 6)
+        # The right cone's seam is a hair from sector 0; another shape's on it.
+        np.testing.assert_allclose(outside.positions[:, [0, 2]],
+                                   scale * inside.positions[:, [0, 2]], rtol=1e-6, atol=1e-6)
+        np.testing.assert_array_equal(outside.positions[:, 1], inside.positions[:, 1])
+        self.assertAlmostEqual(outside.bounds[1][0], scale, delta=1e-6)
 
 
 TEXTURE_NEEDS_GLTF = "a texture needs glTF (glb or gltf): only glTF embeds a texture"
@@ -531,6 +573,7 @@ class Measures(ModuleCase):
             "hollow open wedge": ["side", "base", "inner"],
             "direction": ["side", "base"],
             "drop zero area": ["side", "cuts"],
+            "outside, sectors from a max error": ["side", "base", "top", "cuts", "inner"],
         }
         for name, kwargs in SHAPES:
             with self.subTest(shape=name):
@@ -589,6 +632,9 @@ class Measures(ModuleCase):
              frustum(1, 0.3, 11, 123.4)),
             (dict(direction=(0.3, -2, 7), sweep=90, sectors=8), frustum(1, 0, 8, 90)),
             (dict(drop_zero_area=True, sectors=20), frustum(1, 0, 20)),
+            # Fitted outside, every ring 1 / cos(half a sector) wider.
+            (dict(fit="outside", top_radius=0.5, sectors=6),
+             frustum(1 / math.cos(math.pi / 6), 0.5 / math.cos(math.pi / 6), 6)),
         )
         for kwargs, volume in closed:
             with self.subTest(**{k: repr(v) for k, v in kwargs.items()}):

@@ -54,8 +54,10 @@ const TAKES_TANGENTS = new Set(['glb', 'gltf', 'ply']);
 function coneMeshArgs(values, format, { lines = false, groups = false, textured = false } = {}) {
   const extension = EXTENSION[format];
   const args = ['--format', extension];
-  for (const name of ['radius', 'top-radius', 'height', 'sectors', 'stacks', 'sweep', 'start', 'origin', 'wall']) {
-    if (values[name] !== undefined) args.push(`--${name}`, String(values[name]));
+  // A field left empty is the option not given.
+  for (const name of ['radius', 'top-radius', 'height', 'sectors', 'max-error', 'stacks', 'sweep', 'start', 'fit',
+    'origin', 'wall']) {
+    if (values[name] !== undefined && values[name] !== '') args.push(`--${name}`, String(values[name]));
   }
   if (values.shading) args.push(`--${values.shading}`);
   if (values.direction) args.push('--up', values.direction);
@@ -287,9 +289,11 @@ async function setTick(page, id, on) {
 // for lines and groups, as a user sets them; the fields not named are left
 // as they are.
 async function setCone(page, values, lines, groups = false) {
-  for (const name of ['radius', 'top-radius', 'height', 'sectors', 'stacks', 'sweep', 'start', 'wall']) {
+  // The sectors before the max error, which stands in for them.
+  for (const name of ['radius', 'top-radius', 'height', 'sectors', 'max-error', 'stacks', 'sweep', 'start', 'wall']) {
     if (values[name] !== undefined) await typeInto(page, name, values[name]);
   }
+  if (values.fit) await choose(page, 'fit', values.fit);
   if (values.shading) await choose(page, 'shading', values.shading);
   if (values.direction) {
     await choose(page, 'up', 'direction');
@@ -345,8 +349,6 @@ after(() => {
   server?.close();
 });
 
-// Values as the fields take them (and cone-mesh's options), the
-// downloads made of each, the ticks.
 // Values as the fields take them (and cone-mesh's options), the
 // downloads made of each, the ticks, and the name of the file (before what
 // it holds besides the mesh).
@@ -411,6 +413,13 @@ const CASES = [
     values: { 'top-radius': '0.5', sweep: '270', wall: '0.1', sectors: 9, stacks: 2, shading: 'flat' },
     formats: ['glb', 'gltf', 'obj'], lines: true, groups: true, textured: true,
     name: 'cone-t0.5-9x2-flat-y-sweep270-wall0.1' },
+  { title: 'fitted outside: a flat hollow frustum wedge whose every ring holds its circle',
+    values: { fit: 'outside', 'top-radius': '0.5', sweep: '270', wall: '0.1', sectors: 9, stacks: 2, shading: 'flat' },
+    formats: ALL_FORMATS, lines: true, name: 'cone-t0.5-9x2-flat-y-sweep270-wall0.1-fit-outside' },
+  { title: 'a bore to print to size: the sectors from a max error, fitted outside, the Sectors field left empty',
+    values: { radius: '5', 'top-radius': '5', height: '10', sectors: '', 'max-error': '0.05', fit: 'outside' },
+    formats: ['stl', 'glb', 'ply-ascii'], lines: false,
+    name: 'cone-r5-h10-t5-23x18-smooth-y-max-error0.05-fit-outside' },
 ];
 
 // The address of the cone of `values` (coneMeshArgs's keys), as the page
@@ -513,9 +522,12 @@ for (const kind of BROWSERS) {
           ['wall', 'wall', 'inf'],
           // No cavity: a wall as thick as the radius.
           ['wall', 'wall', '1'],
+          ['max-error', 'max-error', '0'],
+          ['max-error', 'max-error', '-0.01'],
+          ['max-error', 'max-error', 'nan'],
         ];
         const GOOD = { radius: '1', height: '2', sectors: '36', stacks: '18', 'top-radius': '0', sweep: '360',
-          start: '0', direction: '0,1,0', wall: '0' };
+          start: '0', direction: '0,1,0', wall: '0', 'max-error': '' };
         const picture = await previewPixels(page);
         for (const [field, option, text] of BAD) {
           // The direction field counts once the up select asks for it;
@@ -563,6 +575,50 @@ for (const kind of BROWSERS) {
         assert.match(await alertText(page), /^sector count '3355443' is above the largest for this shape, /);
         await typeInto(page, 'sectors', '1000');
         assert.equal(await alertText(page), '');
+      }));
+
+      // cone-mesh takes one of --sectors and --max-error: so does the page,
+      // whose Sectors field left empty is the option not given.
+      test('a max error stands in for the sectors, refused beside them, kept in the address', () => withStudio(use, async (studio) => {
+        const { page } = studio;
+        const invalid = () => page.$$eval('#sectors, #max-error',
+          (fields) => fields.filter((f) => f.getAttribute('aria-invalid') === 'true').map((f) => f.id));
+        await typeInto(page, 'max-error', '0.01');
+        assert.equal(await alertText(page), coneMeshUsage(['--sectors', '36', '--max-error', '0.01']));
+        assert.match(await alertText(page), /^max error '0\.01' and sector count '36' are both given/);
+        assert.deepEqual(await invalid(), ['max-error']);
+        assert.ok((await downloadsDisabled(page)).every(Boolean));
+        await typeInto(page, 'sectors', '');
+        assert.equal(await alertText(page), '');
+        assert.deepEqual(await invalid(), []);
+        const values = { sectors: '', 'max-error': '0.01', fit: 'outside' };
+        await choose(page, 'fit', 'outside');
+        const report = await page.$eval('#report', (e) => e.textContent);
+        assert.equal(report, coneMeshReport(values));
+        assert.match(report, /  Sector Count: 23\n/);
+        assert.match(report, /           Fit: Outside\n$/);
+        const { bytes, name } = await studio.download(() => page.click('button[data-format="ply"]'));
+        assert.equal(name, 'cone-23x18-smooth-y-max-error0.01-fit-outside.ply');
+        assert.ok(bytes.equals(coneMeshBytes(values, 'ply')));
+        // A tolerance that needs more sectors than the shape holds, in
+        // cone-mesh's words, on the max error's field.
+        await typeInto(page, 'max-error', '1e-30');
+        assert.equal(await alertText(page), coneMeshUsage(['--fit', 'outside', '--max-error', '1e-30']));
+        assert.deepEqual(await invalid(), ['max-error']);
+        await typeInto(page, 'max-error', '0.01');
+        // The address keeps both fields and the empty count.
+        const hash = await page.evaluate(() => location.hash);
+        assert.match(hash, /&sectors=&/);
+        assert.match(hash, /&fit=outside&max-error=0\.01$/);
+        await withStudio(use, { fragment: hash }, async (other) => {
+          assert.equal(await other.page.$eval('#fit', (f) => f.value), 'outside');
+          assert.equal(await other.page.$eval('#max-error', (f) => f.value), '0.01');
+          assert.equal(await other.page.$eval('#report', (e) => e.textContent), report);
+        });
+        // Both left out: cone-mesh's 36 sectors.
+        await typeInto(page, 'max-error', '');
+        assert.equal(await alertText(page), '');
+        assert.equal(await page.$eval('#report', (e) => e.textContent), coneMeshReport({ fit: 'outside' }));
       }));
 
       // What the values refuse together (a wall without a cavity, a sweep
@@ -748,7 +804,7 @@ for (const kind of BROWSERS) {
           for (const c of CASES.filter((k) => k.values.sectors !== 360)) {
             const values = { radius: '1', height: '2', sectors: 36, stacks: 18, shading: 'smooth', up: 'y',
               'top-radius': '0', sweep: '360', start: '0', origin: 'center', caps: ['base', 'top', 'cuts'],
-              tangents: false, 'drop-zero-area': false, wall: '0', ...c.values };
+              tangents: false, 'drop-zero-area': false, wall: '0', fit: 'inside', 'max-error': '', ...c.values };
             await page.evaluate((fragment) => { location.hash = fragment; }, fragmentOf(values));
             await page.waitForFunction((n) => document.getElementById('sectors').value === String(n) &&
               document.getElementById('alert').textContent === '', {}, values.sectors);

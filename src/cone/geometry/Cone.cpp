@@ -17,6 +17,7 @@
 #include <cone/geometry/ConeFields.h>
 #include <cone/geometry/detail/Cavity.h>
 #include <cone/geometry/detail/FaceNormal.h>
+#include <cone/geometry/detail/Fit.h>
 #include <cone/math/detail/FloatText.h>
 
 #include <algorithm>
@@ -185,12 +186,16 @@ Counts countsOf(int sectors, int stacks, bool smooth, const Layout& l) {
 }
 
 // Ring i of m, from the base end (i = 0) to the top end (i = m) of a side:
-// its height from the base plane, its place on the axis and radius, and t.
+// its height from the base plane, its place on the axis, its circle's
+// radius, t, and its points' distance from the axis: the radius, or beyond
+// it with the Outside fit. The texture coordinates go by the circle, the
+// positions by the points.
 struct Ring {
     float height;
     float z;
     float radius;
     float t;
+    float reach;
 };
 
 // What a mesh is made from, once for every part.
@@ -208,6 +213,9 @@ struct Plan {
     float offset;
     float innerBottom;
     float innerTop;
+    // A ring's reach over its radius: exactly 1 for the Inside fit, whose
+    // products keep every bit.
+    float fitScale;
     const double* circle;
     Layout layout;
     Counts counts;
@@ -219,7 +227,8 @@ struct Plan {
 Ring outerRing(const Plan& p, int i) {
     const float a = static_cast<float>(i) / static_cast<float>(p.m);
     const float height = a * p.height;
-    return {height, height - p.zOffset, (1.0f - a) * p.radius + a * p.topRadius, 1.0f - a};
+    const float radius = (1.0f - a) * p.radius + a * p.topRadius;
+    return {height, height - p.zOffset, radius, 1.0f - a, radius * p.fitScale};
 }
 
 // The inner surface's rings divide its own height into m stacks; each lies
@@ -230,7 +239,8 @@ Ring innerRing(const Plan& p, int i) {
     const float b = height / p.height;
     const float radius = (1.0f - b) * p.radius + b * p.topRadius - p.offset;
     const bool apex = i == p.m && p.layout.innerApex;
-    return {height, height - p.zOffset, apex ? 0.0f : std::max(radius, 0.0f), 1.0f - a};
+    const float kept = apex ? 0.0f : std::max(radius, 0.0f);
+    return {height, height - p.zOffset, kept, 1.0f - a, kept * p.fitScale};
 }
 
 // --- Writing vertices ----------------------------------------------------------
@@ -299,10 +309,10 @@ struct Emit {
     }
 };
 
-// A point of the unit circle at sector j, rounded to float.
+// A point of the unit circle at sector j, rounded to float, out to the ring.
 inline Vec3 rimPoint(const double* circle, int j, const Ring& ring) {
-    return {static_cast<float>(circle[2 * j]) * ring.radius,
-            static_cast<float>(circle[2 * j + 1]) * ring.radius, ring.z};
+    return {static_cast<float>(circle[2 * j]) * ring.reach,
+            static_cast<float>(circle[2 * j + 1]) * ring.reach, ring.z};
 }
 
 // --- The sides ---------------------------------------------------------------
@@ -324,7 +334,7 @@ inline float sideS(int j, int n) {
 }
 
 // The factors that take a vertex of the unit ring (the circle at height 1,
-// t = 1) to ring `ring`: (radius, radius, z) for the position, arranged the
+// t = 1) to ring `ring`: (reach, reach, z) for the position, arranged the
 // way the turn arranges a vector but without its signs, 1 for the normal and
 // s, t for t. Multiplying by 1 keeps a float's bits, and -(a * b) is (-a) *
 // b, so a turned unit vertex times these is bit for bit the ring's vertex
@@ -338,7 +348,7 @@ struct RingFactors {
 template <int AXIS>
 RingFactors ringFactors(const Ring& ring) {
     constexpr Turn TURN = TURNS[2][AXIS - 1];
-    const float plain[3] = {ring.radius, ring.radius, ring.z};
+    const float plain[3] = {ring.reach, ring.reach, ring.z};
     const float x = plain[TURN.from[0]], y = plain[TURN.from[1]], z = plain[TURN.from[2]];
     return {{x, y, z, 1.0f, 1.0f, 1.0f, 1.0f, ring.t}, {x, y, z}, {1.0f, ring.t}};
 }
@@ -382,7 +392,9 @@ void writeSmoothSide(const Plan& p, const Out& out, const Side& side) {
     using E = Emit<AXIS, FIX>;
     // The side leans inwards by r - R over the height h, so its outward
     // normal tilts up from the horizontal by the slope angle; the inner
-    // surface is parallel to it.
+    // surface is parallel to it. The normals are the circular surface's
+    // whatever the fit: Outside's flat faces touch it along their midlines,
+    // where their own normal is the surface's.
     const float slope = static_cast<float>(
         std::atan2(static_cast<double>(p.radius - p.topRadius), static_cast<double>(p.height)));
     // Its cosine is kept as a float and then scales the circle's doubles.
@@ -477,7 +489,7 @@ void writeFlatStack(const Plan& p, const Out& out, const Side& side, int i, std:
         }
     }
     for (int j = 0; o.tangents != nullptr && j < n; ++j, start += 4) {
-        const Vec3 edge = lowerEdge(circle, lower.radius, j);
+        const Vec3 edge = lowerEdge(circle, lower.reach, j);
         for (std::size_t corner = 0; corner < 4; ++corner)
             E::tangent(o, start + corner, INNER ? negated(edge) : edge);
     }
@@ -619,7 +631,7 @@ void writeRim(const Plan& p, const Out& out, std::size_t first, const Ring& ring
         const float x = static_cast<float>(p.circle[2 * j]);
         const float y = static_cast<float>(p.circle[2 * j + 1]);
         const std::size_t k = first + static_cast<std::size_t>(j);
-        E::vertex(out, k, {x * ring.radius, y * ring.radius, ring.z}, normal,
+        E::vertex(out, k, {x * ring.reach, y * ring.reach, ring.z}, normal,
                   0.5f + sAlongX * (x * scale), 0.5f - 0.5f * (y * scale));
         E::tangent(out, k, {up ? 1.0f : -1.0f, 0.0f, 0.0f});
     }
@@ -681,10 +693,14 @@ Cut cutAt(const Plan& p, int face) {
     return {x, y, outwards, {outwards * y, -outwards * x, 0.0f}, std::max(p.radius, p.topRadius)};
 }
 
+// A cut face's point on ring `ring`'s column, or with `onAxis` on the axis at
+// its height, with its own t.
 template <int AXIS, bool FIX>
-void cutVertex(const Out& out, std::size_t k, const Cut& cut, float radius, float z, float t) {
+void cutVertex(const Out& out, std::size_t k, const Cut& cut, const Ring& ring, bool onAxis,
+               float t) {
     using E = Emit<AXIS, FIX>;
-    E::vertex(out, k, {cut.x * radius, cut.y * radius, z}, cut.normal,
+    const float radius = onAxis ? 0.0f : ring.radius, reach = onAxis ? 0.0f : ring.reach;
+    E::vertex(out, k, {cut.x * reach, cut.y * reach, ring.z}, cut.normal,
               0.5f + 0.5f * cut.outwards * (radius / cut.widest), t);
     E::tangent(out, k, {cut.outwards * cut.x, cut.outwards * cut.y, 0.0f});
 }
@@ -699,8 +715,8 @@ void writeSolidCut(const Plan& p, const Out& out, const Cut& cut, unsigned int f
     for (int i = 0; i <= p.m; ++i) {
         const Ring ring = outerRing(p, i);
         const std::size_t axis = first + 2 * static_cast<std::size_t>(i);
-        cutVertex<AXIS, FIX>(out, axis, cut, 0.0f, ring.z, ring.t);
-        cutVertex<AXIS, FIX>(out, axis + 1, cut, ring.radius, ring.z, ring.t);
+        cutVertex<AXIS, FIX>(out, axis, cut, ring, true, ring.t);
+        cutVertex<AXIS, FIX>(out, axis + 1, cut, ring, false, ring.t);
     }
     for (unsigned int i = 0; i < m; ++i) {
         const unsigned int a = first + 2 * i, r = a + 1;
@@ -743,8 +759,8 @@ WallCut writeWallCutVertices(const Plan& p, const Out& out, const Cut& cut, unsi
     const float h = p.height;
     for (int i = 0; i <= p.m; ++i) {
         const Ring o = outerRing(p, i), in = innerRing(p, i);
-        cutVertex<AXIS, FIX>(out, w.outer + i, cut, o.radius, o.z, o.t);
-        cutVertex<AXIS, FIX>(out, w.inner + i, cut, in.radius, in.z, 1.0f - in.height / h);
+        cutVertex<AXIS, FIX>(out, w.outer + i, cut, o, false, o.t);
+        cutVertex<AXIS, FIX>(out, w.inner + i, cut, in, false, 1.0f - in.height / h);
         w.bottomRow = o.height <= p.innerBottom ? static_cast<unsigned int>(i) : w.bottomRow;
     }
     const float innerTop = innerRing(p, p.m).height;
@@ -753,7 +769,7 @@ WallCut writeWallCutVertices(const Plan& p, const Out& out, const Cut& cut, unsi
     }
     unsigned int k = first + 2 * (m + 1);
     const auto axisPoint = [&](const Ring& ring, float height) {
-        cutVertex<AXIS, FIX>(out, k, cut, 0.0f, ring.z, 1.0f - height / h);
+        cutVertex<AXIS, FIX>(out, k, cut, ring, true, 1.0f - height / h);
         return k++;
     };
     if (l.floor) {
@@ -1017,6 +1033,9 @@ ConeShape validShape(const ConeShape& shape) {
     if (shape.origin != ConeOrigin::Base && shape.origin != ConeOrigin::Top) {
         valid.origin = ConeOrigin::Center;
     }
+    if (shape.fit != ConeFit::Outside) {
+        valid.fit = ConeFit::Inside;
+    }
     const float* d = shape.direction;
     const bool finite = std::isfinite(d[0]) && std::isfinite(d[1]) && std::isfinite(d[2]);
     const bool zero = d[0] == 0.0f && d[1] == 0.0f && d[2] == 0.0f;
@@ -1047,7 +1066,8 @@ bool keepsRightConeBits(const ConeShape& shape, int upAxis) {
     const ConeShape defaults;
     return shape.topRadius == defaults.topRadius && shape.sweepDegrees == defaults.sweepDegrees &&
            shape.startDegrees == defaults.startDegrees && shape.origin == defaults.origin &&
-           shape.wallThickness == defaults.wallThickness && meshAxis(shape, upAxis) != 0;
+           shape.wallThickness == defaults.wallThickness && shape.fit == defaults.fit &&
+           meshAxis(shape, upAxis) != 0;
 }
 
 // Both bounds come from the counts themselves, which grow linearly in the
@@ -1095,6 +1115,8 @@ Plan planOf(float radius, float height, int n, int m, bool smooth, int upAxis,
     p.offset = static_cast<float>(cavity.offset);
     p.innerBottom = static_cast<float>(cavity.bottom);
     p.innerTop = static_cast<float>(cavity.top);
+    p.fitScale =
+        static_cast<float>(detail::fitScale(shape.fit, detail::halfSector(n, shape.sweepDegrees)));
     p.layout = layoutOf(shape, cavity.apex);
     p.counts = countsOf(n, m, smooth, p.layout);
     p.axis = meshAxis(shape, upAxis);
@@ -1110,7 +1132,7 @@ bool operator==(const ConeShape& a, const ConeShape& b) {
            a.cutCaps == b.cutCaps && a.origin == b.origin && a.direction[0] == b.direction[0] &&
            a.direction[1] == b.direction[1] && a.direction[2] == b.direction[2] &&
            a.tangents == b.tangents && a.dropZeroArea == b.dropZeroArea &&
-           a.wallThickness == b.wallThickness;
+           a.wallThickness == b.wallThickness && a.fit == b.fit;
 }
 
 bool operator!=(const ConeShape& a, const ConeShape& b) {

@@ -23,7 +23,9 @@
 // Layout before the turn, n sectors, m stacks, ring i of radius
 // r + (R - r) i/m (ring 0 = base ring, ring m = apex or top ring; R the top
 // radius), sector j at the angle start + j sweep / n (sector 0 on +X for the
-// default start of 0, angles growing towards +Y).
+// default start of 0, angles growing towards +Y). With the Outside fit every
+// point off the axis lies at its ring's radius / cos(a) instead, a being
+// half a sector's angle, the texture coordinates as they are for Inside.
 // One side quad seen from outside, stack i, sector j:
 //
 //        ring i+1   k2 -------- k2+1    t = 1 - (i+1)/m
@@ -95,13 +97,14 @@
 //                the lid disc (-Z); its lines as the outer side's
 //
 // Bits: a shape whose geometry is the right cone's (top radius 0, a full
-// turn from 0, origin Center, no wall, no direction but an axis word; its caps,
-// tangents and dropZeroArea aside) has the bits the six-value
-// constructor has always given: the seam at the float end angle 2 pi, a
-// hair from sector 0, and the apex's zeros signed as their sector's cosine. Every
-// other shape closes its seam exactly and has no -0 in its positions,
-// normals and tangents, so that with every part on its edges pair up by
-// their corners' exact bits (with dropZeroArea where it has an apex).
+// turn from 0, origin Center, no wall, the Inside fit, no direction but an
+// axis word; its caps, tangents and dropZeroArea aside) has the bits the
+// six-value constructor has always given: the seam at the float end angle
+// 2 pi, a hair from sector 0, and the apex's zeros signed as their sector's
+// cosine. Every other shape closes its seam exactly and has no -0 in its
+// positions, normals and tangents, so that with every part on its edges
+// pair up by their corners' exact bits (with dropZeroArea where it has an
+// apex).
 //
 // Tangents: unit, along increasing s (around the axis on the side, in a
 // flat quad's plane along its lower edge; the discs' and cut faces' s), w =
@@ -143,6 +146,13 @@ namespace cone {
 // Where the origin sits on the axis.
 enum class ConeOrigin { Center, Base, Top };
 
+// How each ring's polygon of n sectors lies against its circle: Inside, its
+// vertices on the circle (the polygon within it, as the right cone always
+// was); Outside, the midpoints of its edges on it (the vertices at
+// R / cos(a), a being half a sector's angle: pi / n for a full turn), so
+// that a printed hole or peg is not smaller than the circle meant.
+enum class ConeFit { Inside, Outside };
+
 // The shape beyond the right cone. Every default gives the six-value cone's mesh bit for bit.
 struct ConeShape {
     float topRadius = 0.0f;      // finite, >= 0; 0 is the apex, > 0 a frustum with a top disc
@@ -167,6 +177,11 @@ struct ConeShape {
     // default, is a solid cone. Finite, >= 0, and leaving a cavity (see
     // checkConeParameters in ConeFields.h): one that does not is ignored.
     float wallThickness = 0.0f;
+    // Every ring's, outer and inner: the side's, the discs', the rings', the
+    // cut faces' columns. Outside scales each ring's distance from the axis
+    // by 1 / cos(a); smooth normals stay the circular surface's, flat ones
+    // follow the faces, and the texture coordinates stay as Inside's.
+    ConeFit fit = ConeFit::Inside;
 };
 CONE_GEOMETRY_EXPORT bool operator==(const ConeShape& a, const ConeShape& b);
 CONE_GEOMETRY_EXPORT bool operator!=(const ConeShape& a, const ConeShape& b);
@@ -243,8 +258,8 @@ public:
     void setUpAxis(int axis);
     // Stores the shape and regenerates, even when nothing changed. A field
     // that is invalid (non-finite, a negative top radius, a sweep outside
-    // (0, 360], an all-zero or non-finite direction, an unknown origin, a
-    // negative wall or one without a cavity for the radius and height) keeps
+    // (0, 360], an all-zero or non-finite direction, an unknown origin or
+    // fit, a negative wall or one without a cavity for the radius and height) keeps
     // its default, as the other setters ignore bad values; -0 is
     // stored as +0. Out of memory it leaves the cone as it was.
     void setShape(const ConeShape& shape);

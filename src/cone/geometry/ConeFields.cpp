@@ -8,6 +8,7 @@
 #include <cone/geometry/ConeFields.h>
 
 #include <cone/geometry/detail/Cavity.h>
+#include <cone/geometry/detail/Fit.h>
 #include <cone/math/detail/FloatText.h>
 
 #include <algorithm>
@@ -50,6 +51,13 @@ const ConeField FIELDS[] = {
      nullptr, [](ConeParameters& p) { return &p.height; }, nullptr, nullptr, notAboveZero},
     {Kind::Count, "sectors", "sector count", "N", "sectors around the axis, 3 or more", false,
      nullptr, nullptr, nullptr, [](ConeParameters& p) { return &p.sectors; }, nullptr, nullptr},
+    {Kind::Tolerance, "max-error", "max error", "E",
+     "the sector count from a tolerance, above 0: the fewest\n"
+     "sectors (3 or more) whose polygon stays within E of\n"
+     "the circle of the largest radius, as fitted; not with\n"
+     "a sector count",
+     false, nullptr, nullptr, [](ConeParameters& p) { return &p.maxError; }, nullptr, nullptr,
+     notAboveZero},
     {Kind::Count, "stacks", "stack count", "N", "stacks from base to apex, 1 or more", false,
      nullptr, nullptr, nullptr, [](ConeParameters& p) { return &p.stacks; }, nullptr, nullptr},
     {Kind::Number, "sweep", "sweep", "DEG",
@@ -60,6 +68,12 @@ const ConeField FIELDS[] = {
     {Kind::Number, "start", "start angle", "DEG", "angle in degrees where the side starts", true,
      " Start Degrees", "startDegrees", [](ConeParameters& p) { return &p.shape.startDegrees; },
      nullptr, nullptr, nullptr},
+    {Kind::Fit, "fit", "fit", "inside|outside",
+     "each ring's polygon against its circle: inside, its\n"
+     "vertices on it; outside, its edges' midpoints on it\n"
+     "(its vertices at R / cos(half a sector)), so that a\n"
+     "printed hole is not undersized",
+     true, "           Fit", "fit", nullptr, nullptr, nullptr, nullptr},
     {Kind::Caps, "caps", "caps", "LIST",
      "what closes the side: all, none, or a comma list of\n"
      "base, top (a frustum's disc) and cuts (a wedge's\n"
@@ -305,6 +319,29 @@ bool readOrigin(const std::string& text, ConeParameters& p, std::string& message
     return false;
 }
 
+const char* const FIT_WORDS[2] = {"inside", "outside"};
+
+bool readFit(const std::string& text, ConeParameters& p, std::string& message) {
+    for (int fit = 0; fit < 2; ++fit) {
+        if (sameWord(text, FIT_WORDS[fit])) {
+            p.shape.fit = static_cast<ConeFit>(fit);
+            return true;
+        }
+    }
+    message = "unknown fit " + quoted(text) + " (inside or outside)";
+    return false;
+}
+
+// A max error left out is none: the sector count is then the sectors'.
+bool readTolerance(const ConeField& field, const std::string& text, ConeParameters& p,
+                   std::string& message) {
+    if (text.empty()) {
+        *field.number(p) = 0.0f;
+        return true;
+    }
+    return readNumber(field, text, p, message);
+}
+
 bool readSwitch(const ConeField& field, const std::string& text, ConeParameters& p,
                 std::string& message) {
     const bool on = text == "1" || sameWord(text, "true");
@@ -335,6 +372,10 @@ bool readInto(const ConeField& field, const std::string& text, ConeParameters& p
         return readOrigin(text, p, message);
     case Kind::Switch:
         return readSwitch(field, text, p, message);
+    case Kind::Fit:
+        return readFit(text, p, message);
+    case Kind::Tolerance:
+        return readTolerance(field, text, p, message);
     }
     return false;
 }
@@ -373,6 +414,12 @@ std::string capsText(const ConeShape& shape) {
 std::string originText(ConeOrigin origin) {
     const int index = static_cast<int>(origin);
     return index >= 0 && index < 3 ? ORIGIN_WORDS[index] : std::to_string(index);
+}
+
+// Likewise a fit that is neither.
+std::string fitText(ConeFit fit) {
+    const int index = static_cast<int>(fit);
+    return index >= 0 && index < 2 ? FIT_WORDS[index] : std::to_string(index);
 }
 
 // --- Checks ---------------------------------------------------------------------
@@ -414,18 +461,37 @@ struct CountBounds {
     std::string note; // after "the largest": " for this shape", " for 36 sectors"
 };
 
+// The bounds of the sector count (a max error's too) or of the stacks.
 CountBounds boundsOf(const ConeField& field, const ConeParameters& p) {
     ConeParameters copy = p;
     const long long sectorLimit = Cone::maxSectorCount(p.shape);
-    if (field.count(copy) == &copy.sectors) {
+    if (field.kind == Kind::Tolerance || field.count(copy) == &copy.sectors) {
         // A shape with more parts than the right cone has a lower bound.
         return {Cone::MIN_SECTOR_COUNT, sectorLimit,
                 p.shape == ConeShape() ? "" : " for this shape"};
     }
-    if (p.sectors < Cone::MIN_SECTOR_COUNT || p.sectors > sectorLimit)
+    const long long sectors = coneSectorCount(p);
+    if (sectors < Cone::MIN_SECTOR_COUNT || sectors > sectorLimit)
         return {Cone::MIN_STACK_COUNT, LLONG_MAX, ""};
-    return {Cone::MIN_STACK_COUNT, Cone::maxStackCount(static_cast<int>(p.sectors), p.shape),
-            " for " + std::to_string(p.sectors) + " sectors"};
+    return {Cone::MIN_STACK_COUNT, Cone::maxStackCount(static_cast<int>(sectors), p.shape),
+            " for " + std::to_string(sectors) + " sectors"};
+}
+
+// A max error chooses the sector count: given beside a sector count, one of
+// the two would be ignored.
+bool checkOneSectorCount(const std::string* texts, std::string& message) {
+    if (texts == nullptr)
+        return true;
+    const ConeField& sectors = row("sectors");
+    const ConeField& maxError = row("max-error");
+    const std::string& count = texts[indexOf(sectors)];
+    const std::string& error = texts[indexOf(maxError)];
+    if (count.empty() || error.empty())
+        return true;
+    message = refusedText(maxError.what, error,
+                          std::string("and ") + sectors.what + " " + quoted(count) +
+                              " are both given: give one or the other");
+    return false;
 }
 
 // The smallest span of a sector, in degrees: below it the corners of a
@@ -433,12 +499,13 @@ CountBounds boundsOf(const ConeField& field, const ConeParameters& p) {
 constexpr double MIN_SECTOR_DEGREES = 1e-4;
 
 bool checkSweepSpan(const ConeParameters& p, const std::string* texts, std::string& message) {
-    const double span = static_cast<double>(p.shape.sweepDegrees) / static_cast<double>(p.sectors);
+    const long long sectors = coneSectorCount(p);
+    const double span = static_cast<double>(p.shape.sweepDegrees) / static_cast<double>(sectors);
     if (span >= MIN_SECTOR_DEGREES)
         return true;
     const ConeField& sweep = row("sweep");
     message = refusedText(sweep.what, textIn(sweep, p, texts),
-                          "is too thin for " + std::to_string(p.sectors) +
+                          "is too thin for " + std::to_string(sectors) +
                               " sectors: each sector must span at least 0.0001 degrees, or its "
                               "corners meet in floats and its triangles have no area");
     return false;
@@ -491,6 +558,8 @@ std::string reportValue(const ConeField& field, const ConeParameters& p) {
         return reportNumber(*field.number(copy));
     case Kind::Origin:
         return p.shape.origin == ConeOrigin::Base ? "Base" : "Top";
+    case Kind::Fit:
+        return "Outside";
     case Kind::Switch:
         return *field.flag(copy) ? "true" : "false";
     default:
@@ -584,6 +653,10 @@ std::string coneFieldText(const ConeField& field, const ConeParameters& p) {
         return originText(p.shape.origin);
     case Kind::Switch:
         return *field.flag(copy) ? "1" : "0";
+    case Kind::Fit:
+        return fitText(p.shape.fit);
+    case Kind::Tolerance:
+        return *field.number(copy) == 0.0f ? std::string() : floatText(*field.number(copy));
     }
     return std::string();
 }
@@ -599,7 +672,10 @@ bool checkConeParameters(const ConeParameters& p, std::string& message, const st
     const auto good = [&] {
         if (!checkOwnRanges(p, texts, words, field))
             return false;
-        for (const char* count : {"sectors", "stacks"}) {
+        field = &row("max-error");
+        if (!checkOneSectorCount(texts, words))
+            return false;
+        for (const char* count : {"sectors", "max-error", "stacks"}) {
             field = &row(count);
             if (!checkConeCount(*field, p, words, texts ? texts + indexOf(*field) : nullptr))
                 return false;
@@ -620,9 +696,21 @@ bool checkConeParameters(const ConeParameters& p, std::string& message, const st
 
 bool checkConeCount(const ConeField& field, const ConeParameters& p, std::string& message,
                     const std::string* text) {
-    if (field.kind != Kind::Count)
-        return true;
     ConeParameters copy = p;
+    // With a max error the sector count is the one it gives, said by its
+    // row; without, the sectors' own.
+    const bool byError = p.maxError > 0.0f;
+    if (field.kind == Kind::Tolerance) {
+        const CountBounds bounds = boundsOf(field, p);
+        if (!byError || coneSectorCount(p) <= bounds.largest)
+            return true;
+        message = refusedText(field.what, givenText(field, p, text),
+                              "needs more sectors than the largest" + bounds.note + ", " +
+                                  std::to_string(bounds.largest));
+        return false;
+    }
+    if (field.kind != Kind::Count || (byError && field.count(copy) == &copy.sectors))
+        return true;
     const long long value = *field.count(copy);
     const CountBounds bounds = boundsOf(field, p);
     if (value < bounds.minimum) {
@@ -639,16 +727,60 @@ bool checkConeCount(const ConeField& field, const ConeParameters& p, std::string
     return true;
 }
 
+long long coneSectorsForError(float radius, float maxError, ConeFit fit, float sweepDegrees) {
+    constexpr long long BEYOND = static_cast<long long>(1) << 62;
+    // Far beyond every shape's largest count, and small enough that n and
+    // n - 1 are apart as doubles.
+    constexpr double MOST = 1099511627776.0; // 2^40
+    const double r = radius, e = maxError;
+    const auto within = [&](long long n) {
+        const double a = detail::halfSector(static_cast<double>(n), sweepDegrees);
+        return r * detail::fitError(fit, a) <= e;
+    };
+    // The widest half sector the formula allows, solved for it: inside
+    // 2 sin^2(a / 2) <= E / R, outside 2 sin^2(a / 2) <= (E / R) / (1 + E / R).
+    // Its rounding is mended below, by the formula itself.
+    const double x = e / r;
+    const double bound = fit == ConeFit::Outside ? x / (1.0 + x) / 2.0 : x / 2.0;
+    const double widest = 2.0 * std::asin(std::sqrt(std::min(bound, 1.0)));
+    const double estimate = std::ceil(detail::halfSector(1.0, sweepDegrees) / widest);
+    // NaN too: a max error of 0 or less.
+    if (!(estimate <= MOST))
+        return BEYOND;
+    long long n =
+        std::max(static_cast<long long>(Cone::MIN_SECTOR_COUNT), static_cast<long long>(estimate));
+    while (!within(n))
+        ++n;
+    while (n > Cone::MIN_SECTOR_COUNT && within(n - 1))
+        --n;
+    return n;
+}
+
+long long coneSectorCount(const ConeParameters& p) {
+    if (!(p.maxError > 0.0f))
+        return p.sectors;
+    return coneSectorsForError(std::max(p.radius, p.shape.topRadius), p.maxError, p.shape.fit,
+                               p.shape.sweepDegrees);
+}
+
 Cone makeCone(const ConeParameters& p) {
     const auto toInt = [](long long count) {
         return static_cast<int>(std::clamp<long long>(count, INT_MIN, INT_MAX));
     };
-    return Cone(p.radius, p.height, toInt(p.sectors), toInt(p.stacks), p.smooth, p.upAxis, p.shape);
+    return Cone(p.radius, p.height, toInt(coneSectorCount(p)), toInt(p.stacks), p.smooth, p.upAxis,
+                p.shape);
 }
 
 ConeParameters coneParameters(const Cone& cone) {
-    return {cone.getBaseRadius(),    cone.getHeight(), cone.getSectorCount(), cone.getStackCount(),
-            cone.getSmoothShading(), cone.getUpAxis(), cone.getShape()};
+    ConeParameters p;
+    p.radius = cone.getBaseRadius();
+    p.height = cone.getHeight();
+    p.sectors = cone.getSectorCount();
+    p.stacks = cone.getStackCount();
+    p.smooth = cone.getSmoothShading();
+    p.upAxis = cone.getUpAxis();
+    p.shape = cone.getShape();
+    return p;
 }
 
 std::string coneFieldReport(const ConeField& field, const ConeParameters& p) {
@@ -662,7 +794,8 @@ std::string coneFieldReport(const ConeField& field, const ConeParameters& p) {
 
 std::string coneFieldDescription(const ConeField& field, const ConeParameters& p) {
     ConeParameters copy = p;
-    if (field.shape && isDefaultField(field, p))
+    // The max error is said by the sector count it gave.
+    if ((field.shape && isDefaultField(field, p)) || field.kind == Kind::Tolerance)
         return std::string();
     switch (field.kind) {
     case Kind::Shading:

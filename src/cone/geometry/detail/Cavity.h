@@ -9,6 +9,11 @@
 // floor (T above the base when the base is capped, else at the base) and
 // ends under the lid (T below a capped frustum's top, else at the top), or
 // in an apex of its own where its radius reaches 0 first.
+//
+// These are the circles' radii. The Outside fit (ConeShape::fit) scales the
+// outer and the inner rings alike, so the cavity and its faults are the
+// same for either fit, and the flat faces, whose midlines lie on the two
+// circular surfaces, stay T apart.
 #pragma once
 
 #include <cone/geometry/Cone.h>
