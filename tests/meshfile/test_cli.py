@@ -294,7 +294,7 @@ class Options(meshtool.ConeMeshCase):
                 self.assertEqual(self.read("a.ply"), self.read("b.ply"))
         result = self.run_in_folder(["--fit", "outside", "c.obj"])
         self.assertEqual(result.returncode, 0, result.stderr)
-        self.assertTrue(result.stderr.decode().endswith("           Fit: Outside\n"))
+        self.assertIn("           Fit: Outside\n        Bounds: ", result.stderr.decode())
 
     def test_format_comes_from_the_extension_unless_given(self):
         for name, extra, start in (("c.obj", [], b"# cone radius"), ("c.PLY", [], b"ply\n"),
