@@ -164,10 +164,8 @@ int main(int argc, char** argv) {
         // Without memory for the mesh asked for, the cone holds a small one
         // of its own instead; writing that would report the wrong file as
         // written.
-        if (cone.getSectorCount() != settings.cone.sectors ||
-            cone.getStackCount() != settings.cone.stacks || cone.getVertexCount() == 0) {
-            std::fprintf(stderr, "cone-mesh: out of memory for a cone of %lld x %lld\n",
-                         settings.cone.sectors, settings.cone.stacks);
+        if (!cone::isConeOf(cone, settings.cone)) {
+            std::fprintf(stderr, "cone-mesh: %s\n", cone::outOfMemoryFor(settings.cone).c_str());
             return 1;
         }
         std::string error;

@@ -76,7 +76,8 @@ const KindName KIND_NAMES[] = {
     {ConeFieldKind::Number, "number"},   {ConeFieldKind::Count, "count"},
     {ConeFieldKind::Shading, "shading"}, {ConeFieldKind::Up, "up"},
     {ConeFieldKind::Caps, "caps"},       {ConeFieldKind::Origin, "origin"},
-    {ConeFieldKind::Switch, "switch"},
+    {ConeFieldKind::Switch, "switch"},   {ConeFieldKind::Fit, "fit"},
+    {ConeFieldKind::Tolerance, "tolerance"},
 };
 
 const char* kindName(ConeFieldKind kind) {
@@ -88,8 +89,7 @@ const char* kindName(ConeFieldKind kind) {
 }
 
 std::string outOfMemory() {
-    return "out of memory for a cone of " + std::to_string(values.sectors) + " x " +
-           std::to_string(values.stacks);
+    return cone::outOfMemoryFor(values);
 }
 
 // The cone of `values`, or null without memory for it: the generator then
@@ -97,8 +97,7 @@ std::string outOfMemory() {
 std::unique_ptr<cone::Cone> tryMakeCone() {
     try {
         auto made = std::make_unique<cone::Cone>(cone::makeCone(values));
-        if (made->getSectorCount() == values.sectors && made->getStackCount() == values.stacks &&
-            made->getVertexCount() > 0)
+        if (cone::isConeOf(*made, values))
             return made;
     } catch (const std::bad_alloc&) {
     }
@@ -291,9 +290,9 @@ EMSCRIPTEN_KEEPALIVE const char* coneValues() {
 // as cone-mesh --format FORMAT [--ascii] [--lines] [--weld|--exact]
 // [--tangents] [--groups] [--texture FILE.bmp] [--unit UNIT] writes it:
 // `welding` 0 the format's own form, 1 exact, 2 welded; `bmp` a BMP file's
-// `bmpSize` bytes, null for no texture; `unit` a unit's word, "" for none. The format's rules first, in their words, then
-// tangents asked of a cone read without them, then the texture, then the
-// cone and its file.
+// `bmpSize` bytes, null for no texture; `unit` a unit's word, "" for none.
+// The format's rules first, in their words, then tangents asked of a cone
+// read without them, then the texture, then the cone and its file.
 EMSCRIPTEN_KEEPALIVE int coneExport(int format, int ascii, int lines, int welding, int tangents,
                                     int groups, const unsigned char* bmp, int bmpSize,
                                     const char* unit) {

@@ -167,6 +167,11 @@ function optionText(option, value) {
     case 'switch':
       if (typeof value !== 'boolean') throw wrongType(key, 'a boolean', value);
       return value ? '1' : '0';
+    case 'tolerance':
+      // null, as left out: none given.
+      if (value === null) return '';
+      if (typeof value !== 'number') throw wrongType(key, 'a number or null', value);
+      return String(value);
     case 'caps':
       if (Array.isArray(value)) {
         if (value.some((word) => typeof word !== 'string')) throw wrongType(key, 'a string or an array of strings', value);
@@ -190,6 +195,8 @@ function optionValue(field, text) {
       return text === 'smooth';
     case 'switch':
       return text === '1';
+    case 'tolerance':
+      return text === '' ? null : Number(text);
     default:
       return text;
   }

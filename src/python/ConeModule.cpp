@@ -365,10 +365,8 @@ PyCone makePyCone(const py::args& args, const py::kwargs& kwargs) {
     }
     // Without memory for the mesh asked for, the cone holds a small one of
     // its own instead.
-    if (made->getSectorCount() != p.sectors || made->getStackCount() != p.stacks ||
-        made->getVertexCount() == 0)
-        raise(PyExc_MemoryError, "out of memory for a cone of " + std::to_string(p.sectors) +
-                                     " x " + std::to_string(p.stacks));
+    if (!cone::isConeOf(*made, p))
+        raise(PyExc_MemoryError, cone::outOfMemoryFor(p));
     return PyCone{p, std::move(*made), std::nullopt};
 }
 

@@ -226,8 +226,7 @@ void axisMiddle(const Cone& cone, float (&middle)[3]) {
 std::unique_ptr<Cone> tryMakeCone(const cone::ConeParameters& values) {
     try {
         auto made = std::make_unique<Cone>(cone::makeCone(values));
-        if (made->getSectorCount() == values.sectors && made->getStackCount() == values.stacks &&
-            made->getVertexCount() > 0) {
+        if (cone::isConeOf(*made, values)) {
             return made;
         }
     } catch (const std::bad_alloc&) {
@@ -357,13 +356,10 @@ EMSCRIPTEN_KEEPALIVE const char* studioSet() {
     if (!lastText.empty()) {
         return lastText.c_str();
     }
-    const int sectors = static_cast<int>(values.sectors);
-    const int stacks = static_cast<int>(values.stacks);
     // cone-mesh's words, and what the page can hold: the largest cones fit
     // where the browser lets the memory grow to its maximum.
     const std::string outOfMemory =
-        "\tout of memory for a cone of " + std::to_string(sectors) + " x " +
-        std::to_string(stacks) + " (the page's memory grows to " +
+        "\t" + cone::outOfMemoryFor(values) + " (the page's memory grows to " +
         std::to_string(emscripten_get_heap_max() >> 20) +
         " MiB at most, as the browser allows; the preview keeps its last cone)\n";
     // Made beside the last good cone; when both do not fit, the old one is

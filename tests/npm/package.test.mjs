@@ -136,6 +136,7 @@ const SHAPES = [
   ['a frustum wedge from its base, with tangents', { topRadius: 0.5, sweep: 270, start: 30, origin: 'base', tangents: true, sectors: 9, stacks: 3 }],
   ['a cup, a hollow shell', { topRadius: 1.3, wall: 0.1, caps: ['base'], sectors: 12, stacks: 2 }],
   ['an open cone along a direction', { direction: [1, 2, 3], caps: 'none', dropZeroArea: true, sectors: 6, stacks: 3, smooth: false }],
+  ['a tube fitted outside, its sectors from a max error', { topRadius: 1, wall: 0.2, caps: 'none', fit: 'outside', maxError: 0.01, stacks: 2 }],
 ];
 
 describe('the arrays', () => {
@@ -248,6 +249,7 @@ describe('refusals', () => {
     [{ sweep: 361 }], [{ up: 'w' }], [{ direction: [0, 0, 0] }], [{ direction: [1, 2] }],
     [{ caps: 'lid' }], [{ caps: [] , topRadius: -0.5 }], [{ origin: 'middle' }],
     [{ wall: 1 }], [{ wall: -0.1 }], [{ sweep: 1e-7, sectors: 1000 }],
+    [{ fit: 'middle' }], [{ maxError: 0 }], [{ maxError: 0.01, sectors: 36 }], [{ maxError: 1e-30 }],
   ];
   for (const [options] of VALUES) {
     test(`says cone-mesh's words for ${JSON.stringify(options)}`, () => {
@@ -262,7 +264,8 @@ describe('refusals', () => {
   test('a value of the wrong type is a TypeError, as is an option that does not exist', () => {
     assert.throws(() => { cm.cone().positions = new Float32Array(0); }, TypeError, 'a cone is read-only');
     for (const options of [{ radius: 'wide' }, { sectors: '36' }, { smooth: 1 }, { tangents: 'yes' },
-      { direction: 'x' }, { direction: [1, '2', 3] }, { caps: [1] }, { up: 2 }, { radious: 1 }]) {
+      { direction: 'x' }, { direction: [1, '2', 3] }, { caps: [1] }, { up: 2 }, { radious: 1 },
+      { maxError: '0.01' }, { fit: true }]) {
       assert.throws(() => cm.cone(options), TypeError, JSON.stringify(options));
     }
     assert.throws(() => cm.cone(null), TypeError);

@@ -46,8 +46,11 @@ function optionType(option) {
       return 'readonly [number, number, number] | null';
     case 'caps':
       return 'string | readonly CapWord[]';
+    case 'tolerance':
+      return 'number | null';
     case 'up':
     case 'origin':
+    case 'fit':
       return wordsType(option.words) || 'string';
     default:
       return 'string';

@@ -771,6 +771,16 @@ Cone makeCone(const ConeParameters& p) {
                 p.shape);
 }
 
+bool isConeOf(const Cone& cone, const ConeParameters& p) {
+    return cone.getSectorCount() == coneSectorCount(p) && cone.getStackCount() == p.stacks &&
+           cone.getVertexCount() > 0;
+}
+
+std::string outOfMemoryFor(const ConeParameters& p) {
+    return "out of memory for a cone of " + std::to_string(coneSectorCount(p)) + " x " +
+           std::to_string(p.stacks);
+}
+
 ConeParameters coneParameters(const Cone& cone) {
     ConeParameters p;
     p.radius = cone.getBaseRadius();

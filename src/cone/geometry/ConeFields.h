@@ -155,6 +155,12 @@ CONE_GEOMETRY_EXPORT long long coneSectorCount(const ConeParameters& p);
 // The cone of `p`, with coneSectorCount(p) sectors (its values as they are:
 // check them first).
 CONE_GEOMETRY_EXPORT Cone makeCone(const ConeParameters& p);
+// Whether `cone` is the cone of `p` that makeCone makes: without memory for
+// the mesh asked for, a cone keeps a small one of its own (or none), which
+// no caller may take for the one asked for. The words said of one that is
+// not: "out of memory for a cone of N x M", the sector count as made.
+CONE_GEOMETRY_EXPORT bool isConeOf(const Cone& cone, const ConeParameters& p);
+CONE_GEOMETRY_EXPORT std::string outOfMemoryFor(const ConeParameters& p);
 // The values `cone` was made from, as makeCone takes them: its sector
 // count, no max error.
 CONE_GEOMETRY_EXPORT ConeParameters coneParameters(const Cone& cone);
