@@ -1441,12 +1441,12 @@ describe('on phones and high-DPI screens', () => {
   });
 
   for (const width of [390, 320]) {
-    test(`${width} px wide: one column, no sideways scroll, every control at least 24 px tall, fields' text 16 px`, () => withStudio(use, { viewport: { ...PHONE, width } }, async (studio) => {
+    test(`${width} px wide: one column, the preview first, no sideways scroll, every control at least 24 px tall, fields' text 16 px`, () => withStudio(use, { viewport: { ...PHONE, width }, fragment: '#inspector=1' }, async (studio) => {
       const { page } = studio;
       assert.equal(await page.$eval('meta[name=viewport]', (m) => m.content), 'width=device-width, initial-scale=1');
       const layout = await page.evaluate(() => ({
         scroll: [document.documentElement.scrollWidth, window.innerWidth],
-        columns: ['#cone-form', '#preview-section', 'section[aria-label="The cone"]'].map((selector) => {
+        columns: ['#preview-section', '#cone-form', '#inspector-section', 'section[aria-label="The cone"]'].map((selector) => {
           const r = document.querySelector(selector).getBoundingClientRect();
           return { selector, left: r.left, right: r.right, top: r.top, bottom: r.bottom };
         }),
@@ -1468,6 +1468,67 @@ describe('on phones and high-DPI screens', () => {
       assert.deepEqual(layout.short, [], 'controls under 24 px');
       assert.deepEqual(layout.smallText, [], 'fields of text under 16 px');
     }));
+  }
+
+  // While a field far down the page is changed, the preview is where the
+  // eye is: above the fields on a phone held upright (and in view over
+  // them as they scroll), beside them on one turned. Each field of the
+  // cone is reached with Tab, as a keyboard reaches it, and the browser
+  // scrolls it into view.
+  for (const viewport of [PHONE, { ...PHONE, width: PHONE.height, height: PHONE.width }]) {
+    const size = `${viewport.width} x ${viewport.height}`;
+    test(`${size}: the preview stays in view, and clear of the field, while each field changes`, () => withStudio(use, { viewport }, async (studio) => {
+      const { page } = studio;
+      const where = () => page.evaluate(() => {
+        const box = (element) => {
+          const r = element.getBoundingClientRect();
+          return { top: r.top, bottom: r.bottom, left: r.left, right: r.right };
+        };
+        const focused = document.activeElement;
+        return { id: focused.id || focused.textContent, field: box(focused), canvas: box(document.getElementById('preview')),
+                 section: box(document.getElementById('preview-section')), height: innerHeight,
+                 inForm: document.getElementById('cone-form').contains(focused) &&
+                   !document.getElementById('downloads').contains(focused) };
+      });
+      await page.focus('#radius');
+      const seen = [];
+      for (let place = await where(); place.inForm; await page.keyboard.press('Tab'), place = await where()) {
+        seen.push(place.id);
+        assert.ok(place.canvas.top >= 0 && place.canvas.bottom <= place.height, `${place.id}: the preview in view ${JSON.stringify(place)}`);
+        assert.ok(place.field.top >= 0 && place.field.bottom <= place.height, `${place.id}: in view ${JSON.stringify(place)}`);
+        const apart = place.field.top >= place.section.bottom || place.field.bottom <= place.section.top ||
+          place.field.left >= place.section.right || place.field.right <= place.section.left;
+        assert.ok(apart, `${place.id}: not under the preview ${JSON.stringify(place)}`);
+      }
+      assert.ok(seen.includes('radius') && seen.includes('wall') && seen.includes('drop-zero-area'), seen.join());
+      // A change down there shows at once in the picture in view.
+      const before = await previewPixels(page);
+      await typeInto(page, 'sweep', '200');
+      assert.notEqual(await previewPixels(page), before);
+      const place = await where();
+      assert.ok(place.canvas.top >= 0 && place.canvas.bottom <= place.height, 'the changed preview in view');
+    }));
+
+    test(`${size}: a link with a bad value shows the alert in view, and the default cone`, async () => {
+      const shared = await openStudio(use, '#top-radius=-1', viewport);
+      const plain = await openStudio(use, '', viewport);
+      try {
+        await shared.page.bringToFront();
+        assert.equal(await alertText(shared.page), coneMeshMessage('top-radius', '-1'));
+        const place = await shared.page.evaluate(() => {
+          const alert = document.getElementById('alert').getBoundingClientRect();
+          return [alert.top, alert.bottom, innerHeight, scrollY];
+        });
+        assert.ok(place[0] >= 0 && place[1] <= place[2] && place[1] > place[0], `the alert at ${place}`);
+        assert.equal(await previewPixels(shared.page), await previewPixels(plain.page), 'the default cone');
+        assert.equal(await shared.page.$eval('#vertices', (e) => e.textContent), '740');
+        assertClean(shared);
+        assertClean(plain);
+      } finally {
+        await shared.page.close();
+        await plain.page.close();
+      }
+    });
   }
 
   test("the drawing buffer is the preview's CSS size times the pixel ratio", async () => {
@@ -1496,10 +1557,15 @@ describe('on phones and high-DPI screens', () => {
 // alternative it cannot judge alone.
 describe('accessibility', () => {
   const use = useBrowser(CHROMIUM);
+  const INSPECTED = '#sectors=8&stacks=2&tangents=1&inspector=1&inspect-step=5&inspect-normals=1&inspect-tangents=1' +
+    '&inspect-numbers=1&inspect-vertex=3&inspect-triangle=4';
   const STATES = [
     { title: 'as it starts', fragment: '' },
     { title: 'with two bad values in the alert', fragment: '#radius=-1&sectors=2' },
     { title: 'on a phone', fragment: '', viewport: { width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true } },
+    { title: 'with the inspector open, its marks, numbers and chosen rows', fragment: INSPECTED },
+    { title: 'with the inspector open on a phone', fragment: INSPECTED,
+      viewport: { width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true } },
   ];
   for (const state of STATES) {
     test(`axe-core finds no violation ${state.title}`, () => withStudio(use, { fragment: state.fragment, viewport: state.viewport }, async (studio) => {
