@@ -44,10 +44,14 @@ function within(promise, what, timeout = 30000) {
   return Promise.race([promise, late]).finally(() => clearTimeout(timer));
 }
 
+// A screen tall enough for the whole 640 x 480 preview beside the fields.
+const SCREEN = { width: 1500, height: 800, deviceScaleFactor: 1 };
+
 // The page with a 360 x 180 cone of this shading, its downloads saved in
 // `folder`.
 async function openStudio(browser, url, folder, shading) {
   const page = await browser.newPage();
+  await page.setViewport(SCREEN);
   const cdp = await page.createCDPSession();
   await cdp.send('Browser.setDownloadBehavior', { behavior: 'allowAndName', downloadPath: folder, eventsEnabled: true });
   await page.goto(`${url}studio.html#sectors=360&stacks=180&shading=${shading}`, { waitUntil: 'load' });
@@ -134,6 +138,7 @@ try {
   // Drag frames, the mouse moved a pixel at a time across the preview.
   for (const normals of [1, 0]) {
     const dragged = await browser.newPage();
+    await dragged.setViewport(SCREEN);
     await dragged.goto(`${url}studio.html#sectors=360&stacks=180&inspector=1&inspect-normals=${normals}`, { waitUntil: 'load' });
     await dragged.waitForFunction(() => document.getElementById('report').textContent.length > 0);
     await dragged.evaluate(() => {
