@@ -113,6 +113,8 @@ const BROWSERS = [
   {
     name: 'Chromium',
     withoutWebgl2: ['--disable-webgl2'],
+    // A phone as Chromium emulates one, its touch and its viewport tag.
+    phone: { width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true },
     // A value near the longest address the browser takes (2 MB here,
     // 1 MB in Firefox): more than the program's stack holds as text.
     longValue: 1500000,
@@ -148,6 +150,8 @@ const BROWSERS = [
   {
     name: 'Firefox ESR',
     withoutWebgl2: { 'webgl.enable-webgl2': false },
+    // A window of a phone's size: Firefox emulates no touch screen here.
+    phone: { width: 390, height: 844, deviceScaleFactor: 2 },
     longValue: 1000000,
     launch: (downloadDir, extraPrefs = {}) => launchFirefox({
       'browser.download.dir': downloadDir,
@@ -1345,6 +1349,70 @@ for (const kind of BROWSERS) {
     }));
   });
 
+  describe(`on a phone's screen, in ${kind.name}`, () => {
+    const use = useBrowser(kind);
+    // While a field far down the page is changed, the preview is where the
+    // eye is: above the fields on a phone held upright (and in view over
+    // them as they scroll), beside them on one turned. Each field of the
+    // cone is reached with Tab, as a keyboard reaches it, and the browser
+    // scrolls it into view.
+    for (const viewport of [kind.phone, { ...kind.phone, width: kind.phone.height, height: kind.phone.width }]) {
+      const size = `${viewport.width} x ${viewport.height}`;
+      test(`${size}: the preview stays in view, and clear of the field, while each field changes`, () => withStudio(use, { viewport }, async (studio) => {
+        const { page } = studio;
+        const where = () => page.evaluate(() => {
+          const box = (element) => {
+            const r = element.getBoundingClientRect();
+            return { top: r.top, bottom: r.bottom, left: r.left, right: r.right };
+          };
+          const focused = document.activeElement;
+          return { id: focused.id || focused.textContent, field: box(focused), canvas: box(document.getElementById('preview')),
+                   section: box(document.getElementById('preview-section')), height: innerHeight,
+                   inForm: document.getElementById('cone-form').contains(focused) &&
+                     !document.getElementById('downloads').contains(focused) };
+        });
+        await page.focus('#radius');
+        const seen = [];
+        for (let place = await where(); place.inForm; await page.keyboard.press('Tab'), place = await where()) {
+          seen.push(place.id);
+          assert.ok(place.canvas.top >= 0 && place.canvas.bottom <= place.height, `${place.id}: the preview in view ${JSON.stringify(place)}`);
+          assert.ok(place.field.top >= 0 && place.field.bottom <= place.height, `${place.id}: in view ${JSON.stringify(place)}`);
+          const apart = place.field.top >= place.section.bottom || place.field.bottom <= place.section.top ||
+            place.field.left >= place.section.right || place.field.right <= place.section.left;
+          assert.ok(apart, `${place.id}: not under the preview ${JSON.stringify(place)}`);
+        }
+        assert.ok(seen.includes('radius') && seen.includes('wall') && seen.includes('drop-zero-area'), seen.join());
+        // A change down there shows at once in the picture in view.
+        const before = await previewPixels(page);
+        await typeInto(page, 'sweep', '200');
+        assert.notEqual(await previewPixels(page), before);
+        const place = await where();
+        assert.ok(place.canvas.top >= 0 && place.canvas.bottom <= place.height, 'the changed preview in view');
+      }));
+
+      test(`${size}: a link with a bad value shows the alert in view, and the default cone`, async () => {
+        const shared = await openStudio(use, '#top-radius=-1', viewport);
+        const plain = await openStudio(use, '', viewport);
+        try {
+          await shared.page.bringToFront();
+          assert.equal(await alertText(shared.page), coneMeshMessage('top-radius', '-1'));
+          const place = await shared.page.evaluate(() => {
+            const alert = document.getElementById('alert').getBoundingClientRect();
+            return [alert.top, alert.bottom, innerHeight, scrollY];
+          });
+          assert.ok(place[0] >= 0 && place[1] <= place[2] && place[1] > place[0], `the alert at ${place}`);
+          assert.equal(await previewPixels(shared.page), await previewPixels(plain.page), 'the default cone');
+          assert.equal(await shared.page.$eval('#vertices', (e) => e.textContent), '740');
+          assertClean(shared);
+          assertClean(plain);
+        } finally {
+          await shared.page.close();
+          await plain.page.close();
+        }
+      });
+    }
+  });
+
   describe(`without WebGL 2, in ${kind.name}`, () => {
     const use = useBrowser(kind, kind.withoutWebgl2);
 
@@ -1468,67 +1536,6 @@ describe('on phones and high-DPI screens', () => {
       assert.deepEqual(layout.short, [], 'controls under 24 px');
       assert.deepEqual(layout.smallText, [], 'fields of text under 16 px');
     }));
-  }
-
-  // While a field far down the page is changed, the preview is where the
-  // eye is: above the fields on a phone held upright (and in view over
-  // them as they scroll), beside them on one turned. Each field of the
-  // cone is reached with Tab, as a keyboard reaches it, and the browser
-  // scrolls it into view.
-  for (const viewport of [PHONE, { ...PHONE, width: PHONE.height, height: PHONE.width }]) {
-    const size = `${viewport.width} x ${viewport.height}`;
-    test(`${size}: the preview stays in view, and clear of the field, while each field changes`, () => withStudio(use, { viewport }, async (studio) => {
-      const { page } = studio;
-      const where = () => page.evaluate(() => {
-        const box = (element) => {
-          const r = element.getBoundingClientRect();
-          return { top: r.top, bottom: r.bottom, left: r.left, right: r.right };
-        };
-        const focused = document.activeElement;
-        return { id: focused.id || focused.textContent, field: box(focused), canvas: box(document.getElementById('preview')),
-                 section: box(document.getElementById('preview-section')), height: innerHeight,
-                 inForm: document.getElementById('cone-form').contains(focused) &&
-                   !document.getElementById('downloads').contains(focused) };
-      });
-      await page.focus('#radius');
-      const seen = [];
-      for (let place = await where(); place.inForm; await page.keyboard.press('Tab'), place = await where()) {
-        seen.push(place.id);
-        assert.ok(place.canvas.top >= 0 && place.canvas.bottom <= place.height, `${place.id}: the preview in view ${JSON.stringify(place)}`);
-        assert.ok(place.field.top >= 0 && place.field.bottom <= place.height, `${place.id}: in view ${JSON.stringify(place)}`);
-        const apart = place.field.top >= place.section.bottom || place.field.bottom <= place.section.top ||
-          place.field.left >= place.section.right || place.field.right <= place.section.left;
-        assert.ok(apart, `${place.id}: not under the preview ${JSON.stringify(place)}`);
-      }
-      assert.ok(seen.includes('radius') && seen.includes('wall') && seen.includes('drop-zero-area'), seen.join());
-      // A change down there shows at once in the picture in view.
-      const before = await previewPixels(page);
-      await typeInto(page, 'sweep', '200');
-      assert.notEqual(await previewPixels(page), before);
-      const place = await where();
-      assert.ok(place.canvas.top >= 0 && place.canvas.bottom <= place.height, 'the changed preview in view');
-    }));
-
-    test(`${size}: a link with a bad value shows the alert in view, and the default cone`, async () => {
-      const shared = await openStudio(use, '#top-radius=-1', viewport);
-      const plain = await openStudio(use, '', viewport);
-      try {
-        await shared.page.bringToFront();
-        assert.equal(await alertText(shared.page), coneMeshMessage('top-radius', '-1'));
-        const place = await shared.page.evaluate(() => {
-          const alert = document.getElementById('alert').getBoundingClientRect();
-          return [alert.top, alert.bottom, innerHeight, scrollY];
-        });
-        assert.ok(place[0] >= 0 && place[1] <= place[2] && place[1] > place[0], `the alert at ${place}`);
-        assert.equal(await previewPixels(shared.page), await previewPixels(plain.page), 'the default cone');
-        assert.equal(await shared.page.$eval('#vertices', (e) => e.textContent), '740');
-        assertClean(shared);
-        assertClean(plain);
-      } finally {
-        await shared.page.close();
-        await plain.page.close();
-      }
-    });
   }
 
   test("the drawing buffer is the preview's CSS size times the pixel ratio", async () => {
