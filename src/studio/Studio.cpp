@@ -310,10 +310,16 @@ float frameSize(const Cone& cone) {
 }
 
 // The current cone's vertices in the order its triangles name them, made
-// once for each cone the inspector looks at.
+// once for each cone the inspector looks at. Without memory for it the
+// inspector shows no vertex's lines or numbers of that cone, and the page
+// works on.
 const VertexOrder& currentVertexOrder() {
     if (vertexOrderCone != coneNumber) {
-        vertexOrder.build(*currentCone);
+        try {
+            vertexOrder.build(*currentCone);
+        } catch (const std::bad_alloc&) {
+            vertexOrder = VertexOrder();
+        }
         vertexOrderCone = coneNumber;
     }
     return vertexOrder;
@@ -329,15 +335,17 @@ void fillCurrentVertexLines() {
     const VertexOrder& order = currentVertexOrder();
     const float length = frameSize(cone) / 12.0f;
     // The vertex lines need as much memory as the cone's own buffer; without
-    // it the preview draws none rather than fail the cone.
+    // it (here or in the GL) the preview draws none of this cone's rather
+    // than fail it, and does not try again at every frame.
     try {
-        if (fillVertexLines(vertexLines(cone, order, VertexLine::Normal, length),
-                            vertexLines(cone, order, VertexLine::Tangent, length))) {
-            preview.vertexLinesCone = coneNumber;
+        if (!fillVertexLines(vertexLines(cone, order, VertexLine::Normal, length),
+                             vertexLines(cone, order, VertexLine::Tangent, length))) {
+            fillVertexLines({}, {});
         }
     } catch (const std::bad_alloc&) {
         fillVertexLines({}, {});
     }
+    preview.vertexLinesCone = coneNumber;
 }
 
 // The triangles the preview draws: all of them, or the inspector's step.
@@ -719,10 +727,11 @@ EMSCRIPTEN_KEEPALIVE const float* studioCornerPoints() {
 }
 
 // The drawn vertices that face the eye on the last frame's picture, for
-// their numbers over it: their count, how many follow (`limit` at most),
-// then each one's number and its x and y in the drawing buffer's pixels
-// from its top left. A vertex number is exact in a float: there are at
-// most 2^24.
+// their numbers over it: their count (counted no further than one past
+// `limit`: a frame of a large cone need not look at every vertex), how
+// many follow (none past the limit), then each one's number and its x and
+// y in the drawing buffer's pixels from its top left. A vertex number is
+// exact in a float: there are at most 2^24.
 EMSCRIPTEN_KEEPALIVE const float* studioVertexLabels(int limit) {
     static std::vector<float> labels;
     labels.assign(2, 0.0f);
@@ -732,18 +741,21 @@ EMSCRIPTEN_KEEPALIVE const float* studioVertexLabels(int limit) {
     const Cone& cone = *currentCone;
     const VertexOrder& order = currentVertexOrder();
     const std::size_t drawn = order.drawnCount(drawnTriangleCount());
+    const std::size_t most = static_cast<std::size_t>(std::max(limit, 0));
     std::size_t facing = 0;
-    for (std::size_t i = 0; i < drawn; ++i) {
+    for (std::size_t i = 0; i < drawn && facing <= most; ++i) {
         const unsigned int v = order.vertices()[i];
         float at[2];
         if (!facesEye(cone, v) ||
             !onPicture(cone.getVertices() + 3 * static_cast<std::size_t>(v), at)) {
             continue;
         }
-        if (facing < static_cast<std::size_t>(std::max(limit, 0))) {
+        if (++facing <= most) {
             labels.insert(labels.end(), {static_cast<float>(v), at[0], at[1]});
         }
-        ++facing;
+    }
+    if (facing > most) {
+        labels.resize(2);
     }
     labels[0] = static_cast<float>(facing);
     labels[1] = static_cast<float>((labels.size() - 2) / 3);

@@ -1340,12 +1340,45 @@ for (const kind of BROWSERS) {
       const last = await page.$eval(`#vertex-table tr[data-vertex="${vertices - 1}"]`, (tr) => [...tr.cells].slice(1).map((c) => c.textContent).join(' '));
       assert.equal(last, ply.vertices[vertices - 1]);
       const note = () => page.$eval('#inspect-note', (e) => e.textContent);
-      assert.match(await note(), /^\d+ vertices face the view, too many to number: zoom in or use fewer sectors\.$/);
+      assert.equal(await note(), 'More than 2000 vertices face the view, too many to number: zoom in or use fewer sectors.');
       assert.equal(await page.$$eval('.vertex-number:not([hidden])', (spans) => spans.length), 0);
       await page.focus('#preview');
       for (let i = 0; i < 16 && await note() !== ''; ++i) await page.keyboard.press('+');
       assert.equal(await note(), '', 'a nearer view');
       assert.ok(await page.$$eval('.vertex-number:not([hidden])', (spans) => spans.length) > 0);
+    }));
+
+    test('a table too long for one box of the browser still reaches every row', () => withStudio(use, { fragment: '#sectors=360&stacks=220&shading=flat&inspector=1' }, async (studio) => {
+      // 317 161 vertices: more rows than the tallest box the page makes
+      // gives room to at their height.
+      const { page } = studio;
+      const ply = coneMeshPly(['--sectors', '360', '--stacks', '220', '--flat']);
+      const count = ply.vertices.length;
+      assert.ok(count * 26 > 8e6, `${count} vertices`);
+      const rowsAt = async (share) => {
+        await page.$eval('#vertex-scroll', async (scroll, share) => {
+          scroll.scrollTop = share * (scroll.scrollHeight - scroll.clientHeight);
+          await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+        }, share);
+        return page.$$eval('#vertex-table tbody tr[data-vertex]', (trs) => trs.map((tr) =>
+          [Number(tr.dataset.vertex), [...tr.cells].slice(1).map((c) => c.textContent).join(' ')]));
+      };
+      for (const share of [0, 0.5, 1]) {
+        const rows = await rowsAt(share);
+        assert.ok(rows.length > 5, `${rows.length} rows at ${share}`);
+        rows.forEach(([v, text], i) => {
+          assert.equal(v, rows[0][0] + i, 'rows in order');
+          assert.equal(text, ply.vertices[v]);
+        });
+        if (share === 1) assert.equal(rows.at(-1)[0], count - 1, 'the last row');
+        if (share === 0.5) assert.ok(Math.abs(rows[0][0] - count / 2) < count / 100, `${rows[0][0]} at the middle`);
+      }
+      // The current triangle's corners are brought into view there too.
+      await page.focus('#inspect-step');
+      await page.keyboard.press('Home');
+      await page.keyboard.press('End');
+      const state = await stepState(page);
+      assert.ok(state.vertices.some(([, , inView]) => inView), JSON.stringify(state.vertices));
     }));
   });
 
