@@ -9,7 +9,11 @@
 //  - a 360 x 180 .glb download: from the click's handler to the file handed
 //    to the browser (the exporter, the copy out of the memory file system,
 //    the Blob), from puppeteer's click to Chromium's downloadWillBegin, and
-//    from the click to the file complete in the download folder.
+//    from the click to the file complete in the download folder;
+//  - a drag frame of the 360 x 180 cone in the inspector with its normals
+//    shown, and without: from the mouse's move to its frame drawn (the
+//    page's handler, the draw and the normals' 130 000 lines, and the frame
+//    waited for as above).
 // One change and one download go first, unmeasured: the first of each
 // grows the program's memory and compiles the code paths once. Chromium
 // holds back a page's downloads after ten or so in a row (its limiter of
@@ -40,10 +44,14 @@ function within(promise, what, timeout = 30000) {
   return Promise.race([promise, late]).finally(() => clearTimeout(timer));
 }
 
+// A screen tall enough for the whole 640 x 480 preview beside the fields.
+const SCREEN = { width: 1500, height: 800, deviceScaleFactor: 1 };
+
 // The page with a 360 x 180 cone of this shading, its downloads saved in
 // `folder`.
 async function openStudio(browser, url, folder, shading) {
   const page = await browser.newPage();
+  await page.setViewport(SCREEN);
   const cdp = await page.createCDPSession();
   await cdp.send('Browser.setDownloadBehavior', { behavior: 'allowAndName', downloadPath: folder, eventsEnabled: true });
   await page.goto(`${url}studio.html#sectors=360&stacks=180&shading=${shading}`, { waitUntil: 'load' });
@@ -126,6 +134,36 @@ try {
   console.log(`  click handler to the file handed to the browser: median ${ms(median(inPage))}, worst ${ms(worst(inPage))}`);
   console.log(`  puppeteer's click to Chromium's downloadWillBegin: median ${ms(median(toBrowser))}, worst ${ms(worst(toBrowser))}`);
   console.log(`  puppeteer's click to the file complete on disk:    median ${ms(median(toFile))}, worst ${ms(worst(toFile))}`);
+
+  // Drag frames, the mouse moved a pixel at a time across the preview.
+  for (const normals of [1, 0]) {
+    const dragged = await browser.newPage();
+    await dragged.setViewport(SCREEN);
+    await dragged.goto(`${url}studio.html#sectors=360&stacks=180&inspector=1&inspect-normals=${normals}`, { waitUntil: 'load' });
+    await dragged.waitForFunction(() => document.getElementById('report').textContent.length > 0);
+    await dragged.evaluate(() => {
+      const canvas = document.getElementById('preview');
+      const gl = canvas.getContext('webgl2');
+      window.dragFrames = [];
+      let started = 0;
+      // Before the page's own handler, and after it.
+      window.addEventListener('pointermove', () => { started = performance.now(); }, true);
+      canvas.addEventListener('pointermove', () => {
+        gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, new Uint8Array(4));
+        window.dragFrames.push(performance.now() - started);
+      });
+    });
+    const box = await (await dragged.$('#preview')).boundingBox();
+    const [x, y] = [box.x + box.width / 2, box.y + box.height / 2];
+    await dragged.mouse.move(x, y);
+    await dragged.mouse.down();
+    for (let i = 0; i <= RUNS; i++) await dragged.mouse.move(x + i + 1, y);
+    await dragged.mouse.up();
+    const frames = (await dragged.evaluate(() => window.dragFrames)).slice(1);
+    console.log(`360 x 180 cone dragged in the inspector${normals ? ' with its normals shown' : ''}, ${frames.length} frames:`);
+    console.log(`  the mouse's move until its frame is drawn:       median ${ms(median(frames))}, worst ${ms(worst(frames))}`);
+    await dragged.close();
+  }
 } finally {
   await browser.close();
   server.close();

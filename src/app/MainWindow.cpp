@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 
 #ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
 #include "app/AppState.h"
@@ -15,10 +16,12 @@ extern "C" void coneWebFollowCanvas(int minWidth);
 
 namespace {
 
-// The overlay's room: its longest line, the Space hint, is 421 units wide,
-// and its seven lines need about 140 units of height, 420 of width at the
-// canvas's 3:1.
-constexpr int MIN_WINDOW_WIDTH = 480;
+// The overlay's room: its six parameter lines, 20 units each at the top
+// left and up to 180 units wide, clear the left cone's apex only in a
+// window at least 340 units tall, 1020 wide at the canvas's 3:1 (below,
+// they cover the cone); the Space hint, 421 units wide at the bottom, fits
+// too. A narrower canvas shows this window scaled down.
+constexpr int MIN_WINDOW_WIDTH = 1080;
 
 // A lost context's objects are gone, and deleting them then is silent; their
 // names are let go here so that the restored context gets new ones. The
@@ -50,6 +53,12 @@ EM_BOOL onContextRestored(int /*eventType*/, const void* /*reserved*/, void* /*u
 
 void followCanvas() {
     coneWebFollowCanvas(MIN_WINDOW_WIDTH);
+}
+
+// The stack count of both cones, for the page's link that opens the mesh
+// page with the demo's cone (web/index.html).
+extern "C" EMSCRIPTEN_KEEPALIVE int coneWebStackCount() {
+    return smoothCone.getStackCount();
 }
 
 void stopWatchingContext() {

@@ -45,6 +45,10 @@ void uploadTriangleIndices(const unsigned int* indices, std::size_t count, bool 
 }
 
 void drawTriangles(GLsizei count) {
+    drawTriangles(count, count);
+}
+
+void drawTriangles(GLsizei count, GLsizei listCount) {
     switch (polygonMode) {
     case PolygonMode::Fill:
         glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
@@ -52,7 +56,7 @@ void drawTriangles(GLsizei count) {
     case PolygonMode::Line: {
         // Two edge indices for each triangle index, after the triangles.
         const GLsizei triangles = count / 3;
-        const std::size_t offset = static_cast<std::size_t>(count) * sizeof(unsigned int);
+        const std::size_t offset = static_cast<std::size_t>(listCount) * sizeof(unsigned int);
         glDrawElements(GL_LINES, 6 * triangles, GL_UNSIGNED_INT,
                        reinterpret_cast<const void*>(offset));
         break;
@@ -96,6 +100,10 @@ void uploadTriangleIndices(const unsigned int* indices, std::size_t count, bool 
 
 void drawTriangles(GLsizei count) {
     glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
+}
+
+void drawTriangles(GLsizei count, GLsizei /*listCount*/) {
+    drawTriangles(count);
 }
 
 void setGraySwizzle() {

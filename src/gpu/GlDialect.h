@@ -46,6 +46,9 @@ void uploadTriangleIndices(const unsigned int* indices, std::size_t count, bool 
 // GL_POINTS over the triangles' corners (one pixel: the shader's
 // gl_PointSize, as the desktop's default point size).
 void drawTriangles(GLsizei count);
+// The first `count` indices of a buffer that holds a list of `listCount`:
+// in ES its edges begin after the whole list, not after those drawn.
+void drawTriangles(GLsizei count, GLsizei listCount);
 
 // Textures of one byte per texel. A gray image samples a byte v as
 // (v, v, v, 1): the desktop keeps one red channel and spreads it with a

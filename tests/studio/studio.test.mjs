@@ -14,7 +14,7 @@
 //   CONE_MESH       the Linux cone-mesh of the same run (build/bin/cone-mesh)
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
+import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, symlinkSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { after, before, describe, test } from 'node:test';
@@ -124,6 +124,8 @@ const BROWSERS = [
   {
     name: 'Chromium',
     withoutWebgl2: ['--disable-webgl2'],
+    // A phone as Chromium emulates one, its touch and its viewport tag.
+    phone: { width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true },
     // A value near the longest address the browser takes (2 MB here,
     // 1 MB in Firefox): more than the program's stack holds as text.
     longValue: 1500000,
@@ -159,6 +161,8 @@ const BROWSERS = [
   {
     name: 'Firefox ESR',
     withoutWebgl2: { 'webgl.enable-webgl2': false },
+    // A window of a phone's size: Firefox emulates no touch screen here.
+    phone: { width: 390, height: 844, deviceScaleFactor: 2 },
     longValue: 1000000,
     launch: (downloadDir, extraPrefs = {}) => launchFirefox({
       'browser.download.dir': downloadDir,
@@ -337,6 +341,182 @@ async function alertText(page) {
 
 async function downloadsDisabled(page) {
   return page.$$eval('#downloads button[data-format]', (buttons) => buttons.map((b) => b.disabled));
+}
+
+// cone-mesh's ASCII PLY for these options: its vertex lines and its faces'
+// vertices (each face line after its count), as the file lists them.
+function coneMeshPly(options) {
+  const run = spawnSync(CONE_MESH, [...options, '-q', '--ascii', '--format', 'ply', '-'],
+    { encoding: 'latin1', maxBuffer: 1 << 28 });
+  assert.equal(run.status, 0, run.stderr);
+  const lines = run.stdout.split('\n');
+  const count = (element) => Number(lines.find((line) => line.startsWith(`element ${element} `)).split(' ')[2]);
+  const body = lines.indexOf('end_header') + 1;
+  const vertices = lines.slice(body, body + count('vertex'));
+  const faces = lines.slice(body + vertices.length, body + vertices.length + count('face'))
+    .map((line) => line.split(' ').slice(1).join(' '));
+  return { vertices, faces };
+}
+
+// The parts of the triangle list in its order and their triangles: the
+// primitives of cone-mesh's glTF with groups, each named by its material.
+function coneMeshParts(options) {
+  const run = spawnSync(CONE_MESH, [...options, '-q', '--groups', '--format', 'glb', '-'], { maxBuffer: 1 << 28 });
+  assert.equal(run.status, 0, String(run.stderr));
+  const json = JSON.parse(run.stdout.subarray(20, 20 + run.stdout.readUInt32LE(12)).toString('utf8'));
+  return json.meshes[0].primitives.map((primitive) => ({
+    name: json.materials[primitive.material].name,
+    triangles: json.accessors[primitive.indices].count / 3,
+  }));
+}
+
+// Every row of an inspector table, [number, its cells after the number],
+// gathered by scrolling it from the top to the bottom: the page makes only
+// the rows in view.
+async function tableRows(page, id) {
+  return page.evaluate(async (id) => {
+    const table = document.getElementById(id);
+    const scroll = table.parentNode;
+    const frame = () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+    const rows = new Map();
+    for (let top = 0; ; top += scroll.clientHeight / 2) {
+      scroll.scrollTop = top;
+      await frame();
+      for (const tr of table.tBodies[0].rows) {
+        const number = tr.dataset.vertex ?? tr.dataset.triangle;
+        if (number !== undefined) rows.set(Number(number), [...tr.cells].slice(1).map((c) => c.textContent).join(' '));
+      }
+      if (scroll.scrollTop + scroll.clientHeight >= scroll.scrollHeight - 1) break;
+    }
+    scroll.scrollTop = 0;
+    await frame();
+    return [...rows.entries()].sort((a, b) => a[0] - b[0]);
+  }, id);
+}
+
+// The inspector's step: the range, its words, and the tables' marked rows
+// ([number, cells, whether it is in its table's view]).
+async function stepState(page) {
+  return page.evaluate(() => {
+    const inView = (tr) => {
+      const scroll = tr.closest('.table-scroll');
+      const box = scroll.getBoundingClientRect();
+      const row = tr.getBoundingClientRect();
+      const head = tr.closest('table').tHead.getBoundingClientRect();
+      return row.top >= head.bottom - 0.5 && row.bottom <= box.top + scroll.clientTop + scroll.clientHeight + 0.5;
+    };
+    const marked = (selector, key) => [...document.querySelectorAll(selector)].map((tr) =>
+      [Number(tr.dataset[key]), [...tr.cells].slice(1).map((c) => c.textContent).join(' '), inView(tr)]);
+    return {
+      value: Number(document.getElementById('inspect-step').value),
+      info: document.getElementById('inspect-info').textContent,
+      triangles: marked('#index-table tr.current', 'triangle'),
+      vertices: marked('#vertex-table tr.current', 'vertex'),
+    };
+  });
+}
+
+// A table's row chosen with a click on its number: the table scrolled to
+// show it in its middle and itself in the page's, as a user brings it in
+// view, then clicked.
+async function chooseRow(page, kind, number) {
+  const table = kind === 'vertex' ? '#vertex-table' : '#index-table';
+  await page.$eval(table, async (element, index) => {
+    const scroll = element.parentNode;
+    const row = element.tBodies[0].querySelector('tr[data-vertex], tr[data-triangle]');
+    const height = row.getBoundingClientRect().height;
+    scroll.scrollTop = element.tBodies[0].offsetTop + index * height - scroll.clientHeight / 2;
+    scroll.scrollIntoView({ block: 'center' });
+    await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+  }, kind === 'vertex' ? number : number - 1);
+  await page.click(`${table} tr[data-${kind}="${number}"] button`);
+}
+
+// Two pictures of the preview (data: URLs) compared in the page: the pixels
+// that differ by more than a little, those among them farther than `reach`
+// from `box` (colourBox's), and the lit pixels of each.
+async function comparePictures(page, first, second, box = null, reach = 0) {
+  return page.evaluate(async (first, second, box, reach) => {
+    const pixels = async (url) => {
+      const image = new Image();
+      image.src = url;
+      await image.decode();
+      const copy = document.createElement('canvas');
+      copy.width = image.width;
+      copy.height = image.height;
+      const context = copy.getContext('2d');
+      context.drawImage(image, 0, 0);
+      return context.getImageData(0, 0, copy.width, copy.height);
+    };
+    const [a, b] = [await pixels(first), await pixels(second)];
+    const result = { differing: 0, outside: 0, lit: 0, litSecond: 0 };
+    for (let i = 0; i < a.data.length; i += 4) {
+      const sum = (d) => d[i] + d[i + 1] + d[i + 2];
+      result.lit += sum(a.data) > 30;
+      result.litSecond += sum(b.data) > 30;
+      const change = Math.max(Math.abs(a.data[i] - b.data[i]), Math.abs(a.data[i + 1] - b.data[i + 1]),
+                              Math.abs(a.data[i + 2] - b.data[i + 2]));
+      if (change <= 24) continue;
+      ++result.differing;
+      const [x, y] = [(i / 4) % a.width, Math.floor(i / 4 / a.width)];
+      if (box && (x < box.min[0] - reach || x > box.max[0] + reach || y < box.min[1] - reach || y > box.max[1] + reach)) {
+        ++result.outside;
+      }
+    }
+    return result;
+  }, first, second, box, reach);
+}
+
+// The pixels of a picture of the preview in one of the inspector's colours
+// (the untextured cone is gray, which none of them is): how many, their
+// bounding box and their middle, in the drawing buffer's pixels.
+const COLOURS = {
+  yellow: [[200, 255], [160, 255], [0, 120]],
+  blue: [[0, 150], [150, 255], [200, 255]],
+  orange: [[200, 255], [90, 190], [0, 110]],
+  magenta: [[200, 255], [0, 150], [200, 255]],
+};
+async function colourBox(page, url, colour) {
+  return page.evaluate(async (url, ranges) => {
+    const image = new Image();
+    image.src = url;
+    await image.decode();
+    const copy = document.createElement('canvas');
+    copy.width = image.width;
+    copy.height = image.height;
+    const context = copy.getContext('2d');
+    context.drawImage(image, 0, 0);
+    const { data, width } = context.getImageData(0, 0, copy.width, copy.height);
+    const box = { count: 0, min: [Infinity, Infinity], max: [-Infinity, -Infinity], centre: [0, 0] };
+    for (let i = 0; i < data.length; i += 4) {
+      if (!ranges.every(([low, high], c) => data[i + c] >= low && data[i + c] <= high)) continue;
+      const [x, y] = [(i / 4) % width, Math.floor(i / 4 / width)];
+      ++box.count;
+      box.min = [Math.min(box.min[0], x), Math.min(box.min[1], y)];
+      box.max = [Math.max(box.max[0], x), Math.max(box.max[1], y)];
+      box.centre = [box.centre[0] + x, box.centre[1] + y];
+    }
+    box.centre = [box.centre[0] / box.count, box.centre[1] / box.count];
+    return box;
+  }, url, COLOURS[colour]);
+}
+
+// A command line of the page run in a shell, in a folder of its own with
+// the grid beside it (as its --texture names grid512.bmp) and the real
+// cone-mesh first on the path: the bytes of the file `name` it writes.
+function runCommand(line, name) {
+  const dir = mkdtempSync(join(tmpdir(), 'cone-studio-command-'));
+  try {
+    mkdirSync(join(dir, 'bin'));
+    symlinkSync(CONE_MESH, join(dir, 'bin', 'cone-mesh'));
+    copyFileSync(join(DATA_DIR, 'grid512.bmp'), join(dir, 'grid512.bmp'));
+    const run = spawnSync('sh', ['-c', line], { cwd: dir, encoding: 'utf8',
+      env: { ...process.env, PATH: `${join(dir, 'bin')}:${process.env.PATH}` } });
+    assert.equal(run.status, 0, `${line}: ${run.stderr}`);
+    return readFileSync(join(dir, name));
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
 }
 
 before(async () => {
@@ -974,6 +1154,380 @@ for (const kind of BROWSERS) {
     }));
   });
 
+  describe(`the inspector, in ${kind.name}`, () => {
+    const use = useBrowser(kind);
+    // A flat frustum wedge with tangents: every part but a shell's inner
+    // one, a vertex row with all four columns, and no cut face seen edge on.
+    const SMALL = { values: { sectors: 5, stacks: 2, shading: 'flat', 'top-radius': '0.5', sweep: '300', tangents: true } };
+    SMALL.fragment = `${fragmentOf(SMALL.values)}&inspector=1`;
+    const OPTIONS = coneMeshArgs(SMALL.values, 'ply').slice(2);
+
+    test("each step's words and rows are cone-mesh's ASCII PLY's; step 0 draws nothing, the last the whole cone", () => withStudio(use, { fragment: SMALL.fragment }, async (studio) => {
+      const { page } = studio;
+      const ply = coneMeshPly(OPTIONS);
+      const parts = coneMeshParts(OPTIONS);
+      const count = ply.faces.length;
+      assert.deepEqual(parts.map((p) => p.name), ['side', 'base', 'top', 'cuts']);
+      assert.equal(parts.reduce((sum, p) => sum + p.triangles, 0), count);
+      // The whole tables, row by row, as the file lists them.
+      assert.deepEqual(await tableRows(page, 'vertex-table'), ply.vertices.map((line, v) => [v, line]));
+      assert.deepEqual(await tableRows(page, 'index-table'), ply.faces.map((face, t) => [t + 1, face]));
+      assert.equal(await page.$eval('#inspect-step', (range) => [range.max, range.value].join()), `${count},${count}`);
+
+      const whole = await previewPixels(page);
+      await page.focus('#inspect-step');
+      await page.keyboard.press('Home');
+      assert.deepEqual(await stepState(page), { value: 0, info: `step 0 of ${count}: no triangle drawn`, triangles: [], vertices: [] });
+      assert.equal(await litPixels(page), 0, 'step 0 draws nothing');
+      for (let k = 1; k <= count; ++k) {
+        await page.keyboard.press('ArrowRight');
+        const corners = ply.faces[k - 1].split(' ').map(Number);
+        let first = 0;
+        let part = parts[0];
+        while (k > first + part.triangles) [first, part] = [first + part.triangles, parts[parts.indexOf(part) + 1]];
+        const state = await stepState(page);
+        assert.equal(state.value, k);
+        assert.equal(state.info, `triangle ${k} of ${count}: vertices ${corners.join(', ')} ` +
+          `(indices ${3 * k - 3}-${3 * k - 1}); part: ${part.name}`);
+        assert.deepEqual(state.triangles, [[k, ply.faces[k - 1], true]], `triangle ${k}'s row, in view`);
+        // The corners' rows, the first of them at least in view.
+        for (const [v, text] of state.vertices) {
+          assert.ok(corners.includes(v), `vertex ${v} marked for triangle ${k}`);
+          assert.equal(text, ply.vertices[v]);
+        }
+        const seen = state.vertices.filter(([, , inView]) => inView).map(([v]) => v);
+        assert.ok(seen.includes(corners[0]), `triangle ${k}: vertex ${corners[0]} in view (${seen})`);
+      }
+      // The last step is the whole cone, as the closed inspector shows it,
+      // with its last triangle marked.
+      assert.equal(await previewPixels(page), whole);
+      await page.click('#inspector summary');
+      // Closing redraws, then writes the address.
+      await page.waitForFunction(() => /&inspector=0&/.test(location.hash));
+      const closed = await previewPixels(page);
+      const mark = await colourBox(page, whole, 'yellow');
+      const difference = await comparePictures(page, closed, whole, mark, 2);
+      assert.ok(difference.differing > 0 && difference.outside === 0,
+                `the last step differs from the whole cone by its mark alone: ${JSON.stringify(difference)}`);
+      assert.ok(difference.litSecond >= difference.lit, 'and hides nothing of it');
+    }));
+
+    test('normals, tangents and vertex numbers are drawn at the drawn vertices', () => withStudio(use, { fragment: `${SMALL.fragment}&inspect-step=1` }, async (studio) => {
+      const { page } = studio;
+      const tick = (id, on) => setTick(page, id, on);
+      const stepTo = async (k) => {
+        await page.focus('#inspect-step');
+        await page.keyboard.press('Home');
+        for (let i = 0; i < k; ++i) await page.keyboard.press('ArrowRight');
+      };
+      const turn = async (key, times) => {
+        await page.focus('#preview');
+        for (let i = 0; i < times; ++i) await page.keyboard.press(key);
+      };
+      // The gray cone alone: none of the inspector's colours is in it.
+      await tick('texture', false);
+      const plain = await previewPixels(page);
+      // Step 1's corners: the current triangle's bright yellow outline
+      // and points.
+      const box = await colourBox(page, plain, 'yellow');
+      assert.ok(box.count > 0, 'triangle 1 is marked');
+      const reach = await page.$eval('#preview', (canvas) => 0.12 * canvas.height);
+      for (const [id, colour] of [['inspect-normals', 'blue'], ['inspect-tangents', 'orange']]) {
+        await tick(id, true);
+        const drawn = await previewPixels(page);
+        const difference = await comparePictures(page, plain, drawn, box, reach);
+        assert.ok(difference.differing > 10, `${id}: lines drawn`);
+        assert.equal(difference.outside, 0, `${id}: only from triangle 1's corners`);
+        const lines = await colourBox(page, drawn, colour);
+        assert.ok(lines.count > 10, `${id}: in their colour`);
+        await stepTo(0);
+        assert.equal(await litPixels(page), 0, `${id}: no line at step 0, where no vertex is drawn`);
+        await stepTo(1);
+        await tick(id, false);
+        assert.equal(await previewPixels(page), plain, `${id} off`);
+      }
+
+      // The numbers: the drawn vertices that face the eye, each where the
+      // preview marks it once its row is chosen.
+      const ply = coneMeshPly(OPTIONS);
+      // Where each number points, on the picture in CSS pixels.
+      const labels = () => page.$$eval('.vertex-number:not([hidden])', (spans) => spans.map((span) => {
+        const box = span.getBoundingClientRect();
+        const picture = document.getElementById('preview').getBoundingClientRect();
+        return { vertex: Number(span.dataset.vertex), text: span.textContent, x: box.left - 2 - picture.left,
+                 y: box.top + 6 - picture.top, width: picture.width, height: picture.height };
+      }));
+      await tick('inspect-numbers', true);
+      await stepTo(0);
+      assert.deepEqual(await labels(), []);
+      // Step by step, only the corners of the triangles drawn.
+      const drawn = new Set();
+      let numbered = 0;
+      for (let k = 1; k <= ply.faces.length && numbered === 0; ++k) {
+        await page.keyboard.press('ArrowRight');
+        for (const v of ply.faces[k - 1].split(' ')) drawn.add(Number(v));
+        const now = await labels();
+        assert.ok(now.every((l) => drawn.has(l.vertex) && l.text === String(l.vertex)), `step ${k}: ${JSON.stringify(now)}`);
+        numbered = now.length;
+      }
+      assert.ok(numbered > 0, 'a step whose drawn vertices face the eye');
+      await page.keyboard.press('End');
+      const all = await labels();
+      assert.ok(all.length > numbered && all.length < ply.vertices.length, `${all.length} numbers`);
+      for (const label of all) {
+        assert.ok(label.x >= 0 && label.x <= label.width && label.y >= 0 && label.y <= label.height,
+                  `${label.vertex} on the picture`);
+      }
+      // Turned half a turn, the vertices that faced the eye face away, but
+      // for the top's, which it sees from above both times.
+      await turn('ArrowRight', 36);
+      const turned = new Set((await labels()).map((l) => l.vertex));
+      const shared = all.filter((l) => turned.has(l.vertex)).length;
+      assert.ok(shared < all.length / 2, `${shared} of ${all.length} numbers on both sides`);
+      await turn('ArrowLeft', 36);
+      const [label] = await labels();
+      await chooseRow(page, 'vertex', label.vertex);
+      const mark = await colourBox(page, await previewPixels(page), 'magenta');
+      const ratio = await page.$eval('#preview', (canvas) => canvas.width / canvas.getBoundingClientRect().width);
+      const [mx, my] = [mark.centre[0] / ratio, mark.centre[1] / ratio];
+      assert.ok(Math.hypot(mx - label.x, my - label.y) < 4, `vertex ${label.vertex}'s mark at ${mx},${my}, its number at ${label.x},${label.y}`);
+      await tick('inspect-numbers', false);
+      assert.deepEqual(await labels(), []);
+      // Without tangents in the cone there are none to show.
+      await setTick(page, 'tangents', false);
+      assert.equal(await page.$eval('#inspect-tangents', (box) => box.disabled), true);
+    }));
+
+    test('choosing rows marks the preview and the texture square; the address keeps it all', () => withStudio(use, { fragment: `${SMALL.fragment}&inspect-step=7&inspect-normals=1` }, async (studio) => {
+      const { page } = studio;
+      await setTick(page, 'texture', false);
+      const before = await previewPixels(page);
+      const square = () => page.$eval('#uv-view', (canvas) => canvas.toDataURL());
+      const squareBefore = await square();
+      await chooseRow(page, 'triangle', 20);
+      assert.equal(await page.$eval('tr[data-triangle="20"] button', (b) => b.getAttribute('aria-pressed')), 'true');
+      const marked = await previewPixels(page);
+      assert.ok((await colourBox(page, marked, 'magenta')).count > 20, 'triangle 20 marked');
+      assert.notEqual(await square(), squareBefore, 'and in the texture square');
+      await chooseRow(page, 'vertex', 3);
+      const both = await previewPixels(page);
+      assert.notEqual(both, marked);
+      // The address holds the inspector: a new page shows the same.
+      const hash = await page.evaluate(() => new Promise((resolve) => setTimeout(() => resolve(location.hash), 400)));
+      assert.match(hash, /&inspector=1&inspect-step=7&.*inspect-normals=1&.*inspect-vertex=3&inspect-triangle=20$/);
+      await withStudio(use, { fragment: hash }, async (other) => {
+        await setTick(other.page, 'texture', false);
+        assert.equal(await previewPixels(other.page), both);
+        assert.equal(await other.page.$eval('#inspect-info', (e) => e.textContent), await page.$eval('#inspect-info', (e) => e.textContent));
+      });
+      // Chosen again, the marks go.
+      await chooseRow(page, 'vertex', 3);
+      await chooseRow(page, 'triangle', 20);
+      assert.equal(await previewPixels(page), before);
+      assert.equal(await square(), squareBefore);
+    }));
+
+    test('play steps on at its speed and pauses; a new cone keeps the step at its end or within the count', () => withStudio(use, { fragment: SMALL.fragment }, async (studio) => {
+      const { page } = studio;
+      const value = () => page.$eval('#inspect-step', (range) => Number(range.value));
+      const count = await value();
+      await page.select('#inspect-speed', '10');
+      // At the end, Play starts again from the first triangle.
+      await page.click('#inspect-play');
+      await page.waitForFunction(() => Number(document.getElementById('inspect-step').value) >= 2, { timeout: 10000 });
+      await page.click('#inspect-play');
+      assert.equal(await page.$eval('#inspect-play', (b) => b.textContent), 'Play');
+      const paused = await value();
+      assert.ok(paused >= 2 && paused < count, `paused at ${paused}`);
+      await new Promise((resolve) => setTimeout(resolve, 400));
+      assert.equal(await value(), paused, 'pause holds the step');
+      await page.select('#inspect-speed', '1000');
+      await page.click('#inspect-play');
+      await page.waitForFunction(() => document.getElementById('inspect-play').textContent === 'Play', { timeout: 10000 });
+      assert.equal(await value(), count, 'play stops at the last triangle');
+      // A new cone: a step at the end stays at the end; another stays.
+      await typeInto(page, 'stacks', '3');
+      const more = await value();
+      assert.equal(more, await page.$eval('#triangles', (e) => Number(e.textContent)));
+      await page.focus('#inspect-step');
+      await page.keyboard.press('Home');
+      for (let i = 0; i < 4; ++i) await page.keyboard.press('ArrowRight');
+      await page.keyboard.press('ArrowLeft');
+      assert.equal(await value(), 3, 'the arrow keys move one step');
+      await typeInto(page, 'sectors', '7');
+      assert.equal(await value(), 3);
+      assert.match(await page.$eval('#inspect-info', (e) => e.textContent), /^triangle 3 of /);
+    }));
+
+    test("the command line writes each download's bytes and follows the fields", () => withStudio(use, async (studio) => {
+      const { page } = studio;
+      const command = () => page.$eval('#command', (e) => e.textContent);
+      const COMMANDS = [
+        { values: {}, formats: ['glb', 'stl'] },
+        { values: { sectors: 7, stacks: 3, shading: 'flat', 'top-radius': '0.5', sweep: '270', start: '-45', origin: 'base',
+                    direction: '-1,1,0.5', tangents: true }, lines: true, textured: true, formats: ['ply-ascii', 'obj', 'gltf'] },
+        { values: { radius: '1e3', wall: '0.1', caps: ['base'], 'drop-zero-area': true, sectors: 36, stacks: 18,
+                    shading: 'smooth', 'top-radius': '0', sweep: '360', start: '0', origin: 'center', up: 'y', tangents: false },
+          groups: true, formats: ['obj', 'glb', 'stl-ascii'] },
+      ];
+      for (const c of COMMANDS) {
+        await setCone(page, c.values, Boolean(c.lines), Boolean(c.groups));
+        await setTick(page, 'textured', Boolean(c.textured));
+        for (const format of c.formats) {
+          await page.select('#command-format', format);
+          const line = await command();
+          if (c.groups && EXTENSION[format] === 'stl') {
+            assert.equal(line, `No file: cone-mesh refuses it (${coneMeshUsage(['--groups', '--ascii'], 'stl')}).`);
+            assert.equal(await page.$eval('#copy-command', (b) => b.disabled), true);
+            continue;
+          }
+          assert.match(line, /^cone-mesh /);
+          const { bytes, name } = await studio.download(() => page.click(`button[data-format="${format}"]`));
+          assert.equal(line.split(' ').at(-1), name, 'the command writes the download\'s name');
+          assert.ok(bytes.equals(runCommand(line, name)), `${format}: ${line}`);
+        }
+      }
+      // A value refused: no command, until it is mended.
+      await typeInto(page, 'sectors', '2');
+      assert.equal(await command(), 'No file: the values above are refused.');
+      assert.equal(await page.$eval('#copy-command', (b) => b.disabled), true);
+      await typeInto(page, 'sectors', '9');
+      await page.select('#command-format', 'obj');
+      assert.equal(await command(), 'cone-mesh --radius 1000 --sectors 9 --caps base --wall 0.1 --drop-zero-area ' +
+        '--groups cone-r1e3-h2-9x18-smooth-y-wall0.1-caps-base-no-zero-area-groups.obj');
+      // Copied as it is shown.
+      if (kind === CHROMIUM) {
+        await use.browser.defaultBrowserContext().overridePermissions(new URL(baseUrl).origin,
+          ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+      }
+      await page.click('#copy-command');
+      await page.waitForFunction(() => document.getElementById('command-copied').textContent !== '');
+      const copied = await page.$eval('#command-copied', (e) => e.textContent);
+      if (kind === CHROMIUM) {
+        assert.equal(copied, 'Copied.');
+        assert.equal(await page.evaluate(() => navigator.clipboard.readText()), await command());
+      } else {
+        assert.match(copied, /^(Copied\.|Selected: copy it with the keyboard or the menu\.)$/);
+      }
+    }));
+
+    test('a large cone: only the rows in view are made, and numbers wait for a nearer view', () => withStudio(use, { fragment: '#sectors=100&stacks=60&inspector=1&inspect-numbers=1' }, async (studio) => {
+      const { page } = studio;
+      const vertices = await page.$eval('#vertices', (e) => Number(e.textContent));
+      const rows = () => page.$$eval('#vertex-table tbody tr[data-vertex]', (trs) => trs.map((tr) => Number(tr.dataset.vertex)));
+      assert.ok((await rows()).length < 60, `${(await rows()).length} rows made of ${vertices}`);
+      const ply = coneMeshPly(['--sectors', '100', '--stacks', '60']);
+      await page.$eval('#vertex-scroll', (scroll) => { scroll.scrollTop = scroll.scrollHeight; });
+      await page.waitForFunction((last) => document.querySelector(`#vertex-table tr[data-vertex="${last}"]`), {}, vertices - 1);
+      const last = await page.$eval(`#vertex-table tr[data-vertex="${vertices - 1}"]`, (tr) => [...tr.cells].slice(1).map((c) => c.textContent).join(' '));
+      assert.equal(last, ply.vertices[vertices - 1]);
+      const note = () => page.$eval('#inspect-note', (e) => e.textContent);
+      assert.equal(await note(), 'More than 2000 vertices face the view, too many to number: zoom in or use fewer sectors.');
+      assert.equal(await page.$$eval('.vertex-number:not([hidden])', (spans) => spans.length), 0);
+      await page.focus('#preview');
+      for (let i = 0; i < 16 && await note() !== ''; ++i) await page.keyboard.press('+');
+      assert.equal(await note(), '', 'a nearer view');
+      assert.ok(await page.$$eval('.vertex-number:not([hidden])', (spans) => spans.length) > 0);
+    }));
+
+    test('a table too long for one box of the browser still reaches every row', () => withStudio(use, { fragment: '#sectors=360&stacks=220&shading=flat&inspector=1' }, async (studio) => {
+      // 317 161 vertices: more rows than the tallest box the page makes
+      // gives room to at their height.
+      const { page } = studio;
+      const ply = coneMeshPly(['--sectors', '360', '--stacks', '220', '--flat']);
+      const count = ply.vertices.length;
+      assert.ok(count * 26 > 8e6, `${count} vertices`);
+      const rowsAt = async (share) => {
+        await page.$eval('#vertex-scroll', async (scroll, share) => {
+          scroll.scrollTop = share * (scroll.scrollHeight - scroll.clientHeight);
+          await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+        }, share);
+        return page.$$eval('#vertex-table tbody tr[data-vertex]', (trs) => trs.map((tr) =>
+          [Number(tr.dataset.vertex), [...tr.cells].slice(1).map((c) => c.textContent).join(' ')]));
+      };
+      for (const share of [0, 0.5, 1]) {
+        const rows = await rowsAt(share);
+        assert.ok(rows.length > 5, `${rows.length} rows at ${share}`);
+        rows.forEach(([v, text], i) => {
+          assert.equal(v, rows[0][0] + i, 'rows in order');
+          assert.equal(text, ply.vertices[v]);
+        });
+        if (share === 1) assert.equal(rows.at(-1)[0], count - 1, 'the last row');
+        if (share === 0.5) assert.ok(Math.abs(rows[0][0] - count / 2) < count / 100, `${rows[0][0]} at the middle`);
+      }
+      // The current triangle's corners are brought into view there too.
+      await page.focus('#inspect-step');
+      await page.keyboard.press('Home');
+      await page.keyboard.press('End');
+      const state = await stepState(page);
+      assert.ok(state.vertices.some(([, , inView]) => inView), JSON.stringify(state.vertices));
+    }));
+  });
+
+  describe(`on a phone's screen, in ${kind.name}`, () => {
+    const use = useBrowser(kind);
+    // While a field far down the page is changed, the preview is where the
+    // eye is: above the fields on a phone held upright (and in view over
+    // them as they scroll), beside them on one turned. Each field of the
+    // cone is reached with Tab, as a keyboard reaches it, and the browser
+    // scrolls it into view.
+    for (const viewport of [kind.phone, { ...kind.phone, width: kind.phone.height, height: kind.phone.width }]) {
+      const size = `${viewport.width} x ${viewport.height}`;
+      test(`${size}: the preview stays in view, and clear of the field, while each field changes`, () => withStudio(use, { viewport }, async (studio) => {
+        const { page } = studio;
+        const where = () => page.evaluate(() => {
+          const box = (element) => {
+            const r = element.getBoundingClientRect();
+            return { top: r.top, bottom: r.bottom, left: r.left, right: r.right };
+          };
+          const focused = document.activeElement;
+          return { id: focused.id || focused.textContent, field: box(focused), canvas: box(document.getElementById('preview')),
+                   section: box(document.getElementById('preview-section')), height: innerHeight,
+                   inForm: document.getElementById('cone-form').contains(focused) &&
+                     !document.getElementById('downloads').contains(focused) };
+        });
+        await page.focus('#radius');
+        const seen = [];
+        for (let place = await where(); place.inForm; await page.keyboard.press('Tab'), place = await where()) {
+          seen.push(place.id);
+          assert.ok(place.canvas.top >= 0 && place.canvas.bottom <= place.height, `${place.id}: the preview in view ${JSON.stringify(place)}`);
+          assert.ok(place.field.top >= 0 && place.field.bottom <= place.height, `${place.id}: in view ${JSON.stringify(place)}`);
+          const apart = place.field.top >= place.section.bottom || place.field.bottom <= place.section.top ||
+            place.field.left >= place.section.right || place.field.right <= place.section.left;
+          assert.ok(apart, `${place.id}: not under the preview ${JSON.stringify(place)}`);
+        }
+        assert.ok(seen.includes('radius') && seen.includes('wall') && seen.includes('drop-zero-area'), seen.join());
+        // A change down there shows at once in the picture in view.
+        const before = await previewPixels(page);
+        await typeInto(page, 'sweep', '200');
+        assert.notEqual(await previewPixels(page), before);
+        const place = await where();
+        assert.ok(place.canvas.top >= 0 && place.canvas.bottom <= place.height, 'the changed preview in view');
+      }));
+
+      test(`${size}: a link with a bad value shows the alert in view, and the default cone`, async () => {
+        const shared = await openStudio(use, '#top-radius=-1', viewport);
+        const plain = await openStudio(use, '', viewport);
+        try {
+          await shared.page.bringToFront();
+          assert.equal(await alertText(shared.page), coneMeshMessage('top-radius', '-1'));
+          const place = await shared.page.evaluate(() => {
+            const alert = document.getElementById('alert').getBoundingClientRect();
+            return [alert.top, alert.bottom, innerHeight, scrollY];
+          });
+          assert.ok(place[0] >= 0 && place[1] <= place[2] && place[1] > place[0], `the alert at ${place}`);
+          assert.equal(await previewPixels(shared.page), await previewPixels(plain.page), 'the default cone');
+          assert.equal(await shared.page.$eval('#vertices', (e) => e.textContent), '740');
+          assertClean(shared);
+          assertClean(plain);
+        } finally {
+          await shared.page.close();
+          await plain.page.close();
+        }
+      });
+    }
+  });
+
   describe(`without WebGL 2, in ${kind.name}`, () => {
     const use = useBrowser(kind, kind.withoutWebgl2);
 
@@ -1070,12 +1624,12 @@ describe('on phones and high-DPI screens', () => {
   });
 
   for (const width of [390, 320]) {
-    test(`${width} px wide: one column, no sideways scroll, every control at least 24 px tall, fields' text 16 px`, () => withStudio(use, { viewport: { ...PHONE, width } }, async (studio) => {
+    test(`${width} px wide: one column, the preview first, no sideways scroll, every control at least 24 px tall, fields' text 16 px`, () => withStudio(use, { viewport: { ...PHONE, width }, fragment: '#inspector=1' }, async (studio) => {
       const { page } = studio;
       assert.equal(await page.$eval('meta[name=viewport]', (m) => m.content), 'width=device-width, initial-scale=1');
       const layout = await page.evaluate(() => ({
         scroll: [document.documentElement.scrollWidth, window.innerWidth],
-        columns: ['#cone-form', '#preview-section', 'section[aria-label="The cone"]'].map((selector) => {
+        columns: ['#preview-section', '#cone-form', '#inspector-section', 'section[aria-label="The cone"]'].map((selector) => {
           const r = document.querySelector(selector).getBoundingClientRect();
           return { selector, left: r.left, right: r.right, top: r.top, bottom: r.bottom };
         }),
@@ -1125,10 +1679,15 @@ describe('on phones and high-DPI screens', () => {
 // alternative it cannot judge alone.
 describe('accessibility', () => {
   const use = useBrowser(CHROMIUM);
+  const INSPECTED = '#sectors=8&stacks=2&tangents=1&inspector=1&inspect-step=5&inspect-normals=1&inspect-tangents=1' +
+    '&inspect-numbers=1&inspect-vertex=3&inspect-triangle=4';
   const STATES = [
     { title: 'as it starts', fragment: '' },
     { title: 'with two bad values in the alert', fragment: '#radius=-1&sectors=2' },
     { title: 'on a phone', fragment: '', viewport: { width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true } },
+    { title: 'with the inspector open, its marks, numbers and chosen rows', fragment: INSPECTED },
+    { title: 'with the inspector open on a phone', fragment: INSPECTED,
+      viewport: { width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true } },
   ];
   for (const state of STATES) {
     test(`axe-core finds no violation ${state.title}`, () => withStudio(use, { fragment: state.fragment, viewport: state.viewport }, async (studio) => {

@@ -33,8 +33,9 @@ const PHONE = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, h
 const TABLET = { width: 1024, height: 768, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
 const DESKTOP = { width: 1500, height: 800, deviceScaleFactor: 1 };
 // The narrowest window the program takes (MainWindow.cpp): below it the
-// picture is scaled down so that the overlay keeps its room.
-const MIN_WINDOW_WIDTH = 480;
+// picture is scaled down so that the overlay keeps its room, clear of the
+// cones.
+const MIN_WINDOW_WIDTH = 1080;
 
 // Firefox gives a desktop page touch events only when asked.
 const BROWSERS = [
@@ -270,6 +271,74 @@ for (const { name, launch } of BROWSERS) {
       const lines = await demo.picture();
       assert.ok(litShare(lines, MIDDLE_CONE) < litShare(demo.first, MIDDLE_CONE) / 2,
                 'D draws lines, not filled faces');
+    });
+
+    test('the key buttons press Space and D: the pictures and the console lines of the keys', async () => {
+      const keyed = await Demo.open(browser, PHONE);
+      const tapped = await Demo.open(browser, PHONE);
+      await keyed.key(' ', ' ', 'd');
+      await tapped.front();
+      for (const key of ['space', 'space', 'd']) {
+        await tapped.page.tap(`button[data-key=${key}]`);
+        await sleep(100);
+      }
+      const keys = await keyed.picture();
+      assert.ok(!sameScene(keys, keyed.first), 'the keys changed the picture');
+      assert.ok(sameScene(await tapped.picture(), keys), 'the buttons gave the keys\' picture');
+      const lines = (demo) => demo.lines().filter((text) => !COMPOSITOR_NOTE.test(text));
+      assert.deepEqual(lines(tapped), lines(keyed));
+      // Space or Enter on a focused button is the button's press alone, and
+      // a key the button does not take goes to the program as ever.
+      const focused = await Demo.open(browser, PHONE);
+      await focused.page.focus('button[data-key=space]');
+      await focused.key(' ', ' ');
+      await focused.page.focus('button[data-key=d]');
+      await focused.key('Enter', 'd', 'd', 'd');
+      assert.ok(sameScene(await focused.picture(), keys), 'one step for each press; D four times is once');
+      assert.deepEqual(lines(focused), lines(keyed));
+    });
+
+    test('at 390 px the overlay is clear of the cones', async (t) => {
+      // Space changes the ends of the parameter lines that reach farthest
+      // into the picture, the nearest to the left cone (the digits of the
+      // stacks, vertices and indices), but not the cones' pixels (their
+      // normals and texture coordinates stay): the pixels it changes in the
+      // left half are those glyphs, which must stand on the black
+      // background, not on a cone.
+      const demo = await Demo.open(browser, PHONE);
+      await demo.key(' ');
+      const stepped = await demo.picture();
+      const [a, b] = [demo.first, stepped];
+      let glyphs = 0;
+      let overCone = 0;
+      for (let y = 0; y < a.height; ++y) {
+        for (let x = 0; x < a.width / 2; ++x) {
+          const i = (y * a.width + x) * 3;
+          const brightness = (picture) => picture.rgb[i] + picture.rgb[i + 1] + picture.rgb[i + 2];
+          if (Math.abs(brightness(a) - brightness(b)) < 150) continue;
+          ++glyphs;
+          // Where one picture has a glyph, the other shows what is behind it.
+          if (Math.min(brightness(a), brightness(b)) > 60) ++overCone;
+        }
+      }
+      t.diagnostic(`${glyphs} pixels of changed glyphs, ${overCone} of them over a cone`);
+      assert.ok(glyphs > 50, 'Space changed the overlay\'s lines');
+      assert.equal(overCone, 0, 'the glyphs stand on the background');
+    });
+
+    test('the link under the canvas opens the mesh page with the demo\'s cone', async () => {
+      const demo = await Demo.open(browser, DESKTOP);
+      await demo.key(' ', ' ', ' ');
+      await Promise.all([demo.page.waitForNavigation({ waitUntil: 'load' }), demo.page.click('#mesh-link')]);
+      assert.match(demo.page.url(), /\/studio\.html#/);
+      await demo.page.waitForFunction(() => document.getElementById('report').textContent.length > 0,
+                                      { timeout: 30000 });
+      const fields = await demo.page.evaluate(() => ['radius', 'height', 'sectors', 'stacks', 'shading', 'up']
+        .map((id) => document.getElementById(id).value));
+      assert.deepEqual(fields, ['1', '2', '36', '3', 'smooth', 'y']);
+      assert.equal(await demo.page.$eval('#inspector', (details) => details.open), true, 'the inspector is open');
+      // The middle cone's report, as the demo prints it but for its stacks.
+      assert.match(await demo.page.$eval('#report', (e) => e.textContent), /Stack Count: 3\n[^]*Vertex Count: 185\n/);
     });
 
     test('a one-finger drag turns the cones as a left drag does, and back', async (t) => {

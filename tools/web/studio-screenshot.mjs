@@ -13,7 +13,7 @@ if (!directory || !file) {
   console.error('Usage: node studio-screenshot.mjs DIR FILE');
   process.exit(2);
 }
-const CONE = 'radius=1&height=2&sectors=24&stacks=6&shading=flat&up=y&lines=1';
+const CONE = 'radius=1&height=2&sectors=24&stacks=6&shading=flat&up=y&lines=1&inspector=1&inspect-step=101&inspect-normals=1';
 const COMPOSITOR_NOTE = /GPU stall due to ReadPixels/;
 
 const { server, url } = await serve(directory, 0);
