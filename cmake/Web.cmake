@@ -34,7 +34,8 @@ set(CONE_WEB_DIR "${CMAKE_BINARY_DIR}/web" CACHE PATH
 
 # cone_web_page(<target> PAGE <page.html> [PAGE_NAME <name>] [PRELOAD <file>...])
 # The program becomes <target>.js and <target>.wasm in CONE_WEB_DIR, beside
-# the page (copied as PAGE_NAME, index.html by default) and <target>.data, which holds the PRELOAD
+# the page (written as PAGE_NAME, index.html by default, without its
+# comment lines: tools/web/page.mjs) and <target>.data, which holds the PRELOAD
 # files in the root of the program's file system, its working directory.
 # Each of these files gets a Brotli (.br) and a gzip (.gz) copy beside it,
 # for hosts that serve such copies to the browsers that accept them.
@@ -61,10 +62,11 @@ function(cone_web_page target)
         message(FATAL_ERROR "cone_web_page: Node.js (CONE_NODE) compresses the page's files")
     endif()
     add_custom_command(TARGET ${target} POST_BUILD
-        COMMAND ${CMAKE_COMMAND} -E copy_if_different ${ARG_PAGE} ${CONE_WEB_DIR}/${ARG_PAGE_NAME}
+        COMMAND ${CONE_NODE} ${PROJECT_SOURCE_DIR}/tools/web/page.mjs ${ARG_PAGE} ${CONE_WEB_DIR}/${ARG_PAGE_NAME}
         COMMAND ${CONE_NODE} ${PROJECT_SOURCE_DIR}/tools/web/compress.mjs ${outputs}
         VERBATIM)
-    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${ARG_PAGE})
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${ARG_PAGE}
+                 ${PROJECT_SOURCE_DIR}/tools/web/page.mjs)
 endfunction()
 
 # cone_pako_deflate(<variable>): the script of pako's deflate (the npm

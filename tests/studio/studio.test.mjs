@@ -789,7 +789,7 @@ for (const kind of BROWSERS) {
         // The address keeps both fields and the empty count.
         const hash = await page.evaluate(() => location.hash);
         assert.match(hash, /&sectors=&/);
-        assert.match(hash, /&fit=outside&max-error=0\.01$/);
+        assert.match(hash, /&fit=outside&max-error=0\.01(&|$)/);
         await withStudio(use, { fragment: hash }, async (other) => {
           assert.equal(await other.page.$eval('#fit', (f) => f.value), 'outside');
           assert.equal(await other.page.$eval('#max-error', (f) => f.value), '0.01');

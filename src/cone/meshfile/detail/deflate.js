@@ -2,7 +2,8 @@
 // deflate that makes the same bytes as the zlib of cone-mesh's native
 // build for the same level, window, memory level, dictionary and flushes.
 // pako itself comes before this, as conePako (cmake/Web.cmake wraps its
-// deflate build).
+// deflate build), or, in the mesh page, as the global that its
+// pako-deflate.js defines, which the page loads before its first 3MF.
 mergeInto(LibraryManager.library, {
   $coneDeflaters: [],
 
