@@ -69,22 +69,23 @@ function(cone_web_page target)
                  ${PROJECT_SOURCE_DIR}/tools/web/page.mjs)
 endfunction()
 
-# cone_pako_deflate(<variable>): the script of pako's deflate (the npm
-# package of tools/web, pinned by its package-lock.json; scripts/web.sh
-# installs it) wrapped so that it defines conePako in the program's own
-# scope rather than a global, for the mesh files' deflate
-# (src/cone/meshfile/detail/deflate.js). Its ES5 build: the optimizer of
-# this Emscripten loses names bound by destructuring in the newer one.
-function(cone_pako_deflate variable)
-    set(pako ${PROJECT_SOURCE_DIR}/tools/web/node_modules/pako/dist/pako_deflate.es5.min.js)
-    if(NOT EXISTS ${pako})
-        message(FATAL_ERROR "${pako} not found: run 'npm ci' in tools/web (scripts/web.sh does)")
-    endif()
-    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${pako})
-    file(READ ${pako} code)
-    set(script ${CMAKE_BINARY_DIR}/pako-deflate.pre.js)
-    file(CONFIGURE OUTPUT ${script} CONTENT
-         "var conePako = {};\n(function (exports, module, define) {\n@code@\n})(conePako, {}, undefined);\n"
-         @ONLY)
-    set(${variable} ${script} PARENT_SCOPE)
-endfunction()
+# CONE_PAKO_SCRIPT: the script of pako's deflate (the npm package of
+# tools/web, pinned by its package-lock.json; scripts/web.sh installs it)
+# wrapped so that it defines conePako in the program's own scope rather
+# than a global, for the mesh files' deflate
+# (src/cone/meshfile/detail/deflate.js), which the programs that link the
+# exporter carry and the mesh page loads on its own. Its ES5 build: the
+# optimizer of this Emscripten loses names bound by destructuring in the
+# newer one.
+set(pako ${PROJECT_SOURCE_DIR}/tools/web/node_modules/pako/dist/pako_deflate.es5.min.js)
+if(NOT EXISTS ${pako})
+    message(FATAL_ERROR "${pako} not found: run 'npm ci' in tools/web (scripts/web.sh does)")
+endif()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${pako})
+file(READ ${pako} code)
+set(CONE_PAKO_SCRIPT ${CMAKE_BINARY_DIR}/pako-deflate.pre.js)
+file(CONFIGURE OUTPUT ${CONE_PAKO_SCRIPT} CONTENT
+     "var conePako = {};\n(function (exports, module, define) {\n@code@\n})(conePako, {}, undefined);\n"
+     @ONLY)
+unset(code)
+unset(pako)

@@ -13,7 +13,7 @@
 //
 // Counters: "per_vertex" and "per_triangle" are time per element of the
 // mesh that was written; bytes_per_second counts the file's bytes.
-#include "support/TempFiles.h"
+#include "BenchFiles.h"
 #include <cone/geometry/Cone.h>
 #include <cone/io/AtomicFile.h>
 #include <cone/meshfile/ConeExport.h>
@@ -39,26 +39,12 @@ namespace cone {
 
 namespace {
 
+using benchfiles::fastest;
+using benchfiles::fileSize;
+using benchfiles::folder;
+
 constexpr int SECTORS = 360;
 constexpr int STACKS = 180;
-
-// A private folder on tmpfs where there is one, removed at exit with what is
-// in it.
-const testsupport::TempDir& folder() {
-    static const testsupport::TempDir instance([] {
-        std::error_code error;
-        return std::filesystem::is_directory("/dev/shm", error)
-                   ? std::filesystem::path("/dev/shm")
-                   : std::filesystem::temp_directory_path();
-    }());
-    return instance;
-}
-
-// With --benchmark_repetitions, the fastest run is the one least disturbed
-// by other work on the machine.
-double fastest(const std::vector<double>& runs) {
-    return *std::min_element(runs.begin(), runs.end());
-}
 
 const Cone& cone() {
     static const Cone instance(1.0f, 2.0f, SECTORS, STACKS, true, 2);
@@ -71,12 +57,6 @@ void setCounters(benchmark::State& state, double vertices, double triangles, std
     state.counters["per_vertex"] = benchmark::Counter(vertices, perElement);
     state.counters["per_triangle"] = benchmark::Counter(triangles, perElement);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
-}
-
-std::uintmax_t fileSize(const std::string& path) {
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(path, error);
-    return error ? 0 : size;
 }
 
 struct Format {

@@ -12,7 +12,7 @@
 //    writetofile is timed, built when lib3mf is installed
 //    (CONE_BENCH_LIB3MF).
 // docs/PERFORMANCE.md has the figures.
-#include "support/TempFiles.h"
+#include "BenchFiles.h"
 #include <cone/geometry/Cone.h>
 #include <cone/io/AtomicFile.h>
 #include <cone/meshfile/ConeExport.h>
@@ -39,19 +39,9 @@ namespace cone {
 
 namespace {
 
-const testsupport::TempDir& folder() {
-    static const testsupport::TempDir instance([] {
-        std::error_code error;
-        return std::filesystem::is_directory("/dev/shm", error)
-                   ? std::filesystem::path("/dev/shm")
-                   : std::filesystem::temp_directory_path();
-    }());
-    return instance;
-}
-
-double fastest(const std::vector<double>& runs) {
-    return *std::min_element(runs.begin(), runs.end());
-}
+using benchfiles::fastest;
+using benchfiles::fileSize;
+using benchfiles::folder;
 
 // One cone per size, made once.
 const Cone& cone(int sectors, int stacks) {
@@ -60,12 +50,6 @@ const Cone& cone(int sectors, int stacks) {
     if (!made)
         made.reset(new Cone(1.0f, 2.0f, sectors, stacks, true, 2));
     return *made;
-}
-
-std::uintmax_t fileSize(const std::string& path) {
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(path, error);
-    return error ? 0 : size;
 }
 
 bool exportAs(const Cone& c, const std::string& path, MeshFormat format, std::string& error) {
@@ -118,7 +102,7 @@ std::vector<unsigned char> modelBytes(const Cone& c, std::string& error) {
     // The model is the last local entry: its header, 30 bytes and its name,
     // then its deflated bytes up to the central directory.
     const std::string name = "3D/3dmodel.model";
-    const std::size_t header = file.rfind("PK\x03\x04" + std::string(), file.find(name));
+    const std::size_t header = file.rfind(std::string("PK\x03\x04"), file.find(name));
     const std::size_t start = file.find(name) + name.size();
     const std::size_t end = file.find("PK\x01\x02");
     if (header == std::string::npos || end == std::string::npos) {

@@ -27,8 +27,8 @@
 #include "gpu/ConeBuffers.h"
 #include "gpu/LightingProgram.h"
 #include "gpu/Texture.h"
-#include "studio/Inspector.h"
-#include "studio/InspectorGl.h"
+#include "studio/TriangleSteps.h"
+#include "studio/TriangleStepsGl.h"
 
 #include <algorithm>
 #include <cmath>
@@ -311,7 +311,7 @@ int createGpuObjects() {
     glDepthFunc(GL_LEQUAL);
     preview.ready = true;
     // Without it the preview shows the cone, but not the inspector's marks.
-    preview.inspectorReady = createInspectorGl();
+    preview.inspectorReady = createTriangleStepsGl();
     return uploadCone() ? 1 : 0;
 }
 
@@ -385,9 +385,9 @@ void drawInspection() {
         drawVertexLines(matrix, currentVertexOrder().drawnCount(step), inspection.normals,
                         inspection.tangents);
     }
-    const InspectorColor current = {1.0f, 0.85f, 0.2f, 1.0f};
-    const InspectorColor chosen = {1.0f, 0.35f, 1.0f, 1.0f};
-    const auto markTriangle = [&](unsigned int triangle, InspectorColor color) {
+    const MarkColor current = {1.0f, 0.85f, 0.2f, 1.0f};
+    const MarkColor chosen = {1.0f, 0.35f, 1.0f, 1.0f};
+    const auto markTriangle = [&](unsigned int triangle, MarkColor color) {
         const TriangleMarks marks = triangleMarks(cone, triangle);
         drawMark(matrix, GL_TRIANGLES, marks.corners, {color.r, color.g, color.b, 0.35f});
         drawMark(matrix, GL_LINES, marks.lines, color);
@@ -584,7 +584,7 @@ EMSCRIPTEN_KEEPALIVE int studioRestoreContext() {
     }
     preview = PreviewObjects();
     lightingProgram = 0;
-    forgetInspectorGl();
+    forgetTriangleStepsGl();
     emscripten_webgl_make_context_current(context);
     return createGpuObjects();
 }
@@ -697,7 +697,7 @@ EMSCRIPTEN_KEEPALIVE void studioInspect(int open, int step, int normals, int tan
             : 0;
 }
 
-// Step `step` in words (Inspector.h), at most the last.
+// Step `step` in words (TriangleSteps.h), at most the last.
 EMSCRIPTEN_KEEPALIVE const char* studioStepInfo(int step) {
     lastText.clear();
     if (currentCone) {
@@ -710,7 +710,7 @@ EMSCRIPTEN_KEEPALIVE const char* studioStepInfo(int step) {
 
 // The rows of the vertex table from vertex `first` (from 0) and of the
 // triangle table from triangle `first` (from 1), `count` at most, a line
-// each, as the ASCII PLY lists them (Inspector.h).
+// each, as the ASCII PLY lists them (TriangleSteps.h).
 EMSCRIPTEN_KEEPALIVE const char* studioVertexRows(int first, int count) {
     lastText.clear();
     const unsigned int end = currentCone ? currentCone->getVertexCount() : 0;

@@ -1,34 +1,32 @@
 #include <cone/meshfile/ExportOptions.h>
 
 #include <cctype>
+#include <cstddef>
 
 namespace cone {
 
 namespace {
 
-struct FormatWord {
-    MeshFormat format;
+// A value of an enumeration and its word, as the options and files say it.
+template <typename Value>
+struct Word {
+    Value value;
     const char* word;
 };
 
-constexpr FormatWord FORMAT_WORDS[] = {{MeshFormat::Obj, "obj"},
-                                       {MeshFormat::Ply, "ply"},
-                                       {MeshFormat::Stl, "stl"},
-                                       {MeshFormat::Glb, "glb"},
-                                       {MeshFormat::Gltf, "gltf"},
-                                       {MeshFormat::ThreeMf, "3mf"}};
+constexpr Word<MeshFormat> FORMAT_WORDS[] = {{MeshFormat::Obj, "obj"},
+                                             {MeshFormat::Ply, "ply"},
+                                             {MeshFormat::Stl, "stl"},
+                                             {MeshFormat::Glb, "glb"},
+                                             {MeshFormat::Gltf, "gltf"},
+                                             {MeshFormat::ThreeMf, "3mf"}};
 
-struct UnitWord {
-    MeshUnit unit;
-    const char* word;
-};
-
-constexpr UnitWord UNIT_WORDS[] = {{MeshUnit::Micron, "micron"},
-                                   {MeshUnit::Millimeter, "millimeter"},
-                                   {MeshUnit::Centimeter, "centimeter"},
-                                   {MeshUnit::Inch, "inch"},
-                                   {MeshUnit::Foot, "foot"},
-                                   {MeshUnit::Meter, "meter"}};
+constexpr Word<MeshUnit> UNIT_WORDS[] = {{MeshUnit::Micron, "micron"},
+                                         {MeshUnit::Millimeter, "millimeter"},
+                                         {MeshUnit::Centimeter, "centimeter"},
+                                         {MeshUnit::Inch, "inch"},
+                                         {MeshUnit::Foot, "foot"},
+                                         {MeshUnit::Meter, "meter"}};
 
 std::string quoted(const std::string& text) {
     return "'" + text + "'";
@@ -43,48 +41,49 @@ bool sameWord(const std::string& text, const char* word) {
     return i == text.size() && word[i] == '\0';
 }
 
-bool findFormat(const std::string& word, MeshFormat& format) {
-    for (const FormatWord& entry : FORMAT_WORDS) {
-        if (sameWord(word, entry.word)) {
-            format = entry.format;
+// The value `text` names in any case, into `value`; false for none.
+template <typename Value, std::size_t N>
+bool findWord(const Word<Value> (&words)[N], const std::string& text, Value& value) {
+    for (const Word<Value>& entry : words) {
+        if (sameWord(text, entry.word)) {
+            value = entry.value;
             return true;
         }
     }
     return false;
 }
 
+// The value's word; `none` for a value without one.
+template <typename Value, std::size_t N>
+const char* wordOf(const Word<Value> (&words)[N], Value value, const char* none) {
+    for (const Word<Value>& entry : words) {
+        if (entry.value == value)
+            return entry.word;
+    }
+    return none;
+}
+
 } // namespace
 
 const char* meshFormatName(MeshFormat format) {
-    for (const FormatWord& entry : FORMAT_WORDS) {
-        if (entry.format == format)
-            return entry.word;
-    }
-    return "";
+    return wordOf(FORMAT_WORDS, format, "");
 }
 
 bool parseMeshFormat(const std::string& word, MeshFormat& format, std::string& error) {
-    if (findFormat(word, format))
+    if (findWord(FORMAT_WORDS, word, format))
         return true;
     error = "unknown format " + quoted(word) + " (obj, ply, stl, glb, gltf or 3mf)";
     return false;
 }
 
 const char* meshUnitName(MeshUnit unit) {
-    for (const UnitWord& entry : UNIT_WORDS) {
-        if (entry.unit == unit)
-            return entry.word;
-    }
-    return "millimeter";
+    // FormatDefault is 3MF's own: the millimetre.
+    return wordOf(UNIT_WORDS, unit, "millimeter");
 }
 
 bool parseMeshUnit(const std::string& word, MeshUnit& unit, std::string& error) {
-    for (const UnitWord& entry : UNIT_WORDS) {
-        if (sameWord(word, entry.word)) {
-            unit = entry.unit;
-            return true;
-        }
-    }
+    if (findWord(UNIT_WORDS, word, unit))
+        return true;
     error = "unknown unit " + quoted(word) +
             " (micron, millimeter, centimeter, inch, foot or meter)";
     return false;
@@ -95,7 +94,7 @@ bool meshFormatFromPath(const std::string& path, MeshFormat& format, std::string
     // '\\', which no format's word holds: only the last component's
     // extension can name one, on every system.
     const std::size_t dot = path.find_last_of('.');
-    if (dot != std::string::npos && findFormat(path.substr(dot + 1), format))
+    if (dot != std::string::npos && findWord(FORMAT_WORDS, path.substr(dot + 1), format))
         return true;
     error = "cannot tell the format of " + quoted(path) + " from its extension";
     return false;

@@ -113,15 +113,6 @@ void putWeldedFacets(BufferedOutput& out, const Cone& cone, const SurfacePoints&
     putFacets(out, cone, binary, block.get(), gathered);
 }
 
-unsigned int countTrianglesWithArea(const Cone& cone, const SurfacePoints& points) {
-    const unsigned int* indices = cone.getIndices();
-    unsigned int count = 0;
-    unsigned int corner[3];
-    for (unsigned int t = 0; t < cone.getTriangleCount(); ++t)
-        count += cornerPoints(points, indices + 3 * t, corner);
-    return count;
-}
-
 } // namespace
 
 std::array<float, 3> facetNormal(const float* a, const float* b, const float* c) {

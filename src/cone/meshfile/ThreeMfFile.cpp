@@ -157,14 +157,6 @@ private:
     std::string start_;
 };
 
-unsigned int countTrianglesWithArea(const Cone& cone, const SurfacePoints& points) {
-    unsigned int count = 0;
-    unsigned int corner[3];
-    for (unsigned int t = 0; t < cone.getTriangleCount(); ++t)
-        count += cornerPoints(points, cone.getIndices() + 3 * std::size_t(t), corner);
-    return count;
-}
-
 } // namespace
 
 bool writeThreeMf(const Cone& cone, const ExportOptions& options, BufferedOutput& out,

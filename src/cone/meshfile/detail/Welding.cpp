@@ -180,5 +180,14 @@ std::vector<unsigned int> numberDistinctRows(const float* values, std::size_t ro
     return firstRows;
 }
 
+unsigned int countTrianglesWithArea(const Cone& cone, const SurfacePoints& points) {
+    const unsigned int* indices = cone.getIndices();
+    unsigned int count = 0;
+    unsigned int corner[3];
+    for (unsigned int t = 0; t < cone.getTriangleCount(); ++t)
+        count += cornerPoints(points, indices + 3 * std::size_t(t), corner);
+    return count;
+}
+
 } // namespace detail
 } // namespace cone

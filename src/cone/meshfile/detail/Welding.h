@@ -76,5 +76,8 @@ inline bool cornerPoints(const SurfacePoints& points, const unsigned int* corner
     return out[0] != out[1] && out[1] != out[2] && out[2] != out[0];
 }
 
+// The cone's triangles that the welded forms keep: those with three points.
+unsigned int countTrianglesWithArea(const Cone& cone, const SurfacePoints& points);
+
 } // namespace detail
 } // namespace cone

@@ -12,15 +12,15 @@
 #include <cstddef>
 #include <vector>
 
-struct InspectorColor {
+struct MarkColor {
     float r, g, b, a;
 };
 
 // The program and buffers in the preview's context. A restored context
-// starts from none (forgetInspectorGl: the names of the lost one are not
+// starts from none (forgetTriangleStepsGl: the names of the lost one are not
 // deleted, they belong to it). True when the program linked.
-bool createInspectorGl();
-void forgetInspectorGl();
+bool createTriangleStepsGl();
+void forgetTriangleStepsGl();
 
 // The normal lines' points, then the tangents' (either may be empty); false
 // when the GL had no memory for them.
@@ -34,4 +34,4 @@ void drawVertexLines(const cone::Mat4& modelViewProjection, std::size_t vertices
 // of `pointSize` pixels, over whatever is drawn, blended by the colour's
 // alpha.
 void drawMark(const cone::Mat4& modelViewProjection, GLenum mode, const std::vector<float>& points,
-              InspectorColor color, float pointSize = 1.0f);
+              MarkColor color, float pointSize = 1.0f);

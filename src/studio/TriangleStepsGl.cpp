@@ -1,4 +1,4 @@
-#include "studio/InspectorGl.h"
+#include "studio/TriangleStepsGl.h"
 
 #include "gpu/ShaderProgram.h"
 
@@ -32,7 +32,7 @@ void main()
 }
 )";
 
-struct InspectorObjects {
+struct MarkObjects {
     GLuint program = 0;
     GLint uniformMatrix = -1;
     GLint uniformColor = -1;
@@ -44,7 +44,7 @@ struct InspectorObjects {
     GLuint markVao = 0;
     GLuint markVbo = 0;
 };
-InspectorObjects objects;
+MarkObjects objects;
 
 // A vertex array of one buffer of positions at attribute 0, made while its
 // names are 0; left bound.
@@ -61,7 +61,7 @@ void bindPositions(GLuint& vao, GLuint& vbo) {
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
 }
 
-void useProgram(const cone::Mat4& modelViewProjection, InspectorColor color, float pointSize) {
+void useProgram(const cone::Mat4& modelViewProjection, MarkColor color, float pointSize) {
     glUseProgram(objects.program);
     glUniformMatrix4fv(objects.uniformMatrix, 1, GL_FALSE, modelViewProjection.data());
     glUniform4f(objects.uniformColor, color.r, color.g, color.b, color.a);
@@ -70,7 +70,7 @@ void useProgram(const cone::Mat4& modelViewProjection, InspectorColor color, flo
 
 } // namespace
 
-bool createInspectorGl() {
+bool createTriangleStepsGl() {
     return buildShaderProgram(
         shaderText(VERTEX_SHADER).c_str(), shaderText(FRAGMENT_SHADER).c_str(), objects.program,
         [](GLuint program) {
@@ -80,8 +80,8 @@ bool createInspectorGl() {
         });
 }
 
-void forgetInspectorGl() {
-    objects = InspectorObjects();
+void forgetTriangleStepsGl() {
+    objects = MarkObjects();
 }
 
 bool fillVertexLines(const std::vector<float>& normals, const std::vector<float>& tangents) {
@@ -125,7 +125,7 @@ void drawVertexLines(const cone::Mat4& modelViewProjection, std::size_t vertices
 }
 
 void drawMark(const cone::Mat4& modelViewProjection, GLenum mode, const std::vector<float>& points,
-              InspectorColor color, float pointSize) {
+              MarkColor color, float pointSize) {
     if (points.empty()) {
         return;
     }

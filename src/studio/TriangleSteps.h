@@ -1,6 +1,6 @@
 // The mesh page's inspector: the cone's own arrays shown as its files list
 // them, its triangles one at a time in the order of the index list, and the
-// marks and labels the preview draws over them. No GL here (InspectorGl.h
+// marks and labels the preview draws over them. No GL here (TriangleStepsGl.h
 // draws).
 //
 // Numbering is the files': vertex v is the v-th vertex of the arrays, from

@@ -1,4 +1,4 @@
-#include "studio/Inspector.h"
+#include "studio/TriangleSteps.h"
 
 #include <cone/math/detail/FloatText.h>
 
