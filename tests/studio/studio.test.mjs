@@ -201,6 +201,16 @@ function useBrowser(kind, ...launchArgs) {
   return use;
 }
 
+// The file's bytes, or null when it is not there (any more).
+function readIfThere(path) {
+  try {
+    return readFileSync(path);
+  } catch (error) {
+    if (error.code === 'ENOENT') return null;
+    throw error;
+  }
+}
+
 // A new page with its console and errors gathered, its downloads saved by
 // the browser into the suite's folder. `viewport` replaces the browser's
 // own before the page loads. Ready once the page made its first cone or
@@ -224,8 +234,10 @@ async function openStudio(use, fragment = '', viewport = null) {
     const deadline = Date.now() + 30000;
     for (;;) {
       const done = watcher.finished(mark);
-      if (done) {
-        const bytes = readFileSync(done.path);
+      // Firefox may still rename a file it has written under a name of its
+      // own: one gone before it is read is looked for again.
+      const bytes = done && readIfThere(done.path);
+      if (bytes) {
         rmSync(done.path);
         return { bytes, name: done.name };
       }
